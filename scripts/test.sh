@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (the test server starts by itself).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+TARNWELL_CMAKE_ARGS="-DTARNWELL_WERROR=ON ${TARNWELL_CMAKE_ARGS:-}" "$here/scripts/install.sh"
+cd "$here/build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"

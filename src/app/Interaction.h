@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+enum class MsgType { Warning, Error, Information, Confirmation, Custom };
+
+// The one seam through which the program asks the user something modal, shows a message, picks a
+// file, opens a folder in the desktop shell or beeps. Production uses message boxes and file
+// dialogs; tests install a scripted replacement so that nothing ever blocks.
+class Interaction
+{
+public:
+    virtual ~Interaction() = default;
+
+    // Typed message dialog, captioned with the type's name ("Error", "Warning", "Information",
+    // "Confirm"); returns the button pressed.
+    virtual QMessageBox::StandardButton messageDlg(const QString &text, MsgType type,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QWidget *parent = nullptr) = 0;
+    // Plain message box with a caption of its own ("Problem!", "Please confirm!").
+    virtual QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::Icon icon = QMessageBox::NoIcon,
+                                                   QWidget *parent = nullptr) = 0;
+    // Empty result = cancelled. selectedFilter is in/out and may be null.
+    virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter, QString *selectedFilter = nullptr) = 0;
+    virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter, QString *selectedFilter = nullptr) = 0;
+    virtual bool openUrl(const QUrl &url) = 0; // the desktop shell's "open"
+    virtual void beep() = 0;
+
+    // The installed seam (production by default). setInstance(nullptr) restores production; the
+    // caller keeps ownership of what it installs.
+    static Interaction &instance();
+    static void setInstance(Interaction *replacement);
+};
+
+// Runs one user-triggered entry point: an exception that escapes it is shown in an error box
+// with OK (password in a connection string masked) and the program carries on. No exception
+// ever crosses the Qt event loop.
+void guarded(const std::function<void()> &action);
+
+} // namespace app

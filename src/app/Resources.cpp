@@ -1,0 +1,12 @@
+#include "app/Resources.h"
+
+#include <QtGlobal>
+
+void tarnwellInitResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(done);
+}

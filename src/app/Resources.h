@@ -1,0 +1,5 @@
+#pragma once
+
+// The program's icons and texts are compiled into the static library; a static library's
+// resources must be registered once by the executable that links it.
+void tarnwellInitResources();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QList>
+#include <memory>
+
+namespace db {
+
+struct TableInfo
+{
+    QString schema; // "TABLE_SCHEMA"
+    QString name;   // "TABLE_NAME"
+    QString type;   // "TABLE_TYPE": "TABLE", "VIEW", "SYSTEM TABLE", "SYSTEM VIEW"
+};
+
+// One database connection driven by the program's OLE DB-style connection strings
+// ("Data Source=...;Initial Catalog=...;Provider=...;User ID=...;PASSWORD=...;").
+// Translated to ODBC for the FreeTDS driver (or Microsoft's, when TARNWELL_ODBC_DRIVER names it).
+// Thread contract: used from one thread at a time; cancel() of a running DataSet may come from any
+// thread. All failures throw DbError.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void setConnectionString(const QString &connectionString); // closes first
+    QString connectionString() const;
+    void setLoginPrompt(bool on); // there is never an interactive prompt; kept for callers
+    bool loginPrompt() const;
+    void setLoginTimeout(int seconds); // default 15
+    int loginTimeout() const;
+
+    void open(); // no-op when open
+    void close();
+    bool isOpen() const;
+
+    QString defaultDatabase() const; // current database of the open connection
+
+    // Schema rowsets, in the server's order. Open the connection when needed.
+    QStringList catalogs();
+    QList<TableInfo> tables();
+
+    class Impl;
+    Impl *impl() const { return d.get(); } // for DataSet and the layer's own classes
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db
