@@ -1,0 +1,36 @@
+#pragma once
+
+#include <Qt>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QString;
+class QStringList;
+
+// What a schema tree item stands for and what it carries. The kind lives in the item's data
+// (column 0) so drop targets and the tree's own handlers can tell a table from a view without
+// parsing texts.
+namespace schema {
+
+enum class NodeKind {
+    Server = 0,
+    Database = 1,
+    TablesGroup = 2,
+    ViewsGroup = 3,
+    UsersGroup = 4,
+    Table = 5,
+    View = 6,
+    User = 7,
+    Field = 8,
+};
+
+// Item data roles, column 0.
+enum Role {
+    KindRole = Qt::UserRole + 1,   // int(NodeKind)
+    LoadedRole = Qt::UserRole + 2, // bool: children loaded (tables/views: loading attempted)
+    IndexRole = Qt::UserRole + 3,  // int: position in the list the item was created from
+};
+
+inline int kindValue(NodeKind kind) { return static_cast<int>(kind); }
+
+} // namespace schema
