@@ -5,7 +5,6 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 class QString;
-class QStringList;
 
 // What a schema tree item stands for and what it carries. The kind lives in the item's data
 // (column 0) so drop targets and the tree's own handlers can tell a table from a view without
@@ -32,5 +31,14 @@ enum Role {
 };
 
 inline int kindValue(NodeKind kind) { return static_cast<int>(kind); }
+
+// The item's kind; -1 for null or an item that is no schema node.
+int kindOf(const QTreeWidgetItem *item);
+bool isKind(const QTreeWidgetItem *item, NodeKind kind);
+
+// A new item with its kind (and, for databases, tables, views and users, Loaded=false and its
+// list position) appended as the last child of parent.
+QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, NodeKind kind,
+                         int index = -1);
 
 } // namespace schema

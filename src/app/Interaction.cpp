@@ -1,0 +1,113 @@
+#include "app/Interaction.h"
+
+#include "db/DbError.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <exception>
+
+namespace app {
+namespace {
+
+QString captionFor(MsgType type)
+{
+    switch (type) {
+    case MsgType::Warning:
+        return QStringLiteral("Warning");
+    case MsgType::Error:
+        return QStringLiteral("Error");
+    case MsgType::Information:
+        return QStringLiteral("Information");
+    case MsgType::Confirmation:
+        return QStringLiteral("Confirm");
+    case MsgType::Custom:
+        break;
+    }
+    return QApplication::applicationName();
+}
+
+QMessageBox::Icon iconFor(MsgType type)
+{
+    switch (type) {
+    case MsgType::Warning:
+        return QMessageBox::Warning;
+    case MsgType::Error:
+        return QMessageBox::Critical;
+    case MsgType::Information:
+        return QMessageBox::Information;
+    case MsgType::Confirmation:
+        return QMessageBox::Question;
+    case MsgType::Custom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class DesktopInteraction final : public Interaction
+{
+public:
+    QMessageBox::StandardButton messageDlg(const QString &text, MsgType type,
+                                           QMessageBox::StandardButtons buttons,
+                                           QWidget *parent) override
+    {
+        return messageBox(text, captionFor(type), buttons, iconFor(type), parent);
+    }
+
+    QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::Icon icon, QWidget *parent) override
+    {
+        QMessageBox box(icon, caption, text, buttons, parent ? parent : QApplication::activeWindow());
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter, QString *selectedFilter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter);
+    }
+
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter, QString *selectedFilter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    }
+
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+
+    void beep() override { QApplication::beep(); }
+};
+
+Interaction *installed = nullptr;
+
+} // namespace
+
+Interaction &Interaction::instance()
+{
+    static DesktopInteraction desktop;
+    return installed ? *installed : desktop;
+}
+
+void Interaction::setInstance(Interaction *replacement)
+{
+    installed = replacement;
+}
+
+void guarded(const std::function<void()> &action)
+{
+    QString message;
+    try {
+        action();
+        return;
+    } catch (const db::DbError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    Interaction::instance().messageDlg(message, MsgType::Error, QMessageBox::Ok);
+}
+
+} // namespace app

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/Interaction.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QUrl>
+
+// Test replacement of the program's modal seam. It installs itself while it lives, records every
+// call and answers from scripts:
+//  - message boxes take the next queued button, else the box's own default (OK when offered,
+//    then Yes, then the lowest button);
+//  - file dialogs take the next queued file name, else "" (cancelled);
+//  - openUrl records the URL and answers openUrlResult.
+class ScriptedInteraction : public app::Interaction
+{
+public:
+    enum class Kind { MessageDlg, MessageBox, OpenFile, SaveFile, OpenUrl, Beep };
+
+    struct Call
+    {
+        Kind kind;
+        QString text;    // message text, or the URL for OpenUrl
+        QString caption; // box caption, or the dialog caption; "" for typed dialogs
+        app::MsgType type = app::MsgType::Custom;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString dir;    // file dialogs
+        QString filter; // file dialogs
+    };
+
+    ScriptedInteraction();
+    ~ScriptedInteraction() override;
+    ScriptedInteraction(const ScriptedInteraction &) = delete;
+    ScriptedInteraction &operator=(const ScriptedInteraction &) = delete;
+
+    // Scripts
+    QQueue<QMessageBox::StandardButton> answers;
+    QQueue<QString> fileNames;
+    QQueue<QString> selectedFilters; // optional: what the user picked as the file type
+    bool openUrlResult = true;
+
+    // Record
+    QList<Call> calls;
+    QList<Call> callsOf(Kind kind) const;
+    QStringList messages() const; // texts of all message boxes, in order
+    int beeps() const { return callsOf(Kind::Beep).size(); }
+    void clear() { calls.clear(); }
+
+    QMessageBox::StandardButton messageDlg(const QString &text, app::MsgType type,
+                                           QMessageBox::StandardButtons buttons,
+                                           QWidget *parent = nullptr) override;
+    QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::Icon icon = QMessageBox::NoIcon,
+                                           QWidget *parent = nullptr) override;
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter, QString *selectedFilter = nullptr) override;
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter, QString *selectedFilter = nullptr) override;
+    bool openUrl(const QUrl &url) override;
+    void beep() override;
+
+private:
+    QMessageBox::StandardButton answer(QMessageBox::StandardButtons buttons);
+    QString fileName(QString *selectedFilter);
+};
