@@ -1,5 +1,7 @@
 #include "schema/XTreeView.h"
 
+#include "schema/SchemaIcons.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -9,7 +11,7 @@
 
 const QString TXTreeView::DragMimeType = QStringLiteral("application/x-tarnwell-schema-node");
 
-// Draws and clicks the tick boxes. Qt's own delegate cycles tristate boxes in the order
+// Draws the node icons and the tick boxes and handles clicks on the boxes. Qt's own delegate cycles tristate boxes in the order
 // unchecked, partial, checked; ours goes unchecked, checked, grey, and hides the boxes while
 // CheckBoxes is off.
 class XTreeViewDelegate : public QStyledItemDelegate
@@ -21,6 +23,15 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // Schema nodes get the pictogram of their kind unless someone set an icon of their own.
+        if (option->icon.isNull()) {
+            const QVariant kind = index.data(schema::KindRole);
+            if (kind.isValid()) {
+                option->icon = schema::nodeIcon(kind.toInt());
+                if (!option->icon.isNull())
+                    option->features |= QStyleOptionViewItem::HasDecoration;
+            }
+        }
         if (!m_tree->CheckBoxes())
             option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     }

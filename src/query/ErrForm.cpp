@@ -1,0 +1,44 @@
+#include "query/ErrForm.h"
+
+#include "ui_ErrForm.h"
+
+TErrForm::TErrForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TErrForm>())
+{
+    ui->setupUi(this);
+    setModal(false);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TErrForm::~TErrForm() = default;
+
+void TErrForm::clearErrors()
+{
+    ui->Memo1->clear();
+}
+
+void TErrForm::appendLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        ui->Memo1->appendPlainText(line);
+}
+
+void TErrForm::showErrors()
+{
+    if (!isVisible()) {
+        // Opens centred on its owner.
+        if (QWidget *owner = parentWidget())
+            move(owner->window()->frameGeometry().center() - rect().center());
+        show();
+    }
+    raise();
+}
+
+QString TErrForm::text() const
+{
+    return ui->Memo1->toPlainText();
+}
+
+QPlainTextEdit *TErrForm::memo() const
+{
+    return ui->Memo1;
+}

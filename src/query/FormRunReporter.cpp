@@ -1,0 +1,63 @@
+#include "query/FormRunReporter.h"
+
+#include "app/Interaction.h"
+#include "query/ErrForm.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace query {
+
+FormRunReporter::FormRunReporter(TErrForm *errForm, QLabel *RecordsLbl, QObject *Alarm1,
+                                 QObject *Alarm2, QWidget *dialogParent)
+    : m_errForm(errForm), m_records(RecordsLbl), m_alarm1(Alarm1), m_alarm2(Alarm2),
+      m_parent(dialogParent)
+{
+}
+
+void FormRunReporter::setShown(QObject *indicator, bool shown)
+{
+    if (auto *action = qobject_cast<QAction *>(indicator))
+        action->setVisible(shown);
+    else if (auto *widget = qobject_cast<QWidget *>(indicator))
+        widget->setVisible(shown);
+}
+
+void FormRunReporter::setRecordsText(const QString &text)
+{
+    if (m_records)
+        m_records->setText(text);
+}
+
+void FormRunReporter::setIndicator(Indicator indicator)
+{
+    setShown(m_alarm1, indicator == Indicator::Alarm);
+    setShown(m_alarm2, indicator == Indicator::Fine);
+}
+
+void FormRunReporter::beep()
+{
+    app::Interaction::instance().beep();
+}
+
+void FormRunReporter::refuse(const QString &message)
+{
+    app::Interaction::instance().messageDlg(message, app::MsgType::Error, QMessageBox::Ok,
+                                            m_parent);
+}
+
+void FormRunReporter::clearErrors()
+{
+    if (m_errForm)
+        m_errForm->clearErrors();
+}
+
+void FormRunReporter::addErrorBlock(const QStringList &lines)
+{
+    if (!m_errForm)
+        return;
+    m_errForm->showErrors();
+    m_errForm->appendLines(lines);
+}
+
+} // namespace query

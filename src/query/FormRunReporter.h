@@ -1,0 +1,41 @@
+#pragma once
+
+#include "query/RunReporter.h"
+
+#include <QPointer>
+
+class QLabel;
+class QObject;
+class QWidget;
+class TErrForm;
+
+namespace query {
+
+// The main window's side of a run: the "SQL Errors" window, the records label and the two tool
+// bar indicators (tool buttons or their actions), with refusals and beeps through the
+// application's modal seam.
+class FormRunReporter : public RunReporter
+{
+public:
+    FormRunReporter(TErrForm *errForm, QLabel *RecordsLbl, QObject *Alarm1, QObject *Alarm2,
+                    QWidget *dialogParent = nullptr);
+
+    void setRecordsText(const QString &text) override;
+    void setIndicator(Indicator indicator) override;
+    void beep() override;
+    void refuse(const QString &message) override;
+    void clearErrors() override;
+    void addErrorBlock(const QStringList &lines) override;
+
+    // Shows or hides a tool button or a tool bar action.
+    static void setShown(QObject *indicator, bool shown);
+
+private:
+    QPointer<TErrForm> m_errForm;
+    QPointer<QLabel> m_records;
+    QPointer<QObject> m_alarm1;
+    QPointer<QObject> m_alarm2;
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace query

@@ -1,0 +1,116 @@
+#include "query/QueryRunner.h"
+
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/DbError.h"
+#include "query/StatementKind.h"
+
+#include <exception>
+
+namespace query {
+
+const QString QueryRunner::RefusalText = QStringLiteral("You may only produce a SELECT Query");
+
+QueryRunner::QueryRunner(db::DataSet *query, RunReporter *reporter)
+    : Query1(query), m_reporter(reporter)
+{
+}
+
+QString QueryRunner::recordsText(int count)
+{
+    return QStringLiteral("  ( %1 Records )  ").arg(count);
+}
+
+QStringList QueryRunner::errorBlock(const QStringList &batch, const QString &message)
+{
+    QStringList block{QStringLiteral("SQL EXECUTE ERROR")};
+    block += batch;
+    block << QString() << message << QString();
+    return block;
+}
+
+void QueryRunner::run(const QString &text, const RunSettings &settings)
+{
+    m_reporter->setRecordsText(QString());
+    if (db::Connection *connection = Query1->connection())
+        connection->close();
+    const db::LockType lock =
+            settings.FAlive ? db::LockType::BatchOptimistic : db::LockType::ReadOnly;
+    if (Query1->lockType() != lock) {
+        Query1->close();
+        Query1->setLockType(lock);
+    }
+    if (settings.FAlive)
+        DoQuery(text, settings.FResult);
+    else
+        DoSelectQuery(text);
+}
+
+void QueryRunner::DoSelectQuery(const QString &text)
+{
+    if (!isSelectStatement(text)) {
+        m_reporter->beep();
+        m_reporter->refuse(RefusalText);
+        return;
+    }
+    m_reporter->clearErrors();
+    Query1->close();
+    Query1->clearCommand();
+    // "GO" lines are part of the command in this mode.
+    for (const QString &line : splitLines(text))
+        Query1->addLine(line);
+    Query1->open();
+    m_reporter->setRecordsText(recordsText(Query1->recordCount()));
+}
+
+void QueryRunner::DoQuery(const QString &text, bool results)
+{
+    m_reporter->setIndicator(Indicator::None);
+    // Decided once for the whole script: a script that starts with a SELECT opens every batch.
+    const bool open = isSelectStatement(text) || results;
+    m_reporter->clearErrors();
+    Query1->close();
+    Query1->clearCommand();
+
+    bool batchRan = false;
+    for (const QString &line : splitLines(text)) {
+        if (isGoLine(line)) {
+            ExecuteBatch(open);
+            batchRan = true;
+            Query1->clearCommand();
+        } else {
+            Query1->addLine(line);
+        }
+    }
+    // A script that uses "GO" ends its last batch with one; lines after it are not run.
+    if (batchRan)
+        return;
+    if (open) {
+        Query1->open();
+    } else {
+        m_reporter->setIndicator(Indicator::Fine);
+        Query1->execute();
+    }
+}
+
+void QueryRunner::ExecuteBatch(bool open)
+{
+    QString message;
+    try {
+        if (open)
+            Query1->open();
+        else
+            Query1->execute();
+        m_reporter->setIndicator(Indicator::Fine);
+        return;
+    } catch (const db::DbError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    m_reporter->beep();
+    m_reporter->setIndicator(Indicator::Alarm);
+    m_reporter->addErrorBlock(errorBlock(Query1->lines(), message));
+}
+
+} // namespace query

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "query/RunReporter.h"
+#include "query/RunSettings.h"
+
+#include <QStringList>
+
+namespace db {
+class DataSet;
+}
+
+namespace query {
+
+// Runs the SQL entry's text on the result query, read-only (one SELECT) or live (any SQL, split
+// into batches at "GO" lines). Errors of a batch go to the reporter; errors of a single command
+// or of a read-only open are thrown to the caller's top-level error report.
+class QueryRunner
+{
+public:
+    static const QString RefusalText; // "You may only produce a SELECT Query"
+
+    QueryRunner(db::DataSet *query, RunReporter *reporter);
+
+    // One "Execute SQL" on the results panel, after the text has gone into the history: empties
+    // the records label, closes the connection, sets the lock type and runs in the chosen mode.
+    void run(const QString &text, const RunSettings &settings);
+
+    void DoSelectQuery(const QString &text);
+    void DoQuery(const QString &text, bool results);
+
+    // The lines of the error window's block for a failed batch.
+    static QStringList errorBlock(const QStringList &batch, const QString &message);
+    static QString recordsText(int count);
+
+private:
+    void ExecuteBatch(bool open);
+
+    db::DataSet *Query1;
+    RunReporter *m_reporter;
+};
+
+} // namespace query

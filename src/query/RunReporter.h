@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace query {
+
+// Which tool bar indicator shows: the alarm ("Something has gone wrong"), the all-clear
+// ("Everything is fine") or neither. They are never shown together.
+enum class Indicator { None, Alarm, Fine };
+
+// Where a run reports to. The main window implements it with the "SQL Errors" window, the two
+// indicators and the records label; the command-line tool with its output streams.
+class RunReporter
+{
+public:
+    virtual ~RunReporter() = default;
+
+    virtual void setRecordsText(const QString &text) = 0;
+    virtual void setIndicator(Indicator indicator) = 0;
+    virtual void beep() = 0;
+    // A refused text (read-only mode): an error box with OK.
+    virtual void refuse(const QString &message) = 0;
+    virtual void clearErrors() = 0;
+    // Shows the error window and appends the lines of one failed batch.
+    virtual void addErrorBlock(const QStringList &lines) = 0;
+};
+
+} // namespace query

@@ -1,0 +1,49 @@
+#include "query/StatementKind.h"
+
+#include <QRegularExpression>
+
+namespace query {
+
+QString trimControl(const QString &text)
+{
+    int start = 0;
+    int end = text.size();
+    while (start < end && text.at(start).unicode() <= 32)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Only ASCII letters change case; "ı" or "ß" must not turn into something that matches.
+static QString asciiUpper(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return out;
+}
+
+bool isSelectStatement(const QString &text)
+{
+    return asciiUpper(trimControl(text).left(6)) == QLatin1String("SELECT");
+}
+
+bool isGoLine(const QString &line)
+{
+    return asciiUpper(trimControl(line)) == QLatin1String("GO");
+}
+
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(breaks);
+    // Like a memo's line list: a break at the very end opens no extra line, an empty text has none.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace query

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+class QString;
+
+// The runner's text rules, shared by the query form and the command-line tool.
+namespace query {
+
+// Whether the text counts as a SELECT: after trimming the characters of code 32 and below, its
+// first six characters upper-cased read "SELECT". Only the start is looked at, so a text that
+// begins with "(", WITH or a comment is not a SELECT, while "SELECTED" is.
+bool isSelectStatement(const QString &text);
+
+// A batch separator: the line trimmed (code 32 and below) and upper-cased is exactly "GO".
+bool isGoLine(const QString &line);
+
+// Trims the characters of code 32 and below (not Unicode white space) from both ends.
+QString trimControl(const QString &text);
+
+// The entry's text split at its line breaks (CR LF, LF or CR), lines unchanged otherwise. A
+// break at the very end adds no empty line, and an empty text has no lines.
+QStringList splitLines(const QString &text);
+
+} // namespace query

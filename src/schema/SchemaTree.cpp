@@ -1,0 +1,155 @@
+#include "schema/SchemaTree.h"
+
+#include "app/Interaction.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "schema/SchemaNode.h"
+#include "schema/SchemaText.h"
+#include "schema/XTreeView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScopeGuard>
+
+namespace schema {
+
+const QString SchemaTree::UsersQuery = QStringLiteral("EXEC sp_helpuser");
+
+SchemaTree::SchemaTree(TXTreeView *tree, db::Connection *adoDatabase1, db::DataSet *adoQuery1,
+                       db::DataSet *spUsers, SchemaTreeHost *host, QObject *parent)
+    : QObject(parent), TreeView1(tree), ADODatabase1(adoDatabase1), ADOQuery1(adoQuery1),
+      SpUsers(spUsers), m_host(host)
+{
+    // Any click, also one that lands beside the items, acts on the selected node.
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            [this] { app::guarded([this] { TreeView1Click(); }); });
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+        app::guarded([this, node] { TreeView1Expanding(node); });
+    });
+}
+
+void SchemaTree::switchIfNeeded(const QString &database)
+{
+    if (database != m_host->currentDataBase())
+        m_host->SelectDataBase(database);
+}
+
+static QString textOf(const QTreeWidgetItem *item)
+{
+    return item ? item->text(0) : QString();
+}
+
+void SchemaTree::TreeView1Click()
+{
+    m_host->hideIndicators();
+    QTreeWidgetItem *node = TreeView1->currentItem();
+    const int kind = kindOf(node);
+    if (kind == kindValue(NodeKind::Database)) {
+        switchIfNeeded(node->text(0));
+    } else if (kind >= kindValue(NodeKind::TablesGroup) && kind <= kindValue(NodeKind::UsersGroup)) {
+        switchIfNeeded(textOf(node->parent()));
+    } else if (kind == kindValue(NodeKind::Table) || kind == kindValue(NodeKind::View)) {
+        switchIfNeeded(textOf(node->parent() ? node->parent()->parent() : nullptr));
+        if (!node->data(0, LoadedRole).toBool()) {
+            // Marked before the query, so a table whose fields cannot be read is not retried.
+            node->setData(0, LoadedRole, true);
+            if (!node->text(0).trimmed().isEmpty())
+                loadFields(node);
+            node->setExpanded(true);
+        }
+        GetFieldDetails();
+    }
+}
+
+void SchemaTree::loadFields(QTreeWidgetItem *node)
+{
+    ADODatabase1->open();
+    const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
+    ADOQuery1->close();
+    ADOQuery1->setCommandText(fieldListQuery(node->text(0)));
+    ADOQuery1->open();
+    const TCheckState state = FCheckon ? csChecked : csUnchecked;
+    for (const db::Field &field : ADOQuery1->fields())
+        TXTreeView::setItemState(addNode(node, fieldNodeText(field), NodeKind::Field), state);
+}
+
+void SchemaTree::TreeView1Expanding(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    TreeView1->setCurrentItem(node);
+    const int kind = kindOf(node);
+    if (kind == kindValue(NodeKind::Table) || kind == kindValue(NodeKind::View)) {
+        // Re-opening a table starts its ticks afresh from the tick-all button.
+        const TCheckState state = FCheckon ? csChecked : csUnchecked;
+        for (int i = 0; i < node->childCount(); ++i)
+            TXTreeView::setItemState(node->child(i), state);
+    } else if (kind == kindValue(NodeKind::Database)) {
+        switchIfNeeded(node->text(0));
+        if (!node->data(0, LoadedRole).toBool())
+            loadDatabase(node);
+    }
+}
+
+void SchemaTree::loadDatabase(QTreeWidgetItem *node)
+{
+    GetSchemaLists(node->text(0));
+    // Marked only after the lists were read: a failed attempt is repeated at the next expansion.
+    node->setData(0, LoadedRole, true);
+    if (node->childCount() < 3)
+        return;
+    const struct { QStringList *list; NodeKind kind; } groups[] = {
+        {&TableList, NodeKind::Table}, {&ViewList, NodeKind::View}, {&UserList, NodeKind::User}};
+    for (int g = 0; g < 3; ++g) {
+        QTreeWidgetItem *group = node->child(g);
+        const QStringList &list = *groups[g].list;
+        for (int i = 0; i < list.size(); ++i)
+            addNode(group, list.at(i), groups[g].kind, i);
+    }
+}
+
+void SchemaTree::GetSchemaLists(const QString &DBName)
+{
+    Q_UNUSED(DBName); // the lists come from the database the connections are switched to
+    TableList.clear();
+    ViewList.clear();
+    UserList.clear();
+    ADODatabase1->open();
+    const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
+    for (const db::TableInfo &table : ADODatabase1->tables()) {
+        const QString text = table.schema + QLatin1Char('.') + table.name;
+        if (table.type == QLatin1String("TABLE"))
+            TableList.append(text);
+        else if (table.type == QLatin1String("VIEW"))
+            ViewList.append(text);
+    }
+    SpUsers->close();
+    SpUsers->setCommandText(UsersQuery);
+    SpUsers->open();
+    const int column = SpUsers->fieldIndex(QStringLiteral("UserName"));
+    for (int row = qMax(SpUsers->recNo(), 0); column >= 0 && row < SpUsers->recordCount(); ++row)
+        UserList.append(SpUsers->value(row, column).toString());
+}
+
+void SchemaTree::GetFieldDetails()
+{
+    if (!m_capture)
+        return;
+    QTreeWidgetItem *node = TreeView1->currentItem();
+    if (!node)
+        return;
+    QString text;
+    {
+        ADODatabase1->open();
+        const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
+        ADOQuery1->close();
+        ADOQuery1->setCommandText(fieldListQuery(node->text(0)));
+        ADOQuery1->open();
+        text = fieldDetailsText(ADOQuery1->fields());
+    }
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+} // namespace schema
