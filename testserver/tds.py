@@ -1,0 +1,482 @@
+"""One client connection: packet framing, the login handshake and the request loop.
+
+Threads: the connection's own thread logs in and runs every request through the engine (the
+engine's SQLite connections stay on the thread that made them); a reader thread reads the socket
+meanwhile, so that an ATTENTION can stop a running statement and an ATTENTION that arrives while
+nothing runs still gets its acknowledgement.
+"""
+from __future__ import annotations
+
+import itertools
+import queue
+import socket
+import struct
+import sys
+import threading
+import time
+import traceback
+from typing import Any, Optional
+
+import tds_requests as req
+import tds_tokens as tok
+from results import Done, EnvChange, Error, Info, ResultSet, ReturnStatus, ReturnValue, SqlError
+
+# Packet types
+SQL_BATCH, LOGIN_LEGACY, RPC, TABULAR, ATTENTION, BULK, TRANSACTION, LOGIN7, SSPI, PRELOGIN = (
+    1, 2, 3, 4, 6, 7, 14, 16, 17, 18)
+STATUS_EOM = 0x01
+
+_header = struct.Struct(">BBHHBB")
+MAX_MESSAGE = 256 * 1024 * 1024
+DEFAULT_PACKET_SIZE = 4096
+
+_spids = itertools.count(51)
+
+
+def log(text: str) -> None:
+    print(f"testserver: {text}", file=sys.stderr, flush=True)
+
+
+class ConnectionClosed(Exception):
+    pass
+
+
+class PacketReader:
+    def __init__(self, sock: socket.socket):
+        self._sock = sock
+
+    def _exact(self, n: int) -> bytes:
+        chunks, left = [], n
+        while left:
+            chunk = self._sock.recv(min(left, 1 << 20))
+            if not chunk:
+                raise ConnectionClosed()
+            chunks.append(chunk)
+            left -= len(chunk)
+        return b"".join(chunks)
+
+    def message(self) -> tuple[int, bytes]:
+        """One whole message (all packets up to end-of-message): (packet type, payload)."""
+        parts, kind, size = [], None, 0
+        while True:
+            ptype, status, length, _spid, _pid, _window = _header.unpack(self._exact(8))
+            if length < 8:
+                raise req.ProtocolError(f"packet length {length} is shorter than its header")
+            if kind is None:
+                kind = ptype
+            elif ptype != kind and ptype == ATTENTION:
+                # An attention never interleaves a message; treat the partial message as dropped.
+                parts, kind, size = [], ptype, 0
+            payload = self._exact(length - 8)
+            size += len(payload)
+            if size > MAX_MESSAGE:
+                raise req.ProtocolError("message larger than the server accepts")
+            parts.append(payload)
+            if status & STATUS_EOM:
+                return kind, b"".join(parts)
+
+
+class PacketWriter:
+    """Splits a response into packets of the negotiated size; sends full packets as they fill."""
+
+    def __init__(self, sock: socket.socket, spid: int):
+        self._sock = sock
+        self._spid = spid
+        self._buf = bytearray()
+        self._packet_id = 1
+        self.packet_size = DEFAULT_PACKET_SIZE
+
+    def write(self, data: bytes) -> None:
+        self._buf += data
+        if len(self._buf) >= 8 * self.packet_size:
+            self.flush()
+
+    def _packets(self, data: memoryview, last: bool) -> bytes:
+        body = self.packet_size - 8
+        out = bytearray()
+        for start in range(0, max(len(data), 1), body):
+            chunk = data[start:start + body]
+            eom = last and start + body >= len(data)
+            out += _header.pack(TABULAR, STATUS_EOM if eom else 0, len(chunk) + 8, self._spid,
+                                self._packet_id, 0)
+            out += chunk
+            self._packet_id = (self._packet_id + 1) & 0xFF
+        return bytes(out)
+
+    def flush(self) -> None:
+        """Sends every full packet collected so far."""
+        body = self.packet_size - 8
+        full = len(self._buf) - len(self._buf) % body
+        if full and full == len(self._buf):
+            full -= body  # keep the last packet back: it may turn out to be the final one
+        if full > 0:
+            self._sock.sendall(self._packets(memoryview(self._buf)[:full], last=False))
+            del self._buf[:full]
+
+    def end(self) -> None:
+        """Sends the rest as the final packet of the message."""
+        data = self._packets(memoryview(self._buf), last=True)
+        self._buf.clear()
+        self._sock.sendall(data)
+
+
+class Connection:
+    def __init__(self, sock: socket.socket, engine: Any, server_name: str):
+        self.sock = sock
+        self.engine = engine
+        self.server_name = server_name
+        self.spid = next(_spids) & 0xFFFF
+        self.reader = PacketReader(sock)
+        self.writer = PacketWriter(sock, self.spid)
+        self.session: Any = None
+        self.requests: "queue.Queue[Optional[tuple[int, bytes]]]" = queue.Queue()
+        self.lock = threading.Lock()
+        self.busy = False
+        self.attention = threading.Event()
+        self.browse_mode = False
+        self.transaction_ids = itertools.count(1)
+        self.transaction = b""
+
+    # -- life cycle -------------------------------------------------------------------------
+
+    def serve(self) -> None:
+        try:
+            if self._handshake():
+                threading.Thread(target=self._read_loop, daemon=True,
+                                 name=f"tds-reader-{self.spid}").start()
+                self._request_loop()
+        except (ConnectionClosed, ConnectionError, OSError):
+            pass
+        except req.ProtocolError as e:
+            log(f"connection {self.spid}: {e}; closing it")
+        except Exception:
+            log(f"connection {self.spid} failed:\n{traceback.format_exc()}")
+        finally:
+            self._close()
+
+    def _close(self) -> None:
+        if self.session is not None:
+            try:
+                self.session.close()
+            except Exception:
+                log(f"closing session {self.spid} failed:\n{traceback.format_exc()}")
+            self.session = None
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
+
+    # -- login --------------------------------------------------------------------------------
+
+    def _handshake(self) -> bool:
+        kind, data = self.reader.message()
+        if kind == PRELOGIN:
+            self.writer.write(req.prelogin_response(data))
+            self.writer.end()
+            kind, data = self.reader.message()
+        if kind != LOGIN7:
+            raise req.ProtocolError(f"expected a login, got packet type {kind}")
+        login = req.decode_login7(data)
+        try:
+            self.session = self.engine.login(login.user, login.password, login.database or None)
+        except SqlError as e:
+            self._send_message(tok.ERROR, e.number, e.message, e.state, e.severity)
+            if e.number != 18456:
+                # SQL Server follows a failed database open with the login failure itself.
+                self._send_message(tok.ERROR, 18456, f"Login failed for user '{login.user}'.", 1, 14)
+            self.writer.write(tok.done(tok.DONE, tok.DONE_ERROR, None))
+            self.writer.end()
+            return False
+        size = login.packet_size or DEFAULT_PACKET_SIZE
+        size = min(max(size, 512), 32767)
+        database = self.session.database
+        w = self.writer
+        w.write(tok.envchange_text(tok.ENV_DATABASE, database, "master"))
+        self._send_message(tok.INFO, 5701, f"Changed database context to '{database}'.", 2, 0)
+        w.write(tok.envchange_collation())
+        w.write(tok.envchange_text(tok.ENV_LANGUAGE, "us_english"))
+        self._send_message(tok.INFO, 5703, "Changed language setting to us_english.", 1, 0)
+        w.write(tok.loginack())
+        w.write(tok.envchange_text(tok.ENV_PACKETSIZE, str(size), str(DEFAULT_PACKET_SIZE)))
+        w.write(tok.done(tok.DONE, tok.DONE_FINAL, None))
+        w.end()
+        w.packet_size = size
+        return True
+
+    def _send_message(self, token: int, number: int, text: str, state: int, severity: int,
+                      procedure: str = "", line: int = 1) -> None:
+        self.writer.write(tok.message(token, number, text, state, severity, self.server_name,
+                                      procedure, line))
+
+    # -- reading while requests run --------------------------------------------------------------
+
+    def _read_loop(self) -> None:
+        try:
+            while True:
+                kind, data = self.reader.message()
+                if kind == ATTENTION:
+                    self._on_attention()
+                    continue
+                with self.lock:
+                    self.busy = True
+                self.requests.put((kind, data))
+        except (ConnectionClosed, ConnectionError, OSError):
+            pass
+        except req.ProtocolError as e:
+            log(f"connection {self.spid}: {e}; closing it")
+        except Exception:
+            log(f"connection {self.spid} reader failed:\n{traceback.format_exc()}")
+        # The client is gone or unreadable: stop whatever runs for it.
+        self.attention.set()
+        self._interrupt()
+        self.requests.put(None)
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def _on_attention(self) -> None:
+        with self.lock:
+            if not self.busy:
+                self.writer.write(tok.done(tok.DONE, tok.DONE_ATTN, None))
+                self.writer.end()
+                return
+            self.attention.set()
+        threading.Thread(target=self._keep_interrupting, daemon=True).start()
+
+    def _keep_interrupting(self) -> None:
+        # The statement may not have reached the engine yet when the attention arrives; repeat the
+        # interrupt until the request has answered it.
+        deadline = time.monotonic() + 30
+        while self.attention.is_set() and time.monotonic() < deadline:
+            self._interrupt()
+            time.sleep(0.05)
+
+    def _interrupt(self) -> None:
+        session = self.session
+        if session is not None:
+            try:
+                session.interrupt()
+            except Exception:
+                log(f"interrupt of session {self.spid} failed:\n{traceback.format_exc()}")
+
+    # -- requests ----------------------------------------------------------------------------
+
+    def _request_loop(self) -> None:
+        while True:
+            item = self.requests.get()
+            if item is None:
+                return
+            kind, data = item
+            response = Response(self)
+            try:
+                self._dispatch(kind, data, response)
+            except req.ProtocolError as e:
+                log(f"connection {self.spid}: malformed request: {e}")
+                response.error(Error(4002, f"The incoming tabular data stream (TDS) protocol stream is "
+                                           f"incorrect. {e}", 1, 16))
+            except (ConnectionError, OSError):
+                raise
+            except Exception as e:
+                log(f"connection {self.spid}: request failed:\n{traceback.format_exc()}")
+                response.error(Error(50000, f"Internal error in the test server: {type(e).__name__}: {e}",
+                                     1, 16))
+            response.finish()
+
+    def _dispatch(self, kind: int, data: bytes, response: "Response") -> None:
+        if kind == SQL_BATCH:
+            sql = req.decode_sql_batch(data)
+            self._note_browse_mode(sql)
+            response.run(lambda: self.session.execute(sql), rpc=False)
+        elif kind == RPC:
+            calls = req.decode_rpc(data)
+            for index, call in enumerate(calls):
+                response.run(lambda c=call: self.session.call(c.name, c.params), rpc=True,
+                             last=index == len(calls) - 1)
+                if response.cancelled():
+                    break
+        elif kind == TRANSACTION:
+            self._transaction(req.decode_transaction(data), response)
+        else:
+            raise req.ProtocolError(f"packet type {kind} is not supported by this server")
+
+    def _note_browse_mode(self, sql: str) -> None:
+        text = " ".join(sql.upper().split())
+        if "SET NO_BROWSETABLE ON" in text:
+            self.browse_mode = True
+        elif "SET NO_BROWSETABLE OFF" in text:
+            self.browse_mode = False
+
+    def _transaction(self, request: req.TransactionRequest, response: "Response") -> None:
+        try:
+            if request.kind == req.TM_BEGIN_XACT:
+                self.session.begin_transaction()
+                self._began(response)
+            elif request.kind in (req.TM_COMMIT_XACT, req.TM_ROLLBACK_XACT):
+                commit = request.kind == req.TM_COMMIT_XACT
+                (self.session.commit if commit else self.session.rollback)()
+                response.write(tok.envchange_bytes(tok.ENV_COMMIT_TRAN if commit else tok.ENV_ROLLBACK_TRAN,
+                                                   b"", self.transaction or bytes(8)))
+                self.transaction = b""
+                if request.begin_new:
+                    self.session.begin_transaction()
+                    self._began(response)
+            elif request.kind == req.TM_SAVE_XACT:
+                pass
+            else:
+                raise req.ProtocolError(f"transaction request {request.kind} is not supported")
+        except SqlError as e:
+            response.error(e.as_error())
+        response.done_final()
+
+    def _began(self, response: "Response") -> None:
+        self.transaction = struct.pack("<Q", next(self.transaction_ids))
+        response.write(tok.envchange_bytes(tok.ENV_BEGIN_TRAN, self.transaction))
+
+
+class Response:
+    """Turns the engine's items into the token stream of one request."""
+
+    def __init__(self, conn: Connection):
+        self.conn = conn
+        self.w = conn.writer
+        self.pending: Optional[tuple[int, int, Optional[int], int]] = None  # a DONE held back
+        self.error_seen = False
+        self.final_written = False
+
+    def cancelled(self) -> bool:
+        return self.conn.attention.is_set()
+
+    def write(self, data: bytes) -> None:
+        self.w.write(data)
+
+    def _release_pending(self, more: bool = True) -> None:
+        if self.pending is not None:
+            token, status, count, cmd = self.pending
+            self.w.write(tok.done(token, status | (tok.DONE_MORE if more else 0), count, cmd))
+            self.pending = None
+
+    def _hold(self, token: int, status: int, count: Optional[int], cmd: int = 0) -> None:
+        self._release_pending()
+        self.pending = (token, status, count, cmd)
+
+    def error(self, e: Error) -> None:
+        self._release_pending()
+        self.conn._send_message(tok.ERROR, e.number, e.message, e.state, e.severity, e.procedure, e.line)
+        self.error_seen = True
+
+    def done_final(self) -> None:
+        self._hold(tok.DONE, tok.DONE_ERROR if self.error_seen else 0, None)
+        self.error_seen = False
+
+    def run(self, start, rpc: bool, last: bool = True) -> None:
+        """Streams the items of one batch or one RPC."""
+        statuses: list[ReturnStatus] = []
+        values: list[ReturnValue] = []
+        open_rows: Optional[int] = None  # rows sent of a result set still waiting for its Done
+        error_in_statement = False
+        done_token = tok.DONEINPROC if rpc else tok.DONE
+        iterator = None
+        try:
+            iterator = iter(start())
+            for item in iterator:
+                if self.cancelled():
+                    break
+                if isinstance(item, ResultSet):
+                    if open_rows is not None:
+                        self._hold(done_token, 0, open_rows, tok.CMD_SELECT)
+                    self._release_pending()
+                    open_rows = self._result_set(item)
+                    if open_rows is None:
+                        break
+                elif isinstance(item, Done):
+                    status = tok.DONE_ERROR if item.error or error_in_statement else 0
+                    count = item.row_count if item.row_count is not None else open_rows
+                    token = tok.DONEINPROC if item.in_proc or rpc else tok.DONE
+                    self._hold(token, status, count, tok.CMD_SELECT if open_rows is not None else 0)
+                    open_rows, error_in_statement = None, False
+                elif isinstance(item, Error):
+                    self.error(item)
+                    error_in_statement = True
+                elif isinstance(item, Info):
+                    self._release_pending()
+                    self.conn._send_message(tok.INFO, item.number, item.message, item.state, item.severity,
+                                            item.procedure, item.line)
+                elif isinstance(item, EnvChange):
+                    self._release_pending()
+                    self.w.write(tok.envchange_text(tok.ENV_DATABASE, item.database, item.old_database))
+                elif isinstance(item, ReturnStatus):
+                    if rpc:
+                        statuses.append(item)
+                    else:
+                        self._release_pending()
+                        self.w.write(tok.returnstatus(item.value))
+                elif isinstance(item, ReturnValue):
+                    if rpc:
+                        values.append(item)
+                    else:
+                        self._release_pending()
+                        self.w.write(tok.returnvalue(item.ordinal, item.name, item.column, item.value))
+                self.w.flush()
+        except SqlError as e:
+            self.error(e.as_error())
+            error_in_statement = True
+        finally:
+            close = getattr(iterator, "close", None)
+            if close is not None:
+                try:
+                    close()
+                except Exception:
+                    pass
+        if self.cancelled():
+            return
+        if open_rows is not None:
+            self._hold(done_token, tok.DONE_ERROR if error_in_statement else 0, open_rows, tok.CMD_SELECT)
+            error_in_statement = False
+        if rpc:
+            self._release_pending()
+            self.w.write(tok.returnstatus(statuses[-1].value if statuses else 0))
+            for index, value in enumerate(values):
+                self.w.write(tok.returnvalue(value.ordinal or index, value.name, value.column, value.value))
+            self._hold(tok.DONEPROC, tok.DONE_ERROR if error_in_statement or self.error_seen else 0, None)
+            self.error_seen = False
+        elif error_in_statement or self.pending is None:
+            self._hold(tok.DONE, tok.DONE_ERROR if error_in_statement else 0, None)
+        self.error_seen = False
+        if not last:
+            self._release_pending()
+
+    def _result_set(self, result: ResultSet) -> Optional[int]:
+        """Sends metadata and rows; returns the number of rows, or None once cancelled."""
+        metadata, codecs = tok.colmetadata(result.columns)
+        self.w.write(metadata)
+        if self.conn.browse_mode and any(c.source_table for c in result.columns):
+            self.w.write(tok.browse_info(result.columns))
+        encode = tok.RowEncoder(codecs).encode
+        write = self.w.write
+        attention = self.conn.attention
+        count = 0
+        for row in result.rows:
+            write(encode(row))
+            count += 1
+            if not count & 0x3F and attention.is_set():
+                return None
+        return count
+
+    def finish(self) -> None:
+        """Ends the response; answers an attention that arrived while it ran."""
+        conn = self.conn
+        with conn.lock:
+            try:
+                if conn.attention.is_set():
+                    self._release_pending(more=True)
+                    self.w.write(tok.done(tok.DONE, tok.DONE_ATTN, None))
+                else:
+                    if self.pending is None:
+                        self.done_final()
+                    self._release_pending(more=False)
+                self.w.end()
+            finally:
+                conn.attention.clear()
+                conn.busy = not conn.requests.empty()
