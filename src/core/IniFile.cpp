@@ -1,0 +1,145 @@
+#include "core/IniFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace core {
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned codes keep their
+// Latin-1 (control character) meaning.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromCp1252(const QByteArray &bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    for (QChar &c : text) {
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            c = QChar(Cp1252High[c.unicode() - 0x80]);
+    }
+    return text;
+}
+
+QString unquote(const QString &value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+} // namespace
+
+QString IniFile::decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return fromCp1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+IniFile IniFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return IniFile();
+    IniFile ini = parse(file.readAll());
+    ini.m_exists = true;
+    return ini;
+}
+
+IniFile IniFile::parse(const QByteArray &bytes)
+{
+    IniFile ini;
+    ini.m_exists = true;
+    const QString text = decode(bytes);
+    Section *current = nullptr; // pairs before the first section header belong to no section
+    for (QStringView rawLine : QStringView(text).split(u'\n')) {
+        const QStringView line = rawLine.trimmed();
+        if (line.isEmpty() || line.front() == u';' || line.front() == u'#')
+            continue;
+        if (line.front() == u'[') {
+            const qsizetype close = line.indexOf(u']');
+            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed().toString();
+            current = nullptr;
+            for (Section &s : ini.m_sections) {
+                if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+                    current = &s;
+            }
+            if (!current) {
+                ini.m_sections.append(Section{name, {}});
+                current = &ini.m_sections.last();
+            }
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!current || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toString();
+        if (key.isEmpty() || ini.contains(current->name, key))
+            continue;
+        current->pairs.append({key, unquote(line.mid(eq + 1).trimmed().toString())});
+    }
+    return ini;
+}
+
+const IniFile::Section *IniFile::find(const QString &section) const
+{
+    for (const Section &s : m_sections) {
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            return &s;
+    }
+    return nullptr;
+}
+
+bool IniFile::contains(const QString &section, const QString &key) const
+{
+    if (const Section *s = find(section)) {
+        for (const auto &pair : s->pairs) {
+            if (pair.first.compare(key, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString IniFile::value(const QString &section, const QString &key) const
+{
+    if (const Section *s = find(section)) {
+        for (const auto &pair : s->pairs) {
+            if (pair.first.compare(key, Qt::CaseInsensitive) == 0)
+                return pair.second;
+        }
+    }
+    return QString();
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    for (const Section &s : m_sections)
+        names.append(s.name);
+    return names;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList names;
+    if (const Section *s = find(section)) {
+        for (const auto &pair : s->pairs)
+            names.append(pair.first);
+    }
+    return names;
+}
+
+} // namespace core

@@ -1,0 +1,204 @@
+#include "connection/ConnectionStrings.h"
+
+#include <QTest>
+
+namespace cs = connection::ConnectionStrings;
+
+class TestConnectionStrings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quoteValue_data();
+    void quoteValue();
+    void dialogStrings_data();
+    void dialogStrings();
+    void databaseSwitch();
+    void maskPassword_data();
+    void maskPassword();
+    void quotedValuesStayMasked_data();
+    void quotedValuesStayMasked();
+    void getField_data();
+    void getField();
+    void editorLines();
+};
+
+void TestConnectionStrings::quoteValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "secret" << "secret";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("instance name") << "HOST\\SQLEXPRESS" << "HOST\\SQLEXPRESS";
+    QTest::newRow("inner blank and equals") << "a b=c" << "a b=c";
+    QTest::newRow("semicolon") << "a;b" << "\"a;b\"";
+    QTest::newRow("double quote doubled") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("single quote") << "it's" << "\"it's\"";
+    QTest::newRow("leading blank") << " x" << "\" x\"";
+    QTest::newRow("trailing blank") << "x " << "\"x \"";
+    QTest::newRow("keyword injection") << "x;Initial Catalog=other" << "\"x;Initial Catalog=other\"";
+}
+
+void TestConnectionStrings::quoteValue()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(cs::quoteValue(value), expected);
+}
+
+void TestConnectionStrings::dialogStrings_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("integrated");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("integrated, no database")
+        << "SRV" << "" << true << "SA" << "ignored"
+        << "Data Source=SRV;Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+           "Initial Catalog=Master;";
+    QTest::newRow("named login, database")
+        << "SRV\\INST" << "Shop" << false << "sa" << "pw"
+        << "Data Source=SRV\\INST;Provider=SQLOLEDB.1;Persist Security Info=TRUE;uid=sa;pwd=pw;"
+           "Initial Catalog=Shop;";
+    QTest::newRow("localDB instance")
+        << "(localdb)\\ObellocalDB" << "" << true << "" << ""
+        << "Data Source=(localdb)\\ObellocalDB;Provider=SQLNCLI11.1;Integrated Security=SSPI;"
+           "Persist Security Info=False;Initial Catalog=Master;";
+    QTest::newRow("LocalDB in another case is an ordinary server")
+        << "(LocalDB)\\x" << "" << false << "u" << ""
+        << "Data Source=(LocalDB)\\x;Provider=SQLOLEDB.1;Persist Security Info=TRUE;uid=u;pwd=;"
+           "Initial Catalog=Master;";
+    QTest::newRow("values that could add keywords are quoted")
+        << "SRV;Trusted_Connection=yes" << "a;b" << false << "sa;x=1" << "p\"w;"
+        << "Data Source=\"SRV;Trusted_Connection=yes\";Provider=SQLOLEDB.1;Persist Security Info=TRUE;"
+           "uid=\"sa;x=1\";pwd=\"p\"\"w;\";Initial Catalog=\"a;b\";";
+}
+
+void TestConnectionStrings::dialogStrings()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, database);
+    QFETCH(bool, integrated);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, expected);
+    QCOMPARE(cs::dialogConnStr(server, database, integrated, user, password), expected);
+    const QString shortStr = cs::dialogShortConnStr(server, integrated, user, password);
+    QVERIFY(expected.startsWith(shortStr));
+    QVERIFY(!shortStr.contains(QStringLiteral("Initial Catalog")));
+}
+
+void TestConnectionStrings::databaseSwitch()
+{
+    const QString shortStr = QStringLiteral("Data Source=S;Provider=SQLOLEDB.1;Integrated Security=SSPI;"
+                                            "Persist Security Info=False;");
+    QCOMPARE(cs::withDatabase(shortStr, QStringLiteral("Shop")),
+             shortStr + QStringLiteral(";Initial Catalog=Shop"));
+    QCOMPARE(cs::withDatabase(shortStr, QStringLiteral("odd;name")),
+             shortStr + QStringLiteral(";Initial Catalog=\"odd;name\""));
+}
+
+void TestConnectionStrings::maskPassword_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("settings login")
+        << "Data Source=S;Initial Catalog=Master;Provider=SQLOLEDB.1;User ID=SA;PASSWORD=secret;Persist Security Info=TRUE;Initial Catalog=Master;"
+        << "Data Source=S;Initial Catalog=Master;Provider=SQLOLEDB.1;User ID=SA;PASSWORD=*****;Persist Security Info=TRUE;Initial Catalog=Master;";
+    QTest::newRow("dialog login") << "Persist Security Info=TRUE;uid=sa;pwd=pw;Initial Catalog=Master;"
+                                  << "Persist Security Info=TRUE;uid=sa;pwd=*****;Initial Catalog=Master;";
+    QTest::newRow("any case, blanks round the key") << "a=1; PwD = x ;Password=y"
+                                                    << "a=1; PwD =*****;Password=*****";
+    QTest::newRow("empty password masked too") << "PASSWORD=;x=1" << "PASSWORD=*****;x=1";
+    QTest::newRow("double-quoted with separator")
+        << "PASSWORD=\"a;b\"\"c\";User ID=SA;" << "PASSWORD=*****;User ID=SA;";
+    QTest::newRow("single-quoted") << "pwd='a;b';x=1" << "pwd=*****;x=1";
+    QTest::newRow("braced ODBC value") << "PWD={a;}}b};UID=sa" << "PWD=*****;UID=sa";
+    QTest::newRow("unclosed quote hides the rest") << "x=1;PASSWORD=\"abc;def" << "x=1;PASSWORD=*****";
+    QTest::newRow("empty pairs kept") << "a=1;;PASSWORD=p;;Initial Catalog=X"
+                                      << "a=1;;PASSWORD=*****;;Initial Catalog=X";
+    QTest::newRow("similar keys untouched") << "PasswordHint=h;Persist Security Info=TRUE;"
+                                            << "PasswordHint=h;Persist Security Info=TRUE;";
+    QTest::newRow("no password") << "Data Source=S;Integrated Security=SSPI;"
+                                 << "Data Source=S;Integrated Security=SSPI;";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestConnectionStrings::maskPassword()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(cs::maskPassword(input), expected);
+}
+
+// Whatever a user types as password, none of it survives masking of the built strings.
+void TestConnectionStrings::quotedValuesStayMasked_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << "Zebra42";
+    QTest::newRow("semicolon and keyword") << "Zebra;PASSWORD=Zebra";
+    QTest::newRow("quotes") << "\"Zebra\";'Zebra'";
+    QTest::newRow("outer blanks") << "  Zebra ";
+}
+
+void TestConnectionStrings::quotedValuesStayMasked()
+{
+    QFETCH(QString, password);
+    const QString dialog = cs::dialogConnStr(QStringLiteral("S"), QString(), false,
+                                             QStringLiteral("sa"), password);
+    const QString login = QStringLiteral("Data Source=S;") + cs::sqlLoginPiece(QStringLiteral("SA"), password)
+        + cs::catalogSuffix(QString());
+    for (const QString &s : {dialog, login}) {
+        const QString masked = cs::maskPassword(s);
+        QVERIFY2(!masked.contains(QStringLiteral("Zebra")), qPrintable(masked));
+        QVERIFY2(masked.endsWith(QStringLiteral("Initial Catalog=Master;")), qPrintable(masked));
+    }
+}
+
+void TestConnectionStrings::getField_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("rest");
+
+    QTest::newRow("two fields") << "Data Source=S;Provider=SQLOLEDB.1;" << "Data Source=S" << "Provider=SQLOLEDB.1;";
+    QTest::newRow("no separator") << "abc" << "abc" << "";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("leading separator") << ";a" << "" << "a";
+    QTest::newRow("quoted value with separator") << "\"x;y\";z" << "\"x;y\"" << "z";
+    QTest::newRow("doubled quote inside quoted value") << "\"x\"\";y\";z" << "\"x\"\";y\"" << "z";
+    QTest::newRow("quote not at the start does not protect") << "a\"b;c\";d" << "a\"b" << "c\";d";
+}
+
+void TestConnectionStrings::getField()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, field);
+    QFETCH(QString, rest);
+    QString astr = input;
+    QCOMPARE(cs::getField(astr), field);
+    QCOMPARE(astr, rest);
+}
+
+void TestConnectionStrings::editorLines()
+{
+    const QString conn = QStringLiteral("Data Source=S;Provider=SQLOLEDB.1;;Initial Catalog=Shop");
+    const QStringList lines = cs::splitFields(conn);
+    QCOMPARE(lines, QStringList({QStringLiteral("Data Source=S"), QStringLiteral("Provider=SQLOLEDB.1"),
+                                 QString(), QStringLiteral("Initial Catalog=Shop")}));
+    QCOMPARE(cs::joinLines(lines.join(u'\n')), conn);
+    QCOMPARE(cs::joinLines(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a;b;c;d"));
+
+    // A quoted value split across lines still comes back whole.
+    const QString quoted = cs::dialogConnStr(QStringLiteral("S"), QString(), false, QStringLiteral("sa"),
+                                             QStringLiteral("p;w"));
+    QCOMPARE(cs::joinLines(cs::splitFields(quoted).join(QStringLiteral("\r\n"))) + u';', quoted);
+}
+
+QTEST_APPLESS_MAIN(TestConnectionStrings)
+#include "tst_connectionstrings.moc"
