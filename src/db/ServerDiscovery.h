@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // Finding SQL Server instances: the SQL Server Resolution Protocol (the SQL Browser service on
-// UDP 1434) asked host by host, over plain POSIX sockets. Blocking: the whole search takes at most
-// DiscoveryOptions::timeoutMs (it ends early once every host has answered or refused).
+// UDP 1434) asked host by host, over plain POSIX sockets. Blocking: after the configuration files
+// are read, name look-ups and answers together take at most DiscoveryOptions::timeoutMs (less
+// once every host has answered or refused).
 namespace db {
 
 inline constexpr char LocalDbEntry[] = "(localdb)\\ObellocalDB";
