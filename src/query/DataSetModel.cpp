@@ -1,0 +1,180 @@
+#include "query/DataSetModel.h"
+
+#include "app/Interaction.h"
+#include "query/CellText.h"
+#include "query/DataSource.h"
+
+#include <QIcon>
+
+using db::FieldType;
+
+DataSetModel::DataSetModel(TDataSource *source, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_source(source)
+{
+    if (source) {
+        connect(source, &TDataSource::dataSetReplaced, this, &DataSetModel::reset);
+        connect(source, &TDataSource::activeChanged, this, &DataSetModel::reset);
+        connect(source, &TDataSource::dataChanged, this, &DataSetModel::dataSetChanged);
+        connect(source, &TDataSource::recordMoved, this, &DataSetModel::recordMoved);
+        connect(source, &TDataSource::stateChanged, this, &DataSetModel::recordMoved);
+    }
+    reset();
+}
+
+void DataSetModel::reset()
+{
+    beginResetModel();
+    const bool active = m_source && m_source->isActive();
+    m_rows = active ? m_source->DataSet()->recordCount() : 0;
+    m_columns = active ? m_source->DataSet()->fieldCount() : 0;
+    m_markedRow = active ? m_source->DataSet()->recNo() : -1;
+    endResetModel();
+}
+
+void DataSetModel::dataSetChanged()
+{
+    if (!m_source || !m_source->isActive()) {
+        reset();
+        return;
+    }
+    const db::DataSet *ds = m_source->DataSet();
+    if (ds->recordCount() != m_rows || ds->fieldCount() != m_columns) {
+        reset(); // a row was inserted or deleted
+        return;
+    }
+    if (m_rows > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+    recordMoved();
+}
+
+void DataSetModel::recordMoved()
+{
+    if (!m_source || !m_source->isActive())
+        return;
+    const int row = m_source->DataSet()->recNo();
+    const int old = m_markedRow;
+    m_markedRow = row;
+    markRow(old);
+    markRow(row);
+}
+
+void DataSetModel::markRow(int row)
+{
+    if (row >= 0 && row < m_rows)
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns || !m_source
+        || !m_source->isActive())
+        return {};
+    const db::DataSet *ds = m_source->DataSet();
+    const db::Field &field = ds->field(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (ds->isNull(index.row(), index.column()))
+            return QString();
+        return cellText(field, ds->value(index.row(), index.column()));
+    case Qt::EditRole:
+        if (ds->isNull(index.row(), index.column()))
+            return QVariant(QString());
+        return editValue(field, ds->value(index.row(), index.column()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(isNumericType(field.type) ? Qt::AlignRight | Qt::AlignVCenter
+                                                             : Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!m_source || !m_source->isActive())
+        return {};
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < m_columns)
+            return m_source->DataSet()->field(section).displayLabel;
+        return {};
+    }
+    // Row indicator: only the current record is marked.
+    if (role == Qt::DisplayRole)
+        return QString();
+    if (role != Qt::DecorationRole || section != m_source->DataSet()->recNo())
+        return {};
+    switch (m_source->State()) {
+    case db::DataSetState::Edit:
+        return QIcon(QStringLiteral(":/icons/nav/indicator_edit.svg"));
+    case db::DataSetState::Insert:
+        return QIcon(QStringLiteral(":/icons/nav/indicator_insert.svg"));
+    default:
+        return QIcon(QStringLiteral(":/icons/nav/indicator_current.svg"));
+    }
+}
+
+bool DataSetModel::isTypeEditable(FieldType type)
+{
+    switch (type) {
+    case FieldType::ftBlob:
+    case FieldType::ftBytes:
+    case FieldType::ftVarBytes:
+    case FieldType::ftGraphic:
+    case FieldType::ftTypedBinary:
+    case FieldType::ftUnknown:
+    case FieldType::ftVariant:
+    case FieldType::ftInterface:
+    case FieldType::ftIDispatch:
+    case FieldType::ftDataSet:
+    case FieldType::ftADT:
+    case FieldType::ftArray:
+    case FieldType::ftReference:
+    case FieldType::ftCursor:
+    case FieldType::ftAutoInc:
+        return false;
+    default:
+        return true;
+    }
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid() || !m_source || !m_source->isActive())
+        return f;
+    const db::DataSet *ds = m_source->DataSet();
+    const db::Field &field = ds->field(index.column());
+    if (ds->canModify() && !field.readOnly && isTypeEditable(field.type))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    db::DataSet *ds = m_source->DataSet();
+    const QVariant stored = storedValue(ds->field(index.column()), value);
+    if (stored == editValueOrNull(ds, index.row(), index.column()))
+        return false; // leaving a cell untouched starts no edit
+    bool ok = false;
+    app::guarded([&] {
+        if (ds->recNo() != index.row())
+            ds->setRecNo(index.row());
+        ds->setValue(index.column(), stored);
+        ok = true;
+    });
+    if (ok)
+        emit dataChanged(index, index);
+    return ok;
+}

@@ -1,0 +1,63 @@
+#include "query/GridRecordSync.h"
+
+#include "app/Interaction.h"
+#include "query/DataSource.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
+GridRecordSync::GridRecordSync(QAbstractItemView *view, TDataSource *source, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+    , m_source(source)
+{
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    viewRowChanged(current.row());
+            });
+    // After a reset (new result, inserted or deleted row) the view has no current cell.
+    connect(view->model(), &QAbstractItemModel::modelReset, this, &GridRecordSync::followRecord,
+            Qt::QueuedConnection);
+    connect(source, &TDataSource::recordMoved, this, &GridRecordSync::followRecord);
+    connect(source, &TDataSource::activeChanged, this, &GridRecordSync::followRecord,
+            Qt::QueuedConnection);
+    followRecord();
+}
+
+void GridRecordSync::viewRowChanged(int row)
+{
+    if (m_syncing || !m_source || !m_source->isActive())
+        return;
+    db::DataSet *ds = m_source->DataSet();
+    if (ds->recNo() == row)
+        return;
+    m_syncing = true;
+    app::guarded([&] {
+        if (m_source->isEditing())
+            ds->post();
+        ds->setRecNo(row);
+    });
+    m_syncing = false;
+    // A refused post leaves the record where it was; so must the grid.
+    if (ds->recNo() != row)
+        followRecord();
+}
+
+void GridRecordSync::followRecord()
+{
+    if (m_syncing || !m_view || !m_source || !m_source->isActive())
+        return;
+    const int row = m_source->DataSet()->recNo();
+    QAbstractItemModel *model = m_view->model();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    const int column = current.isValid() ? current.column() : 0;
+    m_syncing = true;
+    m_view->setCurrentIndex(model->index(row, column));
+    m_view->scrollTo(m_view->currentIndex());
+    m_syncing = false;
+}
