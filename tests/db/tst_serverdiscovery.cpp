@@ -19,11 +19,12 @@ using namespace db;
 namespace {
 
 // A SQL Browser on 127.0.0.1 and a free UDP port: records every request and answers each with
-// the given datagrams (none: it stays silent).
+// the given datagrams (none: it stays silent). The first request can be answered last.
 class FakeBrowser
 {
 public:
-    explicit FakeBrowser(QList<QByteArray> answers) : m_answers(std::move(answers))
+    explicit FakeBrowser(QList<QByteArray> answers, bool answerFirstLast = false)
+        : m_answers(std::move(answers)), m_answerFirstLast(answerFirstLast)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
@@ -66,12 +67,30 @@ private:
                 QMutexLocker lock(&m_mutex);
                 m_requests.append(QByteArray(buffer, n));
             }
-            for (const QByteArray &answer : m_answers)
-                ::sendto(m_fd, answer.constData(), answer.size(), 0, reinterpret_cast<sockaddr *>(&from), len);
+            if (m_answerFirstLast && !m_held) {
+                m_held = true;
+                m_heldFrom = from;
+                m_heldLen = len;
+                continue;
+            }
+            answer(from, len);
+            if (m_held) {
+                answer(m_heldFrom, m_heldLen);
+                m_answerFirstLast = false;
+            }
         }
+    }
+    void answer(const sockaddr_storage &to, socklen_t len)
+    {
+        for (const QByteArray &datagram : m_answers)
+            ::sendto(m_fd, datagram.constData(), datagram.size(), 0, reinterpret_cast<const sockaddr *>(&to), len);
     }
 
     QList<QByteArray> m_answers;
+    bool m_answerFirstLast;
+    bool m_held = false;
+    sockaddr_storage m_heldFrom{};
+    socklen_t m_heldLen = 0;
     int m_fd = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -119,6 +138,7 @@ private slots:
     void serverHost();
     void filterRows();
     void answersBecomeNames();
+    void rowsFollowHostOrder();
     void silentBrowserTimesOut();
     void refusedPortEndsEarly();
 };
@@ -281,6 +301,20 @@ void TestServerDiscovery::answersBecomeNames()
     listAvailableSqlServers(names, options);
     QCOMPARE(names, QStringList({"127.0.0.1", "127.0.0.1\\SQLEXPRESS", "(localdb)\\ObellocalDB"}));
     QCOMPARE(browser.requests(), QList<QByteArray>{QByteArray("\x03")});
+}
+
+// "127.1" is another spelling of 127.0.0.1: two hosts, one browser, and the first host's answer
+// arrives last.
+void TestServerDiscovery::rowsFollowHostOrder()
+{
+    FakeBrowser browser({svrResp(NamedInstance)}, true);
+    DiscoveryOptions options = loopbackOnly(browser.port(), 3000);
+    options.extraHosts = {QStringLiteral("127.1")};
+
+    QStringList names;
+    listAvailableSqlServers(names, options);
+    QCOMPARE(names, QStringList({"127.0.0.1\\SQLEXPRESS", "127.1\\SQLEXPRESS", "(localdb)\\ObellocalDB"}));
+    QCOMPARE(browser.requests().size(), 2);
 }
 
 void TestServerDiscovery::silentBrowserTimesOut()
