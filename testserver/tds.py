@@ -181,12 +181,13 @@ class Connection:
         try:
             self.session = self.engine.login(login.user, login.password, login.database or None)
         except SqlError as e:
-            self._send_message(tok.ERROR, e.number, e.message, e.state, e.severity)
-            if e.number != 18456:
-                # SQL Server follows a failed database open with the login failure itself.
-                self._send_message(tok.ERROR, 18456, f"Login failed for user '{login.user}'.", 1, 14)
-            self.writer.write(tok.done(tok.DONE, tok.DONE_ERROR, None))
-            self.writer.end()
+            # SQL Server follows a failed database open with a second 18456 message; clients then
+            # report that one instead of the cause, so only the cause is sent.
+            self._refuse_login(e.number, e.message, e.state, e.severity)
+            return False
+        except Exception:
+            log(f"login on connection {self.spid} failed:\n{traceback.format_exc()}")
+            self._refuse_login(18456, f"Login failed for user '{login.user}'.", 1, 14)
             return False
         size = login.packet_size or DEFAULT_PACKET_SIZE
         size = min(max(size, 512), 32767)
@@ -203,6 +204,11 @@ class Connection:
         w.end()
         w.packet_size = size
         return True
+
+    def _refuse_login(self, number: int, text: str, state: int, severity: int) -> None:
+        self._send_message(tok.ERROR, number, text, state, severity)
+        self.writer.write(tok.done(tok.DONE, tok.DONE_ERROR, None))
+        self.writer.end()
 
     def _send_message(self, token: int, number: int, text: str, state: int, severity: int,
                       procedure: str = "", line: int = 1) -> None:
@@ -247,10 +253,14 @@ class Connection:
 
     def _keep_interrupting(self) -> None:
         # The statement may not have reached the engine yet when the attention arrives; repeat the
-        # interrupt until the request has answered it.
+        # interrupt until the request has answered it. Under the lock, so that a late interrupt
+        # never hits the next request (finish() clears the flag under the same lock).
         deadline = time.monotonic() + 30
-        while self.attention.is_set() and time.monotonic() < deadline:
-            self._interrupt()
+        while time.monotonic() < deadline:
+            with self.lock:
+                if not self.attention.is_set():
+                    return
+                self._interrupt()
             time.sleep(0.05)
 
     def _interrupt(self) -> None:
@@ -279,9 +289,10 @@ class Connection:
             except (ConnectionError, OSError):
                 raise
             except Exception as e:
-                log(f"connection {self.spid}: request failed:\n{traceback.format_exc()}")
-                response.error(Error(50000, f"Internal error in the test server: {type(e).__name__}: {e}",
-                                     1, 16))
+                if not self.attention.is_set():  # a cancelled statement may end in any exception
+                    log(f"connection {self.spid}: request failed:\n{traceback.format_exc()}")
+                    response.error(Error(50000, f"Internal error in the test server: {type(e).__name__}: {e}",
+                                         1, 16))
             response.finish()
 
     def _dispatch(self, kind: int, data: bytes, response: "Response") -> None:
@@ -420,8 +431,9 @@ class Response:
                         self.w.write(tok.returnvalue(item.ordinal, item.name, item.column, item.value))
                 self.w.flush()
         except SqlError as e:
-            self.error(e.as_error())
-            error_in_statement = True
+            if not self.cancelled():
+                self.error(e.as_error())
+                error_in_statement = True
         finally:
             close = getattr(iterator, "close", None)
             if close is not None:
