@@ -241,10 +241,14 @@ def _nullable(encode: Callable[[Any], bytes], null: bytes = b"\x00") -> Callable
     return wrapped
 
 
+_plp_head = struct.Struct("<QI").pack
+
+
 def _plp(data: bytes) -> bytes:
+    """A whole value as one chunk: total length, chunk length, data, terminator."""
     if not data:
-        return b"\x00" * 8 + b"\x00" * 4
-    return _u64(len(data)) + _u32(len(data)) + data + b"\x00\x00\x00\x00"
+        return b"\x00" * 12
+    return b"".join((_plp_head(len(data), len(data)), data, b"\x00\x00\x00\x00"))
 
 
 def _table_parts(column: Column) -> bytes:
@@ -257,15 +261,18 @@ def codec_for(column: Column) -> ColumnCodec:
     precision, scale = column.precision, column.scale
 
     if name == "bit":
-        return ColumnCodec(bytes([BITN, 1]), _nullable(lambda v: b"\x01\x01" if v else b"\x01\x00"))
+        return ColumnCodec(bytes([BITN, 1]),
+                           lambda v: b"\x00" if v is None else b"\x01\x01" if v else b"\x01\x00")
     if name in _INT_SIZES:
         size = _INT_SIZES[name]
         pack = _PACK_INT[size]
-        return ColumnCodec(bytes([INTN, size]), _nullable(lambda v: pack(size, _to_int(v))))
+        # The common cases inline: these run once per value of every row.
+        return ColumnCodec(bytes([INTN, size]), lambda v: pack(size, v) if type(v) is int
+                           else b"\x00" if v is None else pack(size, _to_int(v)))
     if name in ("real", "float"):
         size = 4 if name == "real" or (name == "float" and 0 < precision <= 24) else 8
         pack = _PACK_FLT[size]
-        return ColumnCodec(bytes([FLTN, size]), _nullable(lambda v: pack(size, float(v))))
+        return ColumnCodec(bytes([FLTN, size]), lambda v: b"\x00" if v is None else pack(size, float(v)))
     if name in ("decimal", "numeric"):
         precision = precision if 0 < precision <= 38 else 38 if precision > 38 or scale else 18
         scale = min(max(scale, 0), precision)
@@ -278,13 +285,14 @@ def codec_for(column: Column) -> ColumnCodec:
         return ColumnCodec(bytes([MONEYN, 4]),
                            _nullable(lambda v: b"\x04" + struct.pack("<i", _money_units(v))))
     if name == "datetime":
-        return ColumnCodec(bytes([DATETIMN, 8]),
-                           _nullable(lambda v: b"\x08" + encode_datetime_value(_to_datetime(v))))
+        return ColumnCodec(bytes([DATETIMN, 8]), lambda v: b"\x00" if v is None else b"\x08" + encode_datetime_value(
+            v if type(v) is dt.datetime else _to_datetime(v)))
     if name == "smalldatetime":
         return ColumnCodec(bytes([DATETIMN, 4]),
                            _nullable(lambda v: b"\x04" + encode_smalldatetime_value(_to_datetime(v))))
     if name == "date":
-        return ColumnCodec(bytes([DATEN]), _nullable(lambda v: b"\x03" + _date_bytes(_to_datetime(v).date())))
+        return ColumnCodec(bytes([DATEN]), lambda v: b"\x00" if v is None else b"\x03" + _date_bytes(
+            v if type(v) is dt.date else _to_datetime(v).date()))
     if name in ("time", "datetime2", "datetimeoffset"):
         return _temporal_codec(name, min(max(scale, 0), 7))
     if name == "uniqueidentifier":
@@ -355,16 +363,20 @@ def _char_codec(name: str, length: int) -> ColumnCodec:
                            _nullable(lambda v: _plp(_to_text(v).encode(CHAR_CODEC, "replace")), PLP_NULL))
     max_bytes = length * 2 if unicode else length
 
+    codec = "utf-16-le" if unicode else CHAR_CODEC
+
     def encode(v: Any) -> bytes:
-        text = _to_text(v)
+        if v is None:
+            return b"\xff\xff"
+        text = v if type(v) is str else _to_text(v)
         if fixed:
             text = text.ljust(length)
-        data = text.encode("utf-16-le") if unicode else text.encode(CHAR_CODEC, "replace")
+        data = text.encode(codec, "replace")
         if len(data) > max_bytes:
             # Declared width wins, as when SQL Server converts to a shorter type.
             data = data[:max_bytes]
         return _u16(len(data)) + data
-    return ColumnCodec(bytes([tag]) + _u16(max_bytes) + COLLATION, _nullable(encode, b"\xff\xff"))
+    return ColumnCodec(bytes([tag]) + _u16(max_bytes) + COLLATION, encode)
 
 
 def _binary_codec(name: str, length: int) -> ColumnCodec:
