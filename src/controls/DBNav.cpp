@@ -106,6 +106,16 @@ TDBNavigate::TDBNavigate(QWidget *parent)
     resize(sizeHint());
 }
 
+TDataSource *TDBNavigate::DataSource() const
+{
+    return FDataSource;
+}
+
+TDataSource *TDBNavigate::DataSourceEdit() const
+{
+    return FDataSourceEdit;
+}
+
 void TDBNavigate::BindSource(TDataSource *source)
 {
     if (!source)

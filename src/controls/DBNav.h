@@ -42,9 +42,9 @@ public:
 
     explicit TDBNavigate(QWidget *parent = nullptr);
 
-    TDataSource *DataSource() const { return FDataSource; }
+    TDataSource *DataSource() const;
     void SetDataSource(TDataSource *source);
-    TDataSource *DataSourceEdit() const { return FDataSourceEdit; }
+    TDataSource *DataSourceEdit() const;
     void SetDataSourceEdit(TDataSource *source);
 
     TButtonSet VisibleButtons() const { return FVisibleButtons; }
