@@ -118,17 +118,29 @@ def no_metadata() -> bytes:
 
 
 class RowEncoder:
-    """Encodes rows with the codecs of one result set; precomputed to keep 100k-row results fast."""
+    """Encodes rows with the codecs of one result set; precomputed to keep 100k-row results fast.
+    Rows without NULLs go as ROW; rows with NULLs as NBCROW, whose bitmap carries the NULLs (the
+    only way for the fixed-length types, and shorter for the others)."""
 
     def __init__(self, codecs: Sequence[ColumnCodec]):
         self._encoders = [c.encode for c in codecs]
         self._count = len(self._encoders)
+        self._bitmap_size = (self._count + 7) // 8
 
     def encode(self, row: Sequence[Any]) -> bytes:
         encoders = self._encoders
         if len(row) != self._count:
             row = tuple(row)[: self._count] + (None,) * max(0, self._count - len(row))
-        return b"\xd1" + b"".join([encode(v) for encode, v in zip(encoders, row)])
+        if None not in row:
+            return b"\xd1" + b"".join([encode(v) for encode, v in zip(encoders, row)])
+        bitmap = 0
+        parts = []
+        for index, (encode, value) in enumerate(zip(encoders, row)):
+            if value is None:
+                bitmap |= 1 << index
+            else:
+                parts.append(encode(value))
+        return b"\xd2" + bitmap.to_bytes(self._bitmap_size, "little") + b"".join(parts)
 
 
 def browse_info(columns: Sequence[Column]) -> bytes:

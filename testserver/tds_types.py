@@ -256,7 +256,28 @@ def _table_parts(column: Column) -> bytes:
     return _u8(len(parts)) + b"".join(_us_varchar(p) for p in parts)
 
 
+# NOT NULL columns of these types travel in their fixed-length forms, as SQL Server sends them
+# (clients tell smallmoney from money and smalldatetime from datetime only that way).
+_FIXED_FORMS = {("bit", 1): BIT, ("tinyint", 1): INT1, ("smallint", 2): INT2, ("int", 4): INT4,
+                ("bigint", 8): INT8, ("real", 4): FLT4, ("float", 8): FLT8, ("money", 8): MONEY,
+                ("smallmoney", 4): MONEY4, ("datetime", 8): DATETIME, ("smalldatetime", 4): DATETIM4}
+
+
 def codec_for(column: Column) -> ColumnCodec:
+    codec = _nullable_codec(column)
+    if not column.nullable and len(codec.type_info) == 2:
+        name, _ = normalise(column)
+        if name == "float" and codec.type_info[1] == 4:
+            name = "real"
+        fixed = _FIXED_FORMS.get((name, codec.type_info[1]))
+        if fixed is not None:
+            # Same value bytes without the length prefix; NULLs go through the NBCROW bitmap.
+            encode = codec.encode
+            return ColumnCodec(bytes([fixed]), lambda v: encode(v)[1:])
+    return codec
+
+
+def _nullable_codec(column: Column) -> ColumnCodec:
     name, length = normalise(column)
     precision, scale = column.precision, column.scale
 
