@@ -14,6 +14,7 @@ import signal
 import socket
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -46,10 +47,13 @@ class Server:
         while not self.stopping.is_set():
             try:
                 sock, _address = self.listener.accept()
-            except OSError:
+            except OSError as e:
                 if self.stopping.is_set():
                     return
-                raise
+                # Out of descriptors or a connection reset before accept: keep serving the others.
+                tds.log(f"accept failed: {e}")
+                time.sleep(0.1)
+                continue
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             connection = tds.Connection(sock, self.engine, self.server_name)
             threading.Thread(target=connection.serve, daemon=True, name="tds-connection").start()

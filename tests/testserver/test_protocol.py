@@ -403,6 +403,37 @@ class ConnectionsTest(ServerCase):
         self.assertEqual([r[0] for r in other.cursor().execute(f"SELECT id FROM [{table}]")], [2])
 
 
+class CommandLineTest(unittest.TestCase):
+    SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testserver", "server.py")
+
+    def test_starts_on_a_free_port_serves_and_stops_on_signals(self):
+        import signal
+        import sys
+        import tempfile
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig.name), tempfile.TemporaryDirectory() as data:
+                proc = subprocess.Popen([sys.executable, self.SERVER, "--port", "0", "--data", data,
+                                         "--sa-password", "Cmd-Line-1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                try:
+                    line = proc.stdout.readline()
+                    self.assertRegex(line, r"^listening on 127\.0\.0\.1:\d+\n$")
+                    port = int(line.rsplit(":", 1)[1])
+                    conn = pyodbc.connect(f"Driver={{FreeTDS}};Server=127.0.0.1;Port={port};TDS_Version=7.4;"
+                                          f"UID=sa;PWD=Cmd-Line-1;Database=master", timeout=10)
+                    self.assertEqual(conn.cursor().execute("SELECT DB_NAME()").fetchval(), "master")
+                    conn.close()
+                    proc.send_signal(sig)
+                    self.assertEqual(proc.wait(timeout=10), 0)
+                    self.assertEqual(proc.stdout.read(), "")  # exactly one line on stdout
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                    proc.stdout.close()
+                    proc.stderr.close()
+
+
 class RawClient:
     """Just enough of a TDS client to send what a well-behaved driver never would."""
 
