@@ -47,6 +47,8 @@ public:
     int commandTimeout() const;
 
     void open();    // opens the connection if closed; throws DbError, also when there are no rows
+    // Like open(), but a command that returns no result set has simply run: false, still closed.
+    bool openIfRows();
     int execute();  // runs the command for its effects, returns rows affected (-1 unknown)
     void close();
     bool isActive() const;
@@ -115,8 +117,10 @@ signals:
     void afterPost();
     void afterDelete();
 
+public:
+    class Impl; // the layer's own internals (DataSetImpl.h)
+
 private:
-    class Impl;
     std::unique_ptr<Impl> d;
 };
 

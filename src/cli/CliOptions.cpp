@@ -1,0 +1,102 @@
+#include "cli/CliOptions.h"
+
+namespace cli {
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  tarnwell-query (-S \"CONNECTION STRING\" | --ini PATH) [-d DATABASE] (-q \"SQL\" | -f FILE.sql)\n"
+        "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --describe (-q \"SQL\" | -f FILE.sql)\n"
+        "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --databases | --tables\n"
+        "  tarnwell-query [--ini PATH] --servers\n"
+        "  tarnwell-query --ini PATH --connection-string\n"
+        "Options:\n"
+        "  --locale NAME   format dates and numbers for a locale such as de_DE (default: C)\n"
+        "  -h, --help      show this text\n"
+        "Rows are printed one per line, values separated by tabs, header line first.\n");
+}
+
+ParseResult parseArguments(const QStringList &arguments)
+{
+    ParseResult result;
+    CliOptions &o = result.options;
+    bool actionSet = false;
+    const auto setAction = [&](CliAction action, const QString &flag) {
+        if (actionSet && o.action != action) {
+            result.error = QStringLiteral("%1 cannot be combined with another action.").arg(flag);
+            return;
+        }
+        o.action = action;
+        actionSet = true;
+    };
+    for (qsizetype i = 0; i < arguments.size() && result.error.isEmpty(); ++i) {
+        const QString &arg = arguments.at(i);
+        const auto takeValue = [&](QString &target) {
+            if (i + 1 >= arguments.size()) {
+                result.error = QStringLiteral("%1 needs a value.").arg(arg);
+                return;
+            }
+            target = arguments.at(++i);
+        };
+        if (arg == QLatin1String("-S"))
+            takeValue(o.connectionString);
+        else if (arg == QLatin1String("--ini"))
+            takeValue(o.iniPath);
+        else if (arg == QLatin1String("-d"))
+            takeValue(o.database);
+        else if (arg == QLatin1String("-q"))
+            takeValue(o.sql);
+        else if (arg == QLatin1String("-f"))
+            takeValue(o.sqlFile);
+        else if (arg == QLatin1String("--locale"))
+            takeValue(o.locale);
+        else if (arg == QLatin1String("--describe"))
+            setAction(CliAction::Describe, arg);
+        else if (arg == QLatin1String("--databases"))
+            setAction(CliAction::Databases, arg);
+        else if (arg == QLatin1String("--tables"))
+            setAction(CliAction::Tables, arg);
+        else if (arg == QLatin1String("--servers"))
+            setAction(CliAction::Servers, arg);
+        else if (arg == QLatin1String("--connection-string"))
+            setAction(CliAction::ConnectionString, arg);
+        else if (arg == QLatin1String("-h") || arg == QLatin1String("--help"))
+            setAction(CliAction::Help, arg);
+        else
+            result.error = QStringLiteral("Unknown argument: %1").arg(arg);
+    }
+    if (!result.error.isEmpty())
+        return result;
+
+    const bool hasSource = !o.connectionString.isEmpty() || !o.iniPath.isEmpty();
+    const bool hasSql = !o.sql.isEmpty() || !o.sqlFile.isEmpty();
+    if (!o.connectionString.isEmpty() && !o.iniPath.isEmpty())
+        result.error = QStringLiteral("Give either -S or --ini, not both.");
+    else if (!o.sql.isEmpty() && !o.sqlFile.isEmpty())
+        result.error = QStringLiteral("Give either -q or -f, not both.");
+    switch (o.action) {
+    case CliAction::Query:
+    case CliAction::Describe:
+        if (!hasSource)
+            result.error = QStringLiteral("A connection is needed: -S or --ini.");
+        else if (!hasSql)
+            result.error = QStringLiteral("A command is needed: -q or -f.");
+        break;
+    case CliAction::Databases:
+    case CliAction::Tables:
+        if (!hasSource)
+            result.error = QStringLiteral("A connection is needed: -S or --ini.");
+        break;
+    case CliAction::ConnectionString:
+        if (o.iniPath.isEmpty())
+            result.error = QStringLiteral("--connection-string needs --ini PATH.");
+        break;
+    case CliAction::Servers:
+    case CliAction::Help:
+        break;
+    }
+    return result;
+}
+
+} // namespace cli

@@ -1,0 +1,137 @@
+#include "cli/CliRunner.h"
+
+#include "connection/BackendSettings.h"
+#include "connection/ConnectionStrings.h"
+#include "core/ValueText.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/DbError.h"
+#include "db/FieldType.h"
+#include "db/ServerDiscovery.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace cli {
+
+namespace {
+
+constexpr QChar kTab = QLatin1Char('\t');
+
+// The full connection string the options name; throws DbError when it cannot be had.
+QString connectionStringFor(const CliOptions &o)
+{
+    QString text = o.connectionString;
+    if (!o.iniPath.isEmpty()) {
+        if (!QFileInfo::exists(o.iniPath))
+            throw db::DbError(QStringLiteral("The settings file %1 does not exist.").arg(o.iniPath));
+        connection::BackendSettings settings;
+        text = settings.readBackendConnStr(o.iniPath);
+    }
+    if (!o.database.isEmpty())
+        text = connection::ConnectionStrings::withDatabase(text, o.database);
+    return text;
+}
+
+QString commandText(const CliOptions &o)
+{
+    if (o.sqlFile.isEmpty())
+        return o.sql;
+    QFile file(o.sqlFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::DbError(QStringLiteral("Cannot read %1: %2").arg(o.sqlFile, file.errorString()));
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QLocale localeFor(const CliOptions &o)
+{
+    return o.locale.isEmpty() ? QLocale::c() : QLocale(o.locale);
+}
+
+} // namespace
+
+void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out)
+{
+    QStringList header;
+    for (const db::Field &f : set.fields())
+        header.append(f.name);
+    out << header.join(kTab) << '\n';
+    const int columns = set.fieldCount();
+    QStringList values;
+    for (int row = 0; row < set.recordCount(); ++row) {
+        values.clear();
+        for (int c = 0; c < columns; ++c) {
+            values.append(set.isNull(row, c) ? QString()
+                                             : core::valueText(set.value(row, c), set.field(c).type, locale));
+        }
+        out << values.join(kTab) << '\n';
+    }
+}
+
+void writeFieldDescriptions(const db::DataSet &set, QTextStream &out)
+{
+    for (const db::Field &f : set.fields())
+        out << f.name << kTab << db::fieldTypeText(f.type) << kTab << f.dataSize << '\n';
+}
+
+int run(const CliOptions &o, QTextStream &out, QTextStream &err)
+{
+    try {
+        switch (o.action) {
+        case CliAction::Help:
+            out << usageText();
+            return 0;
+        case CliAction::ConnectionString:
+            out << connection::ConnectionStrings::maskPassword(connectionStringFor(o)) << '\n';
+            return 0;
+        case CliAction::Servers: {
+            db::DiscoveryOptions discovery;
+            if (!o.iniPath.isEmpty()) {
+                connection::BackendSettings settings;
+                settings.readBackendConnStr(o.iniPath);
+                discovery = settings.discoveryOptions();
+            }
+            QStringList names;
+            db::listAvailableSqlServers(names, discovery);
+            for (const QString &name : names)
+                out << name << '\n';
+            return 0;
+        }
+        default:
+            break;
+        }
+
+        db::Connection connection;
+        connection.setConnectionString(connectionStringFor(o));
+        connection.setLoginPrompt(false);
+        if (o.action == CliAction::Databases) {
+            out << "CATALOG_NAME\n";
+            for (const QString &name : connection.catalogs())
+                out << name << '\n';
+            return 0;
+        }
+        if (o.action == CliAction::Tables) {
+            out << "TABLE_SCHEMA\tTABLE_NAME\tTABLE_TYPE\n";
+            for (const db::TableInfo &t : connection.tables())
+                out << t.schema << kTab << t.name << kTab << t.type << '\n';
+            return 0;
+        }
+        db::DataSet set(&connection);
+        set.setCommandText(commandText(o));
+        if (!set.openIfRows())
+            return 0; // a command without rows has run
+        if (o.action == CliAction::Describe)
+            writeFieldDescriptions(set, out);
+        else
+            writeRows(set, localeFor(o), out);
+        return 0;
+    } catch (const db::DbError &e) {
+        out.flush();
+        err << e.message() << '\n';
+        return 1;
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+
+#include <QLocale>
+#include <QTextStream>
+
+namespace db {
+class DataSet;
+class Connection;
+}
+
+namespace cli {
+
+// Runs one command-line request. Exit status: 0 done, 1 a failure (the server's message on err),
+// 2 unusable arguments.
+int run(const CliOptions &options, QTextStream &out, QTextStream &err);
+
+// Output forms, one line each, values separated by tabs.
+void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out); // header, then rows
+void writeFieldDescriptions(const db::DataSet &set, QTextStream &out);  // name, type name, size
+
+} // namespace cli

@@ -1,0 +1,19 @@
+#include "cli/CliOptions.h"
+#include "cli/CliRunner.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const cli::ParseResult parsed = cli::parseArguments(app.arguments().mid(1));
+    if (!parsed.error.isEmpty()) {
+        err << parsed.error << '\n' << cli::usageText();
+        return 2;
+    }
+    return cli::run(parsed.options, out, err);
+}

@@ -1,0 +1,156 @@
+#include "core/ValueText.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace core {
+
+using db::FieldType;
+
+ValueGroup valueGroup(FieldType type)
+{
+    switch (type) {
+    case FieldType::ftString:
+    case FieldType::ftWideString: return ValueGroup::String;
+    case FieldType::ftMemo:
+    case FieldType::ftWideMemo: return ValueGroup::Memo;
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftAutoInc: return ValueGroup::Integer;
+    case FieldType::ftBoolean: return ValueGroup::Boolean;
+    case FieldType::ftFloat:
+    case FieldType::ftCurrency:
+    case FieldType::ftBCD: return ValueGroup::Float;
+    case FieldType::ftDate: return ValueGroup::Date;
+    case FieldType::ftTime: return ValueGroup::Time;
+    case FieldType::ftDateTime: return ValueGroup::DateTime;
+    default: return ValueGroup::Other;
+    }
+}
+
+QDateTime zeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+}
+
+QString shortDateFormat(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("yyyy-MM-dd");
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString longTimeFormat(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("HH:mm:ss");
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    // Time-zone names ("t", "tttt") mean nothing for a database value.
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+    return format.trimmed();
+}
+
+QString floatText(double value, const QLocale &locale)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return QString::number(value);
+    if (value == 0.0)
+        return QStringLiteral("0");
+    // 15 significant digits in scientific form give the digits and the exponent exactly.
+    const QString sci = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde[+-]xx
+    const qsizetype ePos = sci.indexOf(QLatin1Char('e'));
+    QString digits = sci.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    const int exponent = sci.mid(ePos + 1).toInt(); // position E = exponent + 1
+    const int e = exponent + 1;
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const QString point = locale.decimalPoint();
+    if (e >= -3 && e <= 15) {
+        QString integer, fraction;
+        if (e <= 0) {
+            integer = QStringLiteral("0");
+            fraction = QString(-e, QLatin1Char('0')) + digits;
+        } else {
+            integer = digits.left(e).leftJustified(e, QLatin1Char('0'));
+            fraction = digits.mid(e);
+        }
+        return sign + integer + (fraction.isEmpty() ? QString() : point + fraction);
+    }
+    QString text = sign + digits.left(1);
+    if (digits.size() > 1)
+        text += point + digits.mid(1);
+    return text + QLatin1Char('E') + QString::number(e - 1);
+}
+
+QString dateText(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date, shortDateFormat(locale));
+}
+
+QString timeText(const QTime &time, const QLocale &locale)
+{
+    return locale.toString(time, longTimeFormat(locale));
+}
+
+QString dateTimeText(const QDateTime &dateTime, const QLocale &locale)
+{
+    QString text = dateText(dateTime.date(), locale);
+    if (dateTime.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + timeText(dateTime.time(), locale);
+    return text;
+}
+
+QString decimalText(const QString &digits, const QLocale &locale)
+{
+    QString text = digits;
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text;
+}
+
+QString valueText(const QVariant &value, FieldType type, const QLocale &locale)
+{
+    const bool isNull = !value.isValid() || value.isNull();
+    switch (valueGroup(type)) {
+    case ValueGroup::String:
+    case ValueGroup::Memo:
+        return isNull ? QString() : value.toString();
+    case ValueGroup::Integer:
+        return isNull ? QStringLiteral("0") : QString::number(value.toLongLong());
+    case ValueGroup::Boolean:
+        return !isNull && value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ValueGroup::Float:
+        return floatText(isNull ? 0.0 : value.toDouble(), locale);
+    case ValueGroup::Date:
+        return dateText(isNull ? zeroDateTime().date() : value.toDate(), locale);
+    case ValueGroup::Time:
+        return timeText(isNull ? QTime(0, 0) : value.toTime(), locale);
+    case ValueGroup::DateTime:
+        return dateTimeText(isNull ? zeroDateTime() : value.toDateTime(), locale);
+    case ValueGroup::Other:
+        break;
+    }
+    if (isNull)
+        return type == FieldType::ftLargeint ? QStringLiteral("0") : QString();
+    switch (type) {
+    case FieldType::ftLargeint:
+        return QString::number(value.toLongLong());
+    case FieldType::ftFMTBcd:
+        return decimalText(value.toString(), locale);
+    case FieldType::ftBytes:
+    case FieldType::ftVarBytes:
+    case FieldType::ftBlob:
+    case FieldType::ftGraphic:
+    case FieldType::ftTypedBinary:
+        return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace core

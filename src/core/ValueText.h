@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/FieldType.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+// Display text of field values: what the grid shows, the text exports write and the command-line
+// tool prints. Dates, times and numbers follow the given locale.
+namespace core {
+
+// The groups the text exports tell apart; every type not listed with a group is Other.
+enum class ValueGroup { String, Memo, Integer, Boolean, Float, Date, Time, DateTime, Other };
+ValueGroup valueGroup(db::FieldType type);
+
+// Short date / long time format of a locale, both free of time-zone names and with four-digit
+// years (a two-digit year in written data is a loss). The C locale uses ISO 8601 forms
+// (yyyy-MM-dd, HH:mm:ss), which is what scripts want.
+QString shortDateFormat(const QLocale &locale);
+QString longTimeFormat(const QLocale &locale);
+
+// General form of a float: at most 15 significant digits, trailing zeros dropped, fixed form
+// when the leading digit's position E is in -3..15, else "dE[-]x" (2, 0.5, 5E-5, 1E15).
+QString floatText(double value, const QLocale &locale);
+QString dateText(const QDate &date, const QLocale &locale);
+QString timeText(const QTime &time, const QLocale &locale);
+// Short date, and the long time after one space unless the time is exactly midnight.
+QString dateTimeText(const QDateTime &dateTime, const QLocale &locale);
+// Exact decimal digits with the locale's decimal separator: "-12.3400" -> "-12,3400".
+QString decimalText(const QString &digits, const QLocale &locale);
+
+// Text of a value of a field of the given type. NULL (an invalid or null QVariant) reads as
+// the type's zero: "" for text, "0" for numbers, "False", and the zero date-time
+// 30 December 1899 for dates. Types of the Other group get their natural text: 64-bit integers
+// in digits, exact decimals, GUIDs in braces, text as is, binary values as 0x and hex digits
+// (empty for NULL). The exports blank the Other group themselves.
+QString valueText(const QVariant &value, db::FieldType type, const QLocale &locale);
+
+// The zero date-time that NULL dates read as: 30 December 1899, midnight.
+QDateTime zeroDateTime();
+
+} // namespace core

@@ -1,0 +1,126 @@
+#include "db/BatchStatement.h"
+
+#include "db/DbError.h"
+
+#include <QStringList>
+
+namespace db {
+
+namespace {
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool comparable(const Field &f)
+{
+    if (f.baseColumn.isEmpty())
+        return false;
+    switch (f.type) {
+    case FieldType::ftFloat:   // approximate: equality after a round trip is not guaranteed
+    case FieldType::ftMemo:
+    case FieldType::ftWideMemo:
+    case FieldType::ftBlob:
+    case FieldType::ftVariant:
+    case FieldType::ftUnknown: return false;
+    default: return true;
+    }
+}
+
+// WHERE clause that finds the row with the given original values.
+QString whereClause(const ResultSource &source, const QList<QVariant> &original, BatchStatement &st)
+{
+    QList<int> identity = source.keyColumns;
+    if (identity.isEmpty())
+        for (int c = 0; c < static_cast<int>(source.fields.size()); ++c)
+            if (comparable(source.fields.at(c)))
+                identity.append(c);
+    if (identity.isEmpty())
+        throw DbError(QStringLiteral("No column of the result can identify the row in %1.")
+                          .arg(qualifiedTableName(source)));
+    QStringList terms;
+    for (int c : identity) {
+        const QString column = bracketed(source.fields.at(c).baseColumn);
+        const QVariant v = original.value(c);
+        if (isNullValue(v)) {
+            terms.append(column + QLatin1String(" IS NULL"));
+        } else {
+            terms.append(column + QLatin1String(" = ?"));
+            st.values.append(v);
+            st.columns.append(c);
+        }
+    }
+    return QStringLiteral(" WHERE ") + terms.join(QLatin1String(" AND "));
+}
+
+bool writable(const Field &f)
+{
+    return !f.readOnly && !f.baseColumn.isEmpty();
+}
+
+} // namespace
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (isNullValue(a) || isNullValue(b))
+        return isNullValue(a) == isNullValue(b);
+    return a == b;
+}
+
+BatchStatement updateStatement(const ResultSource &source, const QList<QVariant> &original,
+                               const QList<QVariant> &current)
+{
+    BatchStatement st;
+    QStringList sets;
+    for (int c = 0; c < static_cast<int>(source.fields.size()); ++c) {
+        const Field &f = source.fields.at(c);
+        if (!writable(f) || sameValue(original.value(c), current.value(c)))
+            continue;
+        sets.append(bracketed(f.baseColumn) + QLatin1String(" = ?"));
+        st.values.append(current.value(c));
+        st.columns.append(c);
+    }
+    if (sets.isEmpty())
+        return {};
+    st.sql = QStringLiteral("UPDATE ") + qualifiedTableName(source) + QStringLiteral(" SET ")
+             + sets.join(QLatin1String(", "));
+    st.sql += whereClause(source, original, st);
+    return st;
+}
+
+BatchStatement insertStatement(const ResultSource &source, const QList<QVariant> &current)
+{
+    BatchStatement st;
+    QStringList names;
+    for (int c = 0; c < static_cast<int>(source.fields.size()); ++c) {
+        const Field &f = source.fields.at(c);
+        // NULLs are left out so that the table's defaults apply.
+        if (!writable(f) || isNullValue(current.value(c)))
+            continue;
+        names.append(bracketed(f.baseColumn));
+        st.values.append(current.value(c));
+        st.columns.append(c);
+    }
+    st.sql = QStringLiteral("INSERT INTO ") + qualifiedTableName(source);
+    if (names.isEmpty()) {
+        st.sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList marks;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        st.sql += QStringLiteral(" (") + names.join(QLatin1String(", ")) + QStringLiteral(") VALUES (")
+                  + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    return st;
+}
+
+BatchStatement deleteStatement(const ResultSource &source, const QList<QVariant> &original)
+{
+    BatchStatement st;
+    st.sql = QStringLiteral("DELETE FROM ") + qualifiedTableName(source);
+    st.sql += whereClause(source, original, st);
+    return st;
+}
+
+} // namespace db

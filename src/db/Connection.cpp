@@ -1,0 +1,216 @@
+#include "db/Connection.h"
+
+#include "db/ConnectionImpl.h"
+#include "db/OdbcConnectionString.h"
+
+namespace db {
+
+QStringList registeredDrivers(SQLHENV env)
+{
+    QStringList names;
+    SQLWCHAR name[256];
+    SQLWCHAR attributes[1024];
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT attrLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDriversW(env, direction, name, 256, &nameLength, attributes, 1024,
+                                     &attrLength))) {
+        names.append(odbc::fromWide(name));
+        direction = SQL_FETCH_NEXT;
+    }
+    return names;
+}
+
+void Connection::Impl::ensureEnvironment()
+{
+    if (env)
+        return;
+    env = odbc::Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    odbc::check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
+                              reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+                env, "Setting the ODBC version");
+}
+
+void Connection::Impl::open()
+{
+    if (isOpen())
+        return;
+    ensureEnvironment();
+    const DriverChoice driver = chooseDriver(qEnvironmentVariable("TARNWELL_ODBC_DRIVER"),
+                                             registeredDrivers(env.get()), findFreeTdsLibrary());
+    const QString odbcString = toOdbcConnectionString(connectionString, driver,
+                                                      qEnvironmentVariable("TARNWELL_LOCALDB"));
+    odbc::Handle handle(SQL_HANDLE_DBC, env.get());
+    SQLSetConnectAttrW(handle.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
+    std::vector<SQLWCHAR> in = odbc::toWide(odbcString);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(handle.get(), nullptr, in.data(), SQL_NTS, out, 1024,
+                                           &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        DbError error = odbc::errorFrom(handle, QStringLiteral("Cannot connect to the server."));
+        if (connectionParts(connectionString).integratedSecurity) {
+            throw DbError(QStringLiteral("Windows authentication (Integrated Security=SSPI) could not "
+                                         "log in. On this computer it needs a Kerberos ticket "
+                                         "(get one with kinit) and a driver built with Kerberos "
+                                         "support; otherwise use a SQL Server login.\n")
+                              + error.message(),
+                          error.nativeError(), error.sqlState());
+        }
+        throw error;
+    }
+    dbc = std::move(handle);
+}
+
+void Connection::Impl::close()
+{
+    if (!dbc)
+        return;
+    SQLDisconnect(dbc.get());
+    dbc.reset();
+}
+
+odbc::Handle Connection::Impl::newStatement()
+{
+    open();
+    return odbc::Handle(SQL_HANDLE_STMT, dbc.get());
+}
+
+void Connection::Impl::beginTransaction()
+{
+    open();
+    odbc::check(SQLSetConnectAttrW(dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                dbc, "Starting a transaction");
+}
+
+void Connection::Impl::endTransaction(bool commit)
+{
+    if (!dbc)
+        return;
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc.get(), commit ? SQL_COMMIT : SQL_ROLLBACK);
+    SQLSetConnectAttrW(dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!SQL_SUCCEEDED(rc))
+        throw odbc::errorFrom(dbc, commit ? QStringLiteral("Commit failed.")
+                                          : QStringLiteral("Rollback failed."));
+}
+
+Connection::Connection() : d(std::make_unique<Impl>()) {}
+
+Connection::~Connection()
+{
+    d->close();
+}
+
+void Connection::setConnectionString(const QString &connectionString)
+{
+    d->close();
+    d->connectionString = connectionString;
+}
+
+QString Connection::connectionString() const
+{
+    return d->connectionString;
+}
+
+void Connection::setLoginPrompt(bool on)
+{
+    d->loginPrompt = on;
+}
+
+bool Connection::loginPrompt() const
+{
+    return d->loginPrompt;
+}
+
+void Connection::setLoginTimeout(int seconds)
+{
+    d->loginTimeout = seconds;
+}
+
+int Connection::loginTimeout() const
+{
+    return d->loginTimeout;
+}
+
+void Connection::open()
+{
+    d->open();
+}
+
+void Connection::close()
+{
+    d->close();
+}
+
+bool Connection::isOpen() const
+{
+    return d->isOpen();
+}
+
+QString Connection::defaultDatabase() const
+{
+    if (!d->isOpen())
+        return {};
+    SQLWCHAR name[512] = {};
+    SQLINTEGER length = 0;
+    const SQLRETURN rc = SQLGetConnectAttrW(d->hdbc(), SQL_ATTR_CURRENT_CATALOG, name,
+                                            sizeof(name) - sizeof(SQLWCHAR), &length);
+    if (!SQL_SUCCEEDED(rc))
+        throw odbc::errorFrom(d->dbc, QStringLiteral("Cannot read the current database."));
+    return odbc::fromWide(name);
+}
+
+namespace {
+
+// Reads the given 1-based text columns of every row of a catalog function's result.
+QList<QStringList> readTextRows(const odbc::Handle &stmt, const QList<SQLUSMALLINT> &columns)
+{
+    QList<QStringList> rows;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt.get());
+        if (rc == SQL_NO_DATA)
+            break;
+        odbc::check(rc, stmt, "Reading the schema rowset");
+        QStringList row;
+        for (SQLUSMALLINT column : columns) {
+            SQLWCHAR buffer[520];
+            SQLLEN indicator = 0;
+            odbc::check(SQLGetData(stmt.get(), column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator),
+                        stmt, "Reading the schema rowset");
+            row.append(indicator == SQL_NULL_DATA ? QString() : odbc::fromWide(buffer));
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+QStringList Connection::catalogs()
+{
+    odbc::Handle stmt = d->newStatement();
+    SQLWCHAR all[] = {u'%', 0};
+    SQLWCHAR empty[] = {0};
+    odbc::check(SQLTablesW(stmt.get(), all, SQL_NTS, empty, 0, empty, 0, empty, 0), stmt,
+                "Listing the databases");
+    QStringList names;
+    for (const QStringList &row : readTextRows(stmt, {1}))
+        names.append(row.at(0));
+    return names;
+}
+
+QList<TableInfo> Connection::tables()
+{
+    odbc::Handle stmt = d->newStatement();
+    odbc::check(SQLTablesW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), stmt,
+                "Listing the tables");
+    QList<TableInfo> list;
+    for (const QStringList &row : readTextRows(stmt, {2, 3, 4}))
+        list.append({row.at(0), row.at(1), row.at(2)});
+    return list;
+}
+
+} // namespace db

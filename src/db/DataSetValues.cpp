@@ -1,0 +1,227 @@
+#include "db/DataSet.h"
+
+#include "core/ValueText.h"
+#include "db/DataSetImpl.h"
+#include "db/DbError.h"
+
+namespace db {
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+// Days since 30 December 1899, the float form of a date-time.
+double dateTimeAsFloat(const QDateTime &dt)
+{
+    const qint64 days = core::zeroDateTime().date().daysTo(dt.date());
+    return static_cast<double>(days) + dt.time().msecsSinceStartOfDay() / double(kMsPerDay);
+}
+
+} // namespace
+
+QVariant DataSet::Impl::storedValue(int storeRow, int column) const
+{
+    if (storeRow < 0 || store.isNull(storeRow, column))
+        return {};
+    const ColumnType &t = types.at(column);
+    switch (t.form) {
+    case ValueForm::Integer: {
+        const qint64 n = store.number(storeRow, column);
+        if (t.type == FieldType::ftBoolean)
+            return n != 0;
+        if (t.type == FieldType::ftLargeint)
+            return n;
+        return static_cast<int>(n);
+    }
+    case ValueForm::Float:
+        return store.toFloat(storeRow, column);
+    case ValueForm::Date:
+        return QDate::fromJulianDay(store.number(storeRow, column));
+    case ValueForm::Time:
+        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(store.number(storeRow, column)));
+    case ValueForm::DateTime: {
+        const qint64 v = store.number(storeRow, column);
+        return QDateTime(QDate::fromJulianDay(v / kMsPerDay),
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(v % kMsPerDay)), Qt::UTC);
+    }
+    case ValueForm::Binary:
+        return store.bytes(storeRow, column);
+    case ValueForm::Decimal:
+    case ValueForm::Text:
+    case ValueForm::Guid:
+        return store.text(storeRow, column);
+    }
+    return {};
+}
+
+QList<QVariant> DataSet::Impl::storedRow(int storeRow) const
+{
+    QList<QVariant> values;
+    values.reserve(types.size());
+    for (int c = 0; c < static_cast<int>(types.size()); ++c)
+        values.append(storedValue(storeRow, c));
+    return values;
+}
+
+QVariant DataSet::Impl::rowValue(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 || column >= fields.size())
+        return {};
+    if ((state == DataSetState::Edit || state == DataSetState::Insert) && row == editRow)
+        return editBuffer.value(column);
+    const RowSlot &slot = rows[static_cast<size_t>(row)];
+    if (slot.pendingId >= 0) {
+        const auto it = pending.find(slot.pendingId);
+        if (it != pending.end())
+            return it->second.values.value(column);
+    }
+    return storedValue(slot.storeRow, column);
+}
+
+int DataSet::Impl::appendStoreRow(const QList<QVariant> &values)
+{
+    for (int c = 0; c < static_cast<int>(types.size()); ++c) {
+        const QVariant v = values.value(c);
+        if (!v.isValid() || v.isNull()) {
+            store.setNull(c);
+            continue;
+        }
+        switch (types.at(c).form) {
+        case ValueForm::Integer: store.setNumber(c, v.toLongLong()); break;
+        case ValueForm::Float: store.setFloat(c, v.toDouble()); break;
+        case ValueForm::Date: store.setNumber(c, v.toDate().toJulianDay()); break;
+        case ValueForm::Time: store.setNumber(c, v.toTime().msecsSinceStartOfDay()); break;
+        case ValueForm::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            store.setNumber(c, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
+            break;
+        }
+        case ValueForm::Binary: {
+            const QByteArray b = v.toByteArray();
+            store.setBytes(c, b.constData(), b.size());
+            break;
+        }
+        default: {
+            const QString s = v.toString();
+            store.setText(c, reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+            break;
+        }
+        }
+    }
+    store.finishRow();
+    return store.rowCount() - 1;
+}
+
+QVariant DataSet::value(int row, int column) const
+{
+    return d->rowValue(row, column);
+}
+
+bool DataSet::isNull(int row, int column) const
+{
+    const QVariant v = d->rowValue(row, column);
+    return !v.isValid() || v.isNull();
+}
+
+QString DataSet::asString(int column) const
+{
+    if (column < 0 || column >= fieldCount())
+        return {};
+    return core::valueText(value(column), d->fields.at(column).type, QLocale());
+}
+
+qint64 DataSet::asLargeInt(int column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong: return v.toLongLong();
+    case QMetaType::Double: return static_cast<qint64>(v.toDouble());
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : static_cast<qint64>(v.toString().trimmed().toDouble());
+    }
+    default: return 0;
+    }
+}
+
+int DataSet::asInteger(int column) const
+{
+    return static_cast<int>(asLargeInt(column));
+}
+
+double DataSet::asFloat(int column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return dateTimeAsFloat(v.toDateTime());
+    case QMetaType::QDate: return dateTimeAsFloat(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
+    case QMetaType::QTime: return v.toTime().msecsSinceStartOfDay() / double(kMsPerDay);
+    default: return v.toDouble();
+    }
+}
+
+bool DataSet::asBoolean(int column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.toDouble() != 0.0;
+    }
+    return v.toBool();
+}
+
+QDateTime DataSet::asDateTime(int column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return core::zeroDateTime();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime();
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    case QMetaType::QTime: return QDateTime(core::zeroDateTime().date(), v.toTime(), Qt::UTC);
+    case QMetaType::QString: {
+        QDateTime dt = QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+        return dt.isValid() ? dt : core::zeroDateTime();
+    }
+    default: return core::zeroDateTime();
+    }
+}
+
+QByteArray DataSet::asBytes(int column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return v.toString().toUtf8();
+}
+
+static int requireField(const DataSet &set, const QString &fieldName)
+{
+    const int index = set.fieldIndex(fieldName);
+    if (index < 0)
+        throw DbError(QStringLiteral("The result has no field named \"%1\".").arg(fieldName));
+    return index;
+}
+
+QString DataSet::asString(const QString &fieldName) const
+{
+    return asString(requireField(*this, fieldName));
+}
+
+int DataSet::asInteger(const QString &fieldName) const
+{
+    return asInteger(requireField(*this, fieldName));
+}
+
+} // namespace db

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/FieldType.h"
+
+#include <QString>
+#include <QStringList>
+
+// How a SQL Server column type becomes a field: its field type, its data size and the form in
+// which the layer fetches and stores its values.
+namespace db {
+
+// Where a value lives in the row store, and how it is fetched from the driver.
+enum class ValueForm {
+    Integer,  // SQL_C_SBIGINT, stored as qint64 (also bit)
+    Float,    // SQL_C_DOUBLE
+    Decimal,  // exact digits as text (decimal, numeric, money)
+    Date,     // stored as a Julian day
+    Time,     // stored as milliseconds since midnight (fetched as text: keeps fractions)
+    DateTime, // stored as Julian day * 86400000 + milliseconds
+    Text,     // SQL_C_WCHAR
+    Guid,     // text, shown in braces
+    Binary    // SQL_C_BINARY
+};
+
+struct ColumnType
+{
+    FieldType type = FieldType::ftUnknown;
+    int dataSize = 0;
+    ValueForm form = ValueForm::Text;
+    bool isLong = false;  // (max), text, ntext, image, xml: fetched in pieces, never bound
+    int fetchLength = 0;  // characters or bytes of a bound buffer (without terminator)
+};
+
+// typeName: the server's type name (SQL_DESC_TYPE_NAME), any case, "identity" suffix allowed.
+// length: declared length in characters (bytes for binary), 0 or huge for (max) types.
+ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, int scale);
+
+// Result column names made unique: "" -> "COLUMN" + first free number, a repeated name ->
+// name + "_" + first free number. Comparison ignores case, as the server does.
+QStringList uniqueFieldNames(const QStringList &names);
+
+} // namespace db

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// Translation of the program's OLE DB-style connection strings
+// ("Data Source=host\inst;Initial Catalog=Shop;User ID=sa;PASSWORD=...;") into ODBC strings
+// for the FreeTDS driver or Microsoft's ODBC driver. Plain functions, no ODBC calls.
+namespace db {
+
+// ';'-separated "key=value" pairs; keys trimmed and lower-cased, values trimmed unless quoted
+// ("..." or '...', a doubled quote inside stands for one). Empty pairs are skipped; a later
+// duplicate key replaces the earlier one but keeps its place.
+QList<QPair<QString, QString>> parseConnectionString(const QString &text);
+
+struct ConnectionParts
+{
+    QString dataSource;
+    QString database;
+    QString userId;
+    QString password;
+    bool integratedSecurity = false;
+};
+ConnectionParts connectionParts(const QString &text);
+
+struct ServerAddress
+{
+    QString host;
+    QString instance; // named instance, empty for the default one
+    int port = 0;     // 0: the driver's default
+};
+// Data Source forms: host, host\instance, host,port, tcp:host,port, (local), "." and
+// (localdb)\NAME, which resolves to localDbTarget ("host,port"; empty: 127.0.0.1,1433).
+ServerAddress resolveDataSource(const QString &dataSource, const QString &localDbTarget);
+
+enum class DriverKind { FreeTds, Microsoft };
+struct DriverChoice
+{
+    QString driver; // registered name or library path, as it goes into "Driver="
+    DriverKind kind = DriverKind::FreeTds;
+};
+// requested: TARNWELL_ODBC_DRIVER (empty: FreeTDS). registered: the driver manager's driver names.
+// libraryPath: FreeTDS's library, used when FreeTDS is not registered by name.
+DriverChoice chooseDriver(const QString &requested, const QStringList &registered,
+                          const QString &libraryPath);
+QString findFreeTdsLibrary(); // "" when not found
+
+QString odbcBraced(const QString &value); // {value} with '}' doubled
+
+// Throws DbError when the string names no data source.
+QString toOdbcConnectionString(const QString &text, const DriverChoice &driver,
+                               const QString &localDbTarget);
+
+} // namespace db

@@ -1,0 +1,126 @@
+#include "db/OdbcHandle.h"
+
+#include <QStringList>
+
+namespace db::odbc {
+
+Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
+{
+    const SQLRETURN rc = SQLAllocHandle(type, parent, &m_handle);
+    if (!SQL_SUCCEEDED(rc)) {
+        m_handle = SQL_NULL_HANDLE;
+        if (parent != SQL_NULL_HANDLE) {
+            const SQLSMALLINT parentType = type == SQL_HANDLE_DBC ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
+            throw errorFrom(parentType, parent, QStringLiteral("Cannot allocate an ODBC handle."));
+        }
+        throw DbError(QStringLiteral("Cannot allocate an ODBC handle: is unixODBC installed?"));
+    }
+}
+
+Handle::Handle(Handle &&other) noexcept : m_type(other.m_type), m_handle(other.m_handle)
+{
+    other.m_handle = SQL_NULL_HANDLE;
+}
+
+Handle &Handle::operator=(Handle &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_type = other.m_type;
+        m_handle = other.m_handle;
+        other.m_handle = SQL_NULL_HANDLE;
+    }
+    return *this;
+}
+
+void Handle::reset()
+{
+    if (m_handle != SQL_NULL_HANDLE) {
+        SQLFreeHandle(m_type, m_handle);
+        m_handle = SQL_NULL_HANDLE;
+    }
+}
+
+QString stripDriverPrefixes(const QString &message)
+{
+    qsizetype pos = 0;
+    while (pos < message.size() && message.at(pos) == QLatin1Char('[')) {
+        const qsizetype close = message.indexOf(QLatin1Char(']'), pos);
+        if (close < 0)
+            break;
+        pos = close + 1;
+    }
+    return message.mid(pos).trimmed();
+}
+
+std::vector<SQLWCHAR> toWide(const QString &text)
+{
+    std::vector<SQLWCHAR> out(static_cast<size_t>(text.size()) + 1, 0);
+    std::copy(text.utf16(), text.utf16() + text.size(), out.begin());
+    return out;
+}
+
+QString fromWide(const SQLWCHAR *text, qsizetype length)
+{
+    if (length < 0) {
+        length = 0;
+        while (text[length])
+            ++length;
+    }
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+}
+
+QList<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    QList<DiagRecord> records;
+    if (handle == SQL_NULL_HANDLE)
+        return records;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        std::vector<SQLWCHAR> text(512);
+        SQLSMALLINT needed = 0;
+        SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, text.data(),
+                                      static_cast<SQLSMALLINT>(text.size()), &needed);
+        if (rc == SQL_SUCCESS_WITH_INFO && needed >= static_cast<SQLSMALLINT>(text.size())) {
+            text.resize(static_cast<size_t>(needed) + 1);
+            rc = SQLGetDiagRecW(type, handle, i, state, &native, text.data(),
+                                static_cast<SQLSMALLINT>(text.size()), &needed);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        records.append({fromWide(state), static_cast<int>(native),
+                        stripDriverPrefixes(fromWide(text.data()))});
+    }
+    return records;
+}
+
+DbError errorFrom(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
+{
+    const QList<DiagRecord> records = diagnostics(type, handle);
+    // The server's own messages carry a native error number; the driver's follow-ups
+    // ("Unable to connect to data source") do not and only blur the message.
+    QStringList messages;
+    const DiagRecord *primary = nullptr;
+    for (const DiagRecord &r : records) {
+        if (r.nativeError != 0) {
+            if (!primary)
+                primary = &r;
+            if (!messages.contains(r.message))
+                messages.append(r.message);
+        }
+    }
+    if (!primary) {
+        for (const DiagRecord &r : records) {
+            if (!primary)
+                primary = &r;
+            if (!messages.contains(r.message))
+                messages.append(r.message);
+        }
+    }
+    if (!primary)
+        return DbError(fallback);
+    return DbError(messages.join(QLatin1Char('\n')), primary->nativeError, primary->sqlState);
+}
+
+} // namespace db::odbc

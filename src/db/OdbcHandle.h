@@ -1,0 +1,65 @@
+#pragma once
+
+#include "db/DbError.h"
+
+#include <QList>
+#include <QString>
+#include <sql.h>
+#include <sqlext.h>
+#include <vector>
+
+// Thin RAII layer over the ODBC C API: move-only handles, wide-string conversion and one
+// diagnostic reader shared by every handle kind.
+namespace db::odbc {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 SQLWCHAR");
+
+class Handle
+{
+public:
+    Handle() = default;
+    Handle(SQLSMALLINT type, SQLHANDLE parent); // throws DbError
+    ~Handle() { reset(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    Handle(Handle &&other) noexcept;
+    Handle &operator=(Handle &&other) noexcept;
+
+    SQLHANDLE get() const { return m_handle; }
+    SQLSMALLINT type() const { return m_type; }
+    explicit operator bool() const { return m_handle != SQL_NULL_HANDLE; }
+    void reset();
+
+private:
+    SQLSMALLINT m_type = 0;
+    SQLHANDLE m_handle = SQL_NULL_HANDLE;
+};
+
+struct DiagRecord
+{
+    QString sqlState;
+    int nativeError = 0;
+    QString message; // without the driver's "[vendor][component]" prefixes
+};
+
+QList<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle);
+DbError errorFrom(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback);
+inline DbError errorFrom(const Handle &h, const QString &fallback)
+{
+    return errorFrom(h.type(), h.get(), fallback);
+}
+
+// Throws the handle's diagnostics as DbError unless rc is a success code.
+inline void check(SQLRETURN rc, const Handle &h, const char *what)
+{
+    if (!SQL_SUCCEEDED(rc))
+        throw errorFrom(h, QString::fromLatin1(what) + QLatin1String(" failed"));
+}
+
+// "[FreeTDS][SQL Server]Invalid object name 'x'." -> "Invalid object name 'x'."
+QString stripDriverPrefixes(const QString &message);
+
+std::vector<SQLWCHAR> toWide(const QString &text); // NUL-terminated
+QString fromWide(const SQLWCHAR *text, qsizetype length = -1);
+
+} // namespace db::odbc

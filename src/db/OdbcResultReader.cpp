@@ -1,0 +1,336 @@
+#include "db/OdbcResultReader.h"
+
+#include <QDate>
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+struct Binding
+{
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLLEN elementSize = 0;
+    std::vector<char> buffer;
+    std::vector<SQLLEN> indicators;
+};
+
+SQLSMALLINT cTypeFor(ValueForm form)
+{
+    switch (form) {
+    case ValueForm::Integer: return SQL_C_SBIGINT;
+    case ValueForm::Float: return SQL_C_DOUBLE;
+    case ValueForm::Decimal: return SQL_C_CHAR;
+    case ValueForm::Date:
+    case ValueForm::DateTime: return SQL_C_TYPE_TIMESTAMP;
+    case ValueForm::Binary: return SQL_C_BINARY;
+    case ValueForm::Time:
+    case ValueForm::Text:
+    case ValueForm::Guid: return SQL_C_WCHAR;
+    }
+    return SQL_C_WCHAR;
+}
+
+SQLLEN elementSizeFor(const ColumnType &t)
+{
+    switch (t.form) {
+    case ValueForm::Integer:
+    case ValueForm::Float: return 8;
+    case ValueForm::Date:
+    case ValueForm::DateTime: return sizeof(SQL_TIMESTAMP_STRUCT);
+    case ValueForm::Decimal: return t.fetchLength + 1;
+    case ValueForm::Binary: return qMax(t.fetchLength, 1);
+    case ValueForm::Time:
+    case ValueForm::Text:
+    case ValueForm::Guid: return (static_cast<SQLLEN>(t.fetchLength) + 1) * 2;
+    }
+    return 0;
+}
+
+qint64 timestampValue(const SQL_TIMESTAMP_STRUCT &ts, ValueForm form)
+{
+    const qint64 day = QDate(ts.year, ts.month, ts.day).toJulianDay();
+    if (form == ValueForm::Date)
+        return day;
+    const qint64 ms = ((ts.hour * 60LL + ts.minute) * 60 + ts.second) * 1000 + ts.fraction / 1000000;
+    return day * 86400000LL + ms;
+}
+
+QString guidText(QStringView raw)
+{
+    QString s = raw.trimmed().toString().toUpper();
+    if (!s.startsWith(QLatin1Char('{')))
+        s = QLatin1Char('{') + s + QLatin1Char('}');
+    return s;
+}
+
+// Stores one fixed-size or bound value.
+void storeValue(RowStore &store, int column, const ColumnType &t, const char *data, SQLLEN length)
+{
+    switch (t.form) {
+    case ValueForm::Integer: {
+        qint64 v;
+        std::memcpy(&v, data, 8);
+        store.setNumber(column, v);
+        break;
+    }
+    case ValueForm::Float: {
+        double v;
+        std::memcpy(&v, data, 8);
+        store.setFloat(column, v);
+        break;
+    }
+    case ValueForm::Date:
+    case ValueForm::DateTime: {
+        SQL_TIMESTAMP_STRUCT ts;
+        std::memcpy(&ts, data, sizeof ts);
+        store.setNumber(column, timestampValue(ts, t.form));
+        break;
+    }
+    case ValueForm::Time:
+        store.setNumber(column, parseTimeOfDay(QStringView(reinterpret_cast<const char16_t *>(data), length / 2)));
+        break;
+    case ValueForm::Decimal: {
+        const QString s = normalizedDecimal(QString::fromLatin1(data, length),
+                                            t.type == FieldType::ftBCD ? 4 : -1);
+        store.setText(column, reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+        break;
+    }
+    case ValueForm::Guid: {
+        const QString s = guidText(QStringView(reinterpret_cast<const char16_t *>(data), length / 2));
+        store.setText(column, reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+        break;
+    }
+    case ValueForm::Text:
+        store.setText(column, reinterpret_cast<const char16_t *>(data), length / 2);
+        break;
+    case ValueForm::Binary:
+        store.setBytes(column, data, length);
+        break;
+    }
+}
+
+} // namespace
+
+RowStore::Kind OdbcResultReader::storeKind(ValueForm form)
+{
+    switch (form) {
+    case ValueForm::Integer:
+    case ValueForm::Date:
+    case ValueForm::Time:
+    case ValueForm::DateTime: return RowStore::Kind::Number;
+    case ValueForm::Float: return RowStore::Kind::Float;
+    case ValueForm::Binary: return RowStore::Kind::Bytes;
+    default: return RowStore::Kind::Text;
+    }
+}
+
+qint64 parseTimeOfDay(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const auto part = [&](qsizetype from, qsizetype n) { return t.mid(from, n).toInt(); };
+    if (t.size() < 8)
+        return 0;
+    qint64 ms = ((part(0, 2) * 60LL + part(3, 2)) * 60 + part(6, 2)) * 1000;
+    if (t.size() > 9 && t.at(8) == QLatin1Char('.')) {
+        QString frac = t.mid(9, 3).toString();
+        while (frac.size() < 3)
+            frac += QLatin1Char('0');
+        ms += frac.toInt();
+    }
+    return ms;
+}
+
+QString normalizedDecimal(QString text, int decimals)
+{
+    text = text.trimmed();
+    bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative || text.startsWith(QLatin1Char('+')))
+        text.remove(0, 1);
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    if (decimals >= 0) {
+        // Values with more places than a fixed-point field keeps are cut, not rounded, like the
+        // driver's own conversion; more places than the server sends only add zeros.
+        fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    }
+    QString out = whole;
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    const bool zero = out.count(QLatin1Char('0')) + (out.contains(QLatin1Char('.')) ? 1 : 0) == out.size();
+    return (negative && !zero ? QStringLiteral("-") : QString()) + out;
+}
+
+void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
+{
+    fields.clear();
+    types.clear();
+    SQLSMALLINT count = 0;
+    odbc::check(SQLNumResultCols(m_stmt.get(), &count), m_stmt, "Reading the result's columns");
+    QStringList names;
+    for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        odbc::check(SQLDescribeColW(m_stmt.get(), i, name, 511, &nameLength, &sqlType, &size,
+                                    &digits, &nullable),
+                    m_stmt, "Reading the result's columns");
+        SQLWCHAR typeName[130] = {};
+        SQLSMALLINT typeLength = 0;
+        SQLColAttributeW(m_stmt.get(), i, SQL_DESC_TYPE_NAME, typeName, sizeof(typeName) - 2,
+                         &typeLength, nullptr);
+        SQLLEN precision = 0, scale = 0;
+        SQLColAttributeW(m_stmt.get(), i, SQL_DESC_PRECISION, nullptr, 0, nullptr, &precision);
+        SQLColAttributeW(m_stmt.get(), i, SQL_DESC_SCALE, nullptr, 0, nullptr, &scale);
+
+        Field f;
+        names.append(odbc::fromWide(name));
+        f.serverTypeName = odbc::fromWide(typeName).toLower();
+        if (f.serverTypeName.endsWith(QLatin1String(" identity")))
+            f.serverTypeName.chop(9);
+        f.precision = static_cast<int>(precision);
+        f.scale = static_cast<int>(scale);
+        f.nullable = nullable != SQL_NO_NULLS;
+        const qint64 length = size > 0x7fffffffULL ? 0 : static_cast<qint64>(size);
+        ColumnType t = mapColumnType(f.serverTypeName, length, f.precision, f.scale);
+        f.type = t.type;
+        f.dataSize = t.dataSize;
+        fields.append(f);
+        types.append(t);
+    }
+    const QStringList unique = uniqueFieldNames(names);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        fields[i].name = unique.at(i);
+        fields[i].displayLabel = unique.at(i);
+    }
+}
+
+void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store)
+{
+    const bool anyLong = std::any_of(types.begin(), types.end(), [](const ColumnType &t) { return t.isLong; });
+    if (anyLong)
+        fetchUnbound(types, store);
+    else
+        fetchBound(types, store);
+}
+
+void OdbcResultReader::fetchBound(const QList<ColumnType> &types, RowStore &store)
+{
+    SQLLEN rowBytes = 0;
+    std::vector<Binding> bindings(static_cast<size_t>(types.size()));
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        Binding &b = bindings[static_cast<size_t>(i)];
+        b.cType = cTypeFor(types.at(i).form);
+        b.elementSize = elementSizeFor(types.at(i));
+        rowBytes += b.elementSize + static_cast<SQLLEN>(sizeof(SQLLEN));
+    }
+    // About a megabyte of buffers per block: few round trips, little memory.
+    const SQLULEN arraySize = static_cast<SQLULEN>(qBound<SQLLEN>(SQLLEN(1), SQLLEN(1 << 20) / qMax<SQLLEN>(rowBytes, 1), SQLLEN(1000)));
+    SQLULEN fetched = 0;
+    std::vector<SQLUSMALLINT> status(arraySize);
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    odbc::check(SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
+                m_stmt, "Setting the row array size");
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        Binding &b = bindings[static_cast<size_t>(i)];
+        b.buffer.resize(static_cast<size_t>(b.elementSize) * arraySize);
+        b.indicators.resize(arraySize);
+        odbc::check(SQLBindCol(m_stmt.get(), static_cast<SQLUSMALLINT>(i + 1), b.cType, b.buffer.data(),
+                               b.elementSize, b.indicators.data()),
+                    m_stmt, "Binding the result's columns");
+    }
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(m_stmt.get());
+        if (rc == SQL_NO_DATA)
+            break;
+        odbc::check(rc, m_stmt, "Reading the result");
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            if (status[r] == SQL_ROW_NOROW || status[r] == SQL_ROW_ERROR)
+                continue;
+            for (qsizetype c = 0; c < types.size(); ++c) {
+                const Binding &b = bindings[static_cast<size_t>(c)];
+                const SQLLEN ind = b.indicators[r];
+                const int column = static_cast<int>(c);
+                if (ind == SQL_NULL_DATA) {
+                    store.setNull(column);
+                    continue;
+                }
+                const SQLLEN terminator = (b.cType == SQL_C_WCHAR ? 2 : b.cType == SQL_C_CHAR ? 1 : 0);
+                const bool variable = terminator > 0 || b.cType == SQL_C_BINARY;
+                if (variable && (ind == SQL_NO_TOTAL || ind > b.elementSize - terminator))
+                    throw DbError(QStringLiteral("A value of column %1 is longer than the server "
+                                                 "declared and would be cut.").arg(c + 1));
+                storeValue(store, column, types.at(c), b.buffer.data() + r * b.elementSize,
+                           variable ? ind : b.elementSize);
+            }
+            store.finishRow();
+        }
+    }
+    SQLFreeStmt(m_stmt.get(), SQL_UNBIND);
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+}
+
+void OdbcResultReader::fetchUnbound(const QList<ColumnType> &types, RowStore &store)
+{
+    std::vector<char> piece(64 * 1024);
+    std::vector<char> value;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(m_stmt.get());
+        if (rc == SQL_NO_DATA)
+            break;
+        odbc::check(rc, m_stmt, "Reading the result");
+        for (qsizetype c = 0; c < types.size(); ++c) {
+            const ColumnType &t = types.at(c);
+            const SQLSMALLINT cType = cTypeFor(t.form);
+            const SQLLEN terminator = cType == SQL_C_WCHAR ? 2 : cType == SQL_C_CHAR ? 1 : 0;
+            const bool variable = terminator > 0 || cType == SQL_C_BINARY;
+            const int column = static_cast<int>(c);
+            const auto col = static_cast<SQLUSMALLINT>(c + 1);
+            SQLLEN ind = 0;
+            if (!variable) {
+                char fixed[sizeof(SQL_TIMESTAMP_STRUCT) + 8];
+                odbc::check(SQLGetData(m_stmt.get(), col, cType, fixed, sizeof fixed, &ind), m_stmt,
+                            "Reading a value");
+                if (ind == SQL_NULL_DATA)
+                    store.setNull(column);
+                else
+                    storeValue(store, column, t, fixed, static_cast<SQLLEN>(sizeof fixed));
+                continue;
+            }
+            value.clear();
+            bool isNull = false;
+            for (;;) {
+                const SQLRETURN g = SQLGetData(m_stmt.get(), col, cType, piece.data(),
+                                               static_cast<SQLLEN>(piece.size()), &ind);
+                if (g == SQL_NO_DATA)
+                    break;
+                odbc::check(g, m_stmt, "Reading a value");
+                if (ind == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                const SQLLEN room = static_cast<SQLLEN>(piece.size()) - terminator;
+                const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+                value.insert(value.end(), piece.data(), piece.data() + got);
+                if (g == SQL_SUCCESS)
+                    break;
+            }
+            if (isNull)
+                store.setNull(column);
+            else
+                storeValue(store, column, t, value.data(), static_cast<SQLLEN>(value.size()));
+        }
+        store.finishRow();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,160 @@
+#include "db/ResultSource.h"
+
+#include "db/DataSet.h"
+#include "db/DbError.h"
+
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+QString literal(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("N'") + quoted + QLatin1Char('\'');
+}
+
+struct SourceColumn
+{
+    bool hidden = false;
+    int ordinal = 0;
+    QString database, schema, table, column;
+    bool identity = false, key = false, updateable = false, computed = false;
+};
+
+QList<SourceColumn> readSourceColumns(Connection *connection, const QString &sql)
+{
+    DataSet meta(connection);
+    meta.setCommandText(QStringLiteral("EXEC sp_describe_first_result_set @tsql = %1, @params = NULL, "
+                                       "@browse_information_mode = 1")
+                            .arg(literal(sql)));
+    meta.open();
+    const auto index = [&](const char *name) { return meta.fieldIndex(QLatin1String(name)); };
+    const int hidden = index("is_hidden"), ordinal = index("column_ordinal"),
+              database = index("source_database"), schema = index("source_schema"),
+              table = index("source_table"), column = index("source_column"),
+              identity = index("is_identity_column"), key = index("is_part_of_unique_key"),
+              updateable = index("is_updateable"), computed = index("is_computed_column");
+    if (ordinal < 0 || table < 0 || column < 0)
+        throw DbError(QStringLiteral("The server's description of the result lacks its source columns."));
+    const auto flag = [&](int c) { return c >= 0 && meta.asBoolean(c); };
+    const auto text = [&](int c) { return c >= 0 ? meta.asString(c) : QString(); };
+    QList<SourceColumn> list;
+    for (meta.first(); !meta.eof(); meta.next()) {
+        SourceColumn s;
+        s.hidden = flag(hidden);
+        s.ordinal = meta.asInteger(ordinal);
+        s.database = text(database);
+        s.schema = text(schema);
+        s.table = text(table);
+        s.column = text(column);
+        s.identity = flag(identity);
+        s.key = flag(key);
+        s.updateable = updateable < 0 || flag(updateable);
+        s.computed = flag(computed);
+        list.append(s);
+    }
+    return list;
+}
+
+} // namespace
+
+QString bracketed(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + escaped + QLatin1Char(']');
+}
+
+QString qualifiedTableName(const ResultSource &source)
+{
+    QString name = bracketed(source.schema.isEmpty() ? QStringLiteral("dbo") : source.schema)
+                   + QLatin1Char('.') + bracketed(source.table);
+    if (!source.database.isEmpty())
+        name = bracketed(source.database) + QLatin1Char('.') + name;
+    return name;
+}
+
+ResultSource describeResultSource(Connection *connection, const QString &sql, const QList<Field> &fields)
+{
+    ResultSource source;
+    source.fields = fields;
+    for (Field &f : source.fields)
+        f.readOnly = true;
+    QList<SourceColumn> columns;
+    try {
+        columns = readSourceColumns(connection, sql);
+    } catch (const DbError &e) {
+        source.readOnlyReason = QStringLiteral("The server cannot tell where the result's rows come "
+                                               "from, so they cannot be changed: ")
+                                + e.message();
+        return source;
+    }
+
+    QList<SourceColumn> visible;
+    QSet<QString> tables;
+    QList<QString> tableOrder;
+    for (const SourceColumn &c : columns) {
+        if (!c.hidden)
+            visible.append(c);
+        if (c.table.isEmpty())
+            continue;
+        const QString id = c.database + QLatin1Char('.') + c.schema + QLatin1Char('.') + c.table;
+        if (!tables.contains(id)) {
+            tables.insert(id);
+            tableOrder.append(c.schema.isEmpty() ? c.table : c.schema + QLatin1Char('.') + c.table);
+        }
+    }
+    std::sort(visible.begin(), visible.end(),
+              [](const SourceColumn &a, const SourceColumn &b) { return a.ordinal < b.ordinal; });
+    if (visible.size() != fields.size()) {
+        source.readOnlyReason = QStringLiteral("The result's columns do not match the server's "
+                                               "description of them, so they cannot be changed.");
+        return source;
+    }
+    if (tables.isEmpty()) {
+        source.readOnlyReason = QStringLiteral("No column of the result comes from a table, so "
+                                               "there is nothing to change.");
+        return source;
+    }
+    if (tables.size() > 1) {
+        source.readOnlyReason = QStringLiteral("The result combines rows of several tables (%1); "
+                                               "only a result from a single table can be changed.")
+                                    .arg(tableOrder.join(QLatin1String(", ")));
+        return source;
+    }
+
+    bool anyWritable = false;
+    bool allKeysVisible = true;
+    for (const SourceColumn &c : columns)
+        if (c.hidden && c.key)
+            allKeysVisible = false;
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const SourceColumn &c = visible.at(i);
+        Field &f = source.fields[i];
+        f.baseSchema = c.schema;
+        f.baseTable = c.table;
+        f.baseColumn = c.column;
+        f.isKey = c.key && !c.table.isEmpty();
+        f.readOnly = c.table.isEmpty() || c.identity || c.computed || !c.updateable;
+        anyWritable = anyWritable || !f.readOnly;
+        if (f.isKey)
+            source.keyColumns.append(static_cast<int>(i));
+        if (!c.table.isEmpty()) {
+            source.database = c.database;
+            source.schema = c.schema;
+            source.table = c.table;
+        }
+    }
+    if (!allKeysVisible)
+        source.keyColumns.clear();
+    if (!anyWritable) {
+        source.readOnlyReason = QStringLiteral("None of the result's columns can be changed "
+                                               "(they are computed, identity or expression columns).");
+    }
+    return source;
+}
+
+} // namespace db
