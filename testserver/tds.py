@@ -19,7 +19,8 @@ from typing import Any, Optional
 
 import tds_requests as req
 import tds_tokens as tok
-from results import Done, EnvChange, Error, Info, ResultSet, ReturnStatus, ReturnValue, SqlError
+from results import Error, SqlError
+from tds_response import Response
 
 # Packet types
 SQL_BATCH, LOGIN_LEGACY, RPC, TABULAR, ATTENTION, BULK, TRANSACTION, LOGIN7, SSPI, PRELOGIN = (
@@ -194,10 +195,10 @@ class Connection:
         database = self.session.database
         w = self.writer
         w.write(tok.envchange_text(tok.ENV_DATABASE, database, "master"))
-        self._send_message(tok.INFO, 5701, f"Changed database context to '{database}'.", 2, 0)
+        self.send_message(tok.INFO, 5701, f"Changed database context to '{database}'.", 2, 0)
         w.write(tok.envchange_collation())
         w.write(tok.envchange_text(tok.ENV_LANGUAGE, "us_english"))
-        self._send_message(tok.INFO, 5703, "Changed language setting to us_english.", 1, 0)
+        self.send_message(tok.INFO, 5703, "Changed language setting to us_english.", 1, 0)
         w.write(tok.loginack())
         w.write(tok.envchange_text(tok.ENV_PACKETSIZE, str(size), str(DEFAULT_PACKET_SIZE)))
         w.write(tok.done(tok.DONE, tok.DONE_FINAL, None))
@@ -206,11 +207,11 @@ class Connection:
         return True
 
     def _refuse_login(self, number: int, text: str, state: int, severity: int) -> None:
-        self._send_message(tok.ERROR, number, text, state, severity)
+        self.send_message(tok.ERROR, number, text, state, severity)
         self.writer.write(tok.done(tok.DONE, tok.DONE_ERROR, None))
         self.writer.end()
 
-    def _send_message(self, token: int, number: int, text: str, state: int, severity: int,
+    def send_message(self, token: int, number: int, text: str, state: int, severity: int,
                       procedure: str = "", line: int = 1) -> None:
         self.writer.write(tok.message(token, number, text, state, severity, self.server_name,
                                       procedure, line))
@@ -295,7 +296,7 @@ class Connection:
                                          1, 16))
             response.finish()
 
-    def _dispatch(self, kind: int, data: bytes, response: "Response") -> None:
+    def _dispatch(self, kind: int, data: bytes, response: Response) -> None:
         if kind == SQL_BATCH:
             sql = req.decode_sql_batch(data)
             self._note_browse_mode(sql)
@@ -319,7 +320,7 @@ class Connection:
         elif "SET NO_BROWSETABLE OFF" in text:
             self.browse_mode = False
 
-    def _transaction(self, request: req.TransactionRequest, response: "Response") -> None:
+    def _transaction(self, request: req.TransactionRequest, response: Response) -> None:
         try:
             if request.kind == req.TM_BEGIN_XACT:
                 self.session.begin_transaction()
@@ -341,154 +342,6 @@ class Connection:
             response.error(e.as_error())
         response.done_final()
 
-    def _began(self, response: "Response") -> None:
+    def _began(self, response: Response) -> None:
         self.transaction = struct.pack("<Q", next(self.transaction_ids))
         response.write(tok.envchange_bytes(tok.ENV_BEGIN_TRAN, self.transaction))
-
-
-class Response:
-    """Turns the engine's items into the token stream of one request."""
-
-    def __init__(self, conn: Connection):
-        self.conn = conn
-        self.w = conn.writer
-        self.pending: Optional[tuple[int, int, Optional[int], int]] = None  # a DONE held back
-        self.error_seen = False
-        self.final_written = False
-
-    def cancelled(self) -> bool:
-        return self.conn.attention.is_set()
-
-    def write(self, data: bytes) -> None:
-        self.w.write(data)
-
-    def _release_pending(self, more: bool = True) -> None:
-        if self.pending is not None:
-            token, status, count, cmd = self.pending
-            self.w.write(tok.done(token, status | (tok.DONE_MORE if more else 0), count, cmd))
-            self.pending = None
-
-    def _hold(self, token: int, status: int, count: Optional[int], cmd: int = 0) -> None:
-        self._release_pending()
-        self.pending = (token, status, count, cmd)
-
-    def error(self, e: Error) -> None:
-        self._release_pending()
-        self.conn._send_message(tok.ERROR, e.number, e.message, e.state, e.severity, e.procedure, e.line)
-        self.error_seen = True
-
-    def done_final(self) -> None:
-        self._hold(tok.DONE, tok.DONE_ERROR if self.error_seen else 0, None)
-        self.error_seen = False
-
-    def run(self, start, rpc: bool, last: bool = True) -> None:
-        """Streams the items of one batch or one RPC."""
-        statuses: list[ReturnStatus] = []
-        values: list[ReturnValue] = []
-        open_rows: Optional[int] = None  # rows sent of a result set still waiting for its Done
-        error_in_statement = False
-        done_token = tok.DONEINPROC if rpc else tok.DONE
-        iterator = None
-        try:
-            iterator = iter(start())
-            for item in iterator:
-                if self.cancelled():
-                    break
-                if isinstance(item, ResultSet):
-                    if open_rows is not None:
-                        self._hold(done_token, 0, open_rows, tok.CMD_SELECT)
-                    self._release_pending()
-                    open_rows = self._result_set(item)
-                    if open_rows is None:
-                        break
-                elif isinstance(item, Done):
-                    status = tok.DONE_ERROR if item.error or error_in_statement else 0
-                    count = item.row_count if item.row_count is not None else open_rows
-                    token = tok.DONEINPROC if item.in_proc or rpc else tok.DONE
-                    self._hold(token, status, count, tok.CMD_SELECT if open_rows is not None else 0)
-                    open_rows, error_in_statement = None, False
-                elif isinstance(item, Error):
-                    self.error(item)
-                    error_in_statement = True
-                elif isinstance(item, Info):
-                    self._release_pending()
-                    self.conn._send_message(tok.INFO, item.number, item.message, item.state, item.severity,
-                                            item.procedure, item.line)
-                elif isinstance(item, EnvChange):
-                    self._release_pending()
-                    self.w.write(tok.envchange_text(tok.ENV_DATABASE, item.database, item.old_database))
-                elif isinstance(item, ReturnStatus):
-                    if rpc:
-                        statuses.append(item)
-                    else:
-                        self._release_pending()
-                        self.w.write(tok.returnstatus(item.value))
-                elif isinstance(item, ReturnValue):
-                    if rpc:
-                        values.append(item)
-                    else:
-                        self._release_pending()
-                        self.w.write(tok.returnvalue(item.ordinal, item.name, item.column, item.value))
-                self.w.flush()
-        except SqlError as e:
-            if not self.cancelled():
-                self.error(e.as_error())
-                error_in_statement = True
-        finally:
-            close = getattr(iterator, "close", None)
-            if close is not None:
-                try:
-                    close()
-                except Exception:
-                    pass
-        if self.cancelled():
-            return
-        if open_rows is not None:
-            self._hold(done_token, tok.DONE_ERROR if error_in_statement else 0, open_rows, tok.CMD_SELECT)
-            error_in_statement = False
-        if rpc:
-            self._release_pending()
-            self.w.write(tok.returnstatus(statuses[-1].value if statuses else 0))
-            for index, value in enumerate(values):
-                self.w.write(tok.returnvalue(value.ordinal or index, value.name, value.column, value.value))
-            self._hold(tok.DONEPROC, tok.DONE_ERROR if error_in_statement or self.error_seen else 0, None)
-            self.error_seen = False
-        elif error_in_statement or self.pending is None:
-            self._hold(tok.DONE, tok.DONE_ERROR if error_in_statement else 0, None)
-        self.error_seen = False
-        if not last:
-            self._release_pending()
-
-    def _result_set(self, result: ResultSet) -> Optional[int]:
-        """Sends metadata and rows; returns the number of rows, or None once cancelled."""
-        metadata, codecs = tok.colmetadata(result.columns)
-        self.w.write(metadata)
-        if self.conn.browse_mode and any(c.source_table for c in result.columns):
-            self.w.write(tok.browse_info(result.columns))
-        encode = tok.RowEncoder(codecs).encode
-        write = self.w.write
-        attention = self.conn.attention
-        count = 0
-        for row in result.rows:
-            write(encode(row))
-            count += 1
-            if not count & 0x3F and attention.is_set():
-                return None
-        return count
-
-    def finish(self) -> None:
-        """Ends the response; answers an attention that arrived while it ran."""
-        conn = self.conn
-        with conn.lock:
-            try:
-                if conn.attention.is_set():
-                    self._release_pending(more=True)
-                    self.w.write(tok.done(tok.DONE, tok.DONE_ATTN, None))
-                else:
-                    if self.pending is None:
-                        self.done_final()
-                    self._release_pending(more=False)
-                self.w.end()
-            finally:
-                conn.attention.clear()
-                conn.busy = not conn.requests.empty()

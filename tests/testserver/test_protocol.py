@@ -11,7 +11,6 @@ import subprocess
 import threading
 import time
 import unittest
-import uuid
 
 import pyodbc
 
