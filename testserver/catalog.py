@@ -1,0 +1,618 @@
+"""System views (sys.*, INFORMATION_SCHEMA.*) and the catalog procedures (sp_helpuser, sp_tables,
+sp_columns, sp_pkeys, sp_statistics, sp_describe_first_result_set, ...).
+
+A system view named in a statement becomes a temporary table of the session, filled from the
+catalog just before the statement runs, so that SQLite can join and filter it like any table.
+"""
+from __future__ import annotations
+
+import re
+from typing import Any, Iterator, Optional
+
+import sqltypes
+import storage
+from functions import like_to_regex
+from results import Column, Done, ResultSet, SqlError
+from sqltypes import SqlType
+from tsql_translate import TableRef
+
+S = SqlType
+SYSNAME = S("nvarchar", 128)
+_TYPE_DESC = {"U": "USER_TABLE", "V": "VIEW", "P": "SQL_STORED_PROCEDURE",
+              "PK": "PRIMARY_KEY_CONSTRAINT", "UQ": "UNIQUE_CONSTRAINT",
+              "F": "FOREIGN_KEY_CONSTRAINT"}
+_OBJ_COLS = [("name", SYSNAME), ("object_id", S("int")), ("principal_id", S("int")),
+             ("schema_id", S("int")), ("parent_object_id", S("int")), ("type", S("char", 2)),
+             ("type_desc", S("nvarchar", 60)), ("create_date", S("datetime")),
+             ("modify_date", S("datetime")), ("is_ms_shipped", S("bit")),
+             ("is_published", S("bit")), ("is_schema_published", S("bit"))]
+
+
+def _obj_rows(s, cat, types) -> list[tuple]:
+    out = []
+    for o in cat.objects(types):
+        sid = cat.schema_id(o.schema)
+        out.append((o.name, o.object_id, None, sid, o.parent_object_id, o.type.ljust(2),
+                    _TYPE_DESC.get(o.type, o.type), o.create_date, o.create_date, 0, 0, 0))
+    return out
+
+
+def _columns_rows(s, cat) -> list[tuple]:
+    out = []
+    for o in cat.objects(("U", "V")):
+        for c in cat.columns(o.schema, o.name):
+            t = c.type
+            out.append((o.object_id, c.name, c.column_id, sqltypes.SYSTEM_TYPE_ID.get(t.name, 0),
+                        sqltypes.SYSTEM_TYPE_ID.get(t.name, 0), t.max_length, t.sys_precision,
+                        t.sys_scale, "SQL_Latin1_General_CP1_CI_AS" if t.name in
+                        sqltypes.CHAR_TYPES else None, int(c.nullable), int(c.identity), 0))
+    return out
+
+
+def _info_columns(s, cat) -> list[tuple]:
+    out = []
+    for o in cat.objects(("U", "V")):
+        for c in cat.columns(o.schema, o.name):
+            t = c.type
+            chars = t.name in sqltypes.CHAR_TYPES or t.name in sqltypes.BINARY_TYPES
+            length = (-1 if t.length < 0 else t.length) if chars and t.length else \
+                (2147483647 if t.name in ("text", "image") else
+                 1073741823 if t.name == "ntext" else None)
+            octets = None if length is None else (length * (2 if t.is_unicode and length > 0
+                                                            else 1))
+            numeric = t.name in sqltypes.INT_TYPES | sqltypes.DECIMAL_TYPES | \
+                sqltypes.FLOAT_TYPES
+            out.append((cat.name, o.schema, o.name, c.name, c.column_id, c.default,
+                        "YES" if c.nullable else "NO", t.name, length, octets,
+                        t.sys_precision if numeric else None,
+                        (2 if t.name in sqltypes.FLOAT_TYPES else 10) if numeric else None,
+                        t.sys_scale if numeric and t.name not in sqltypes.FLOAT_TYPES else None,
+                        t.scale if t.name in sqltypes.DATE_TYPES else None,
+                        "iso_1" if t.name in ("char", "varchar", "text") else
+                        "UNICODE" if t.is_unicode else None,
+                        "SQL_Latin1_General_CP1_CI_AS" if t.name in sqltypes.CHAR_TYPES
+                        else None))
+    return out
+
+
+def _key_usage(s, cat) -> list[tuple]:
+    out = []
+    for o in cat.objects(("PK", "UQ")):
+        parent = cat.by_id(o.parent_object_id)
+        if parent is None:
+            continue
+        for n, col in enumerate((o.definition or "").split(","), 1):
+            out.append((cat.name, o.schema, o.name, cat.name, parent.schema, parent.name, col, n))
+    return out
+
+
+SYSTEM_VIEWS: dict[tuple[str, str], tuple[list, Any]] = {
+    ("sys", "databases"): (
+        [("name", SYSNAME), ("database_id", S("int")), ("source_database_id", S("int")),
+         ("owner_sid", S("varbinary", 85)), ("create_date", S("datetime")),
+         ("compatibility_level", S("tinyint")), ("collation_name", SYSNAME),
+         ("user_access", S("tinyint")), ("user_access_desc", S("nvarchar", 60)),
+         ("is_read_only", S("bit")), ("state", S("tinyint")), ("state_desc", S("nvarchar", 60)),
+         ("recovery_model_desc", S("nvarchar", 60))],
+        lambda s, cat: [(n, i, None, b"\x01", "2026-01-01 00:00:00", 150,
+                         "SQL_Latin1_General_CP1_CI_AS", 0, "MULTI_USER", 0, 0, "ONLINE",
+                         "SIMPLE") for n, _, i in s.engine.database_list()]),
+    ("sys", "schemas"): (
+        [("name", SYSNAME), ("schema_id", S("int")), ("principal_id", S("int"))],
+        lambda s, cat: [(n, i, 1) for i, n in cat.schemas()]),
+    ("sys", "objects"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("U", "V", "P", "PK", "UQ",
+                                                                      "F"))),
+    ("sys", "tables"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("U",))),
+    ("sys", "views"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("V",))),
+    ("sys", "procedures"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("P",))),
+    ("sys", "key_constraints"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("PK", "UQ"))),
+    ("sys", "foreign_keys"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("F",))),
+    ("sys", "columns"): (
+        [("object_id", S("int")), ("name", SYSNAME), ("column_id", S("int")),
+         ("system_type_id", S("tinyint")), ("user_type_id", S("int")),
+         ("max_length", S("smallint")), ("precision", S("tinyint")), ("scale", S("tinyint")),
+         ("collation_name", SYSNAME), ("is_nullable", S("bit")), ("is_identity", S("bit")),
+         ("is_computed", S("bit"))], _columns_rows),
+    ("sys", "types"): (
+        [("name", SYSNAME), ("system_type_id", S("tinyint")), ("user_type_id", S("int")),
+         ("schema_id", S("int")), ("max_length", S("smallint")), ("precision", S("tinyint")),
+         ("scale", S("tinyint")), ("is_nullable", S("bit")), ("is_user_defined", S("bit"))],
+        lambda s, cat: [(n, i, i, 4, sqltypes.make_type(n).max_length,
+                         sqltypes.make_type(n).sys_precision, sqltypes.make_type(n).sys_scale, 1,
+                         0) for n, i in sorted(sqltypes.SYSTEM_TYPE_ID.items())]),
+    ("sys", "database_principals"): (
+        [("name", SYSNAME), ("principal_id", S("int")), ("type", S("char", 1)),
+         ("type_desc", S("nvarchar", 60)), ("default_schema_name", SYSNAME),
+         ("sid", S("varbinary", 85))],
+        lambda s, cat: [(u[1], u[0], "S", "SQL_USER", u[4], u[5]) for u in cat.users()]),
+    ("information_schema", "tables"): (
+        [("TABLE_CATALOG", SYSNAME), ("TABLE_SCHEMA", SYSNAME), ("TABLE_NAME", SYSNAME),
+         ("TABLE_TYPE", S("varchar", 10))],
+        lambda s, cat: [(cat.name, o.schema, o.name, "BASE TABLE" if o.type == "U" else "VIEW")
+                        for o in cat.objects(("U", "V"))]),
+    ("information_schema", "views"): (
+        [("TABLE_CATALOG", SYSNAME), ("TABLE_SCHEMA", SYSNAME), ("TABLE_NAME", SYSNAME),
+         ("VIEW_DEFINITION", S("nvarchar", 4000)), ("CHECK_OPTION", S("varchar", 7)),
+         ("IS_UPDATABLE", S("varchar", 2))],
+        lambda s, cat: [(cat.name, o.schema, o.name, o.definition, "NONE", "NO")
+                        for o in cat.objects(("V",))]),
+    ("information_schema", "schemata"): (
+        [("CATALOG_NAME", SYSNAME), ("SCHEMA_NAME", SYSNAME), ("SCHEMA_OWNER", SYSNAME)],
+        lambda s, cat: [(cat.name, n, "dbo") for _, n in cat.schemas()]),
+    ("information_schema", "routines"): (
+        [("ROUTINE_CATALOG", SYSNAME), ("ROUTINE_SCHEMA", SYSNAME), ("ROUTINE_NAME", SYSNAME),
+         ("ROUTINE_TYPE", S("nvarchar", 20)), ("ROUTINE_DEFINITION", S("nvarchar", 4000))],
+        lambda s, cat: [(cat.name, o.schema, o.name, "PROCEDURE", o.definition)
+                        for o in cat.objects(("P",))]),
+    ("information_schema", "columns"): (
+        [("TABLE_CATALOG", SYSNAME), ("TABLE_SCHEMA", SYSNAME), ("TABLE_NAME", SYSNAME),
+         ("COLUMN_NAME", SYSNAME), ("ORDINAL_POSITION", S("int")),
+         ("COLUMN_DEFAULT", S("nvarchar", 4000)), ("IS_NULLABLE", S("varchar", 3)),
+         ("DATA_TYPE", SYSNAME), ("CHARACTER_MAXIMUM_LENGTH", S("int")),
+         ("CHARACTER_OCTET_LENGTH", S("int")), ("NUMERIC_PRECISION", S("tinyint")),
+         ("NUMERIC_PRECISION_RADIX", S("smallint")), ("NUMERIC_SCALE", S("int")),
+         ("DATETIME_PRECISION", S("smallint")), ("CHARACTER_SET_NAME", SYSNAME),
+         ("COLLATION_NAME", SYSNAME)], _info_columns),
+    ("information_schema", "table_constraints"): (
+        [("CONSTRAINT_CATALOG", SYSNAME), ("CONSTRAINT_SCHEMA", SYSNAME),
+         ("CONSTRAINT_NAME", SYSNAME), ("TABLE_CATALOG", SYSNAME), ("TABLE_SCHEMA", SYSNAME),
+         ("TABLE_NAME", SYSNAME), ("CONSTRAINT_TYPE", S("varchar", 11))],
+        lambda s, cat: [(cat.name, o.schema, o.name, cat.name, p.schema, p.name,
+                         {"PK": "PRIMARY KEY", "UQ": "UNIQUE", "F": "FOREIGN KEY"}[o.type])
+                        for o in cat.objects(("PK", "UQ", "F"))
+                        for p in [cat.by_id(o.parent_object_id)] if p is not None]),
+    ("information_schema", "key_column_usage"): (
+        [("CONSTRAINT_CATALOG", SYSNAME), ("CONSTRAINT_SCHEMA", SYSNAME),
+         ("CONSTRAINT_NAME", SYSNAME), ("TABLE_CATALOG", SYSNAME), ("TABLE_SCHEMA", SYSNAME),
+         ("TABLE_NAME", SYSNAME), ("COLUMN_NAME", SYSNAME), ("ORDINAL_POSITION", S("int"))],
+        _key_usage),
+}
+
+
+def _pattern(value: Any) -> Optional[re.Pattern]:
+    """A LIKE pattern from a catalog procedure's argument (None/'' matches everything)."""
+    if value is None or value == "":
+        return None
+    return like_to_regex(str(value))
+
+
+def _match(p: Optional[re.Pattern], text: Optional[str]) -> bool:
+    return p is None or (text is not None and p.match(text) is not None)
+
+
+def _odbc_type(t: SqlType, odbc3: bool) -> tuple[int, int, int]:
+    """(DATA_TYPE, SQL_DATA_TYPE, SQL_DATETIME_SUB) as sp_columns reports them."""
+    n = t.name
+    fixed = {"bit": -7, "tinyint": -6, "smallint": 5, "int": 4, "bigint": -5, "real": 7,
+             "float": 6, "decimal": 3, "numeric": 2, "money": 3, "smallmoney": 3, "char": 1,
+             "varchar": 12, "text": -1, "nchar": -8, "nvarchar": -9, "ntext": -10, "xml": -152,
+             "binary": -2, "varbinary": -3, "image": -4, "uniqueidentifier": -11,
+             "time": -154, "datetimeoffset": -155, "sql_variant": -150}
+    if n in ("varchar", "nvarchar", "varbinary") and t.length < 0:
+        return {"varchar": -1, "nvarchar": -10, "varbinary": -4}[n], \
+            {"varchar": -1, "nvarchar": -10, "varbinary": -4}[n], None
+    if n in fixed:
+        return fixed[n], fixed[n], None
+    if n == "date":
+        return (91, 9, 1) if odbc3 else (9, 9, 1)
+    return (93, 9, 3) if odbc3 else (11, 9, 3)
+
+
+class CatalogMixin:
+    # -- system views --
+    def system_view(self, db: str, schema: str, name: str, written: str) -> TableRef:
+        spec = SYSTEM_VIEWS.get((schema.lower(), name.lower()))
+        if spec is None:
+            raise SqlError(208, "Invalid object name '%s'." % written, aborts_batch=True)
+        cols, rows_of = spec
+        cat = self.catalog(db)
+        canonical_schema = "sys" if schema.lower() == "sys" else "INFORMATION_SCHEMA"
+        table = storage.quote("%s.%s.%s" % (cat.name, canonical_schema, name.lower()))
+        self.con.execute("DROP TABLE IF EXISTS temp.%s" % table)
+        self.con.execute("CREATE TEMP TABLE %s (%s)" % (table, ", ".join(
+            "%s %s%s" % (storage.quote(c), sqltypes.decltype(t),
+                         " COLLATE NOCASE" if t.name in sqltypes.CHAR_TYPES else "")
+            for c, t in cols)))
+        rows = rows_of(self, cat)
+        if rows:
+            marks = ",".join("?" * len(cols))
+            self.con.executemany("INSERT INTO temp.%s VALUES (%s)" % (table, marks),
+                                 [tuple(sqltypes.to_sqlite(v) for v in r) for r in rows])
+        return TableRef(cat.name, canonical_schema, name, "temp." + table, 0, "S")
+
+    # -- helpers used by built-in functions --
+    def object_id(self, name: Optional[str], type_: Optional[str] = None) -> Optional[int]:
+        if not name:
+            return None
+        parts = [p.strip("[]\"") for p in re.split(r"\.(?=(?:[^\]]*\[[^\]]*\])*[^\]]*$)", name)]
+        try:
+            db, schema, obj = self.split_name(parts)
+            if obj.startswith("#"):
+                row = self.con.execute("SELECT 1 FROM temp.sqlite_master WHERE name = ?",
+                                       (obj,)).fetchone()
+                return -1 if row else None
+            if self.engine.find_database(db) is None:
+                return None
+            types = (type_.strip().upper(),) if type_ else ("U", "V", "P", "PK", "UQ", "F")
+            found = self.catalog(db).find(schema, obj, types)
+            return found.object_id if found else None
+        except SqlError:
+            return None
+
+    def object_name(self, object_id: Optional[int], db_id: Optional[int] = None) -> Optional[str]:
+        if object_id is None:
+            return None
+        db = self.engine.database_name_by_id(db_id) if db_id else self.database
+        if db is None:
+            return None
+        o = self.catalog(db).by_id(object_id)
+        return o.name if o else None
+
+    def schema_name(self, schema_id: Optional[int]) -> Optional[str]:
+        return None if schema_id is None else self.catalog().schema_name(schema_id)
+
+    def ident_current(self, name: Optional[str]) -> Optional[int]:
+        oid = self.object_id(name, "U")
+        if oid is None:
+            return None
+        db, _, _ = self.split_name(str(name).split("."))
+        row = self.catalog(db).identity(oid)
+        return None if row is None else max(row[3], row[1])
+
+    # -- errors that need the catalog --
+    def duplicate_key_error(self, tr, cols: list[str]) -> SqlError:
+        target = tr.target if tr is not None else None
+        if target is None or target.kind != "U":
+            return SqlError(2627, "Violation of UNIQUE KEY constraint. Cannot insert duplicate "
+                                  "key.", 14, 1)
+        cat = self.catalog(target.database)
+        want = [c.lower() for c in cols]
+        kind, cname = "UQ", None
+        for c in cat.constraints(target.object_id):
+            if c.type in ("PK", "UQ", "UX") and [x.lower() for x in
+                                                 (c.definition or "").split(",")] == want:
+                kind, cname = c.type, c.name
+                break
+        value = self._duplicate_value(tr, cols)
+        shown = "(%s)" % ", ".join("NULL" if v is None else str(v) for v in value) \
+            if value is not None else "(?)"
+        obj = "%s.%s" % (target.schema, target.name)
+        if kind == "UX":
+            return SqlError(2601, "Cannot insert duplicate key row in object '%s' with unique "
+                                  "index '%s'. The duplicate key value is %s." %
+                            (obj, cname, shown), 14, 1)
+        label = "PRIMARY KEY" if kind == "PK" else "UNIQUE KEY"
+        return SqlError(2627, "Violation of %s constraint '%s'. Cannot insert duplicate key in "
+                              "object '%s'. The duplicate key value is %s." %
+                        (label, cname or "?", obj, shown), 14, 1)
+
+    def _duplicate_value(self, tr, cols: list[str]) -> Optional[tuple]:
+        """The key value that collided, found by re-reading an INSERT's source rows."""
+        if tr.kind != "INSERT" or getattr(tr, "source_start", None) is None:
+            return None
+        try:
+            names = tr.insert_columns or [c.name for c in self.table_columns(tr.target)
+                                          if not c.identity]
+            src = "".join("?" if not isinstance(p, str) else p
+                          for p in tr.pieces[tr.source_start:])
+            rows = self.con.execute("SELECT * FROM (%s)" % src, tr.params).fetchall()
+            idx = [[n.lower() for n in names].index(c.lower()) for c in cols]
+            seen = set()
+            where = " AND ".join("%s = ?" % storage.quote(c) for c in cols)
+            for r in rows:
+                key = tuple(r[i] for i in idx)
+                if key in seen or self.con.execute("SELECT 1 FROM %s WHERE %s" % (
+                        tr.target.sql, where), key).fetchone():
+                    return key
+                seen.add(key)
+        except Exception:      # best effort only: the error is reported either way
+            return None
+        return None
+
+    def foreign_key_error(self, tr, verb: str) -> SqlError:
+        target = tr.target if tr is not None else None
+        if target is None or target.kind != "U":
+            return SqlError(547, "The %s statement conflicted with a FOREIGN KEY constraint." %
+                            verb, 16, 0)
+        cat = self.catalog(target.database)
+        own = storage.quote(target.schema + "." + target.name).lower()
+        if verb == "DELETE" or verb == "UPDATE":
+            for fk in cat.objects(("F",)):
+                cols, ref, _ = (fk.definition or "||").split("|")
+                if ref.lower().startswith(own) and fk.parent_object_id != target.object_id:
+                    parent = cat.by_id(fk.parent_object_id)
+                    return SqlError(547, 'The %s statement conflicted with the REFERENCE '
+                                         'constraint "%s". The conflict occurred in database '
+                                         '"%s", table "%s.%s", column \'%s\'.' %
+                                    (verb, fk.name, cat.name, parent.schema, parent.name,
+                                     cols.split(",")[0]), 16, 0)
+        for fk in cat.constraints(target.object_id):
+            if fk.type == "F":
+                cols, ref, tcols = (fk.definition or "||").split("|")
+                ref_table = ref.split(" ")[0].strip('"')
+                return SqlError(547, 'The %s statement conflicted with the FOREIGN KEY '
+                                     'constraint "%s". The conflict occurred in database "%s", '
+                                     'table "%s", column \'%s\'.' %
+                                (verb, fk.name, cat.name, ref_table,
+                                 (tcols or cols).split(",")[0]), 16, 0)
+        return SqlError(547, "The %s statement conflicted with a FOREIGN KEY constraint." % verb,
+                        16, 0)
+
+    # -- catalog procedures --
+    def catalog_procedure(self, name: str):
+        return {
+            "sp_helpuser": self.sp_helpuser, "sp_tables": self.sp_tables,
+            "sp_columns": self.sp_columns, "sp_pkeys": self.sp_pkeys,
+            "sp_statistics": self.sp_statistics, "sp_databases": self.sp_databases,
+            "sp_describe_first_result_set": self.sp_describe_first_result_set,
+            "sp_special_columns": self.sp_special_columns, "sp_fkeys": self.sp_fkeys,
+            "sp_stored_procedures": self.sp_stored_procedures,
+            "sp_server_info": self.sp_server_info,
+        }.get(name)
+
+    def _args(self, params, names: list[str]) -> dict[str, Any]:
+        out: dict[str, Any] = {n: None for n in names}
+        pos = 0
+        for p in params:
+            if p.name:
+                key = p.name.lstrip("@").lower()
+                if key not in out:
+                    raise SqlError(8145, "%s is not a parameter for this procedure." % p.name,
+                                   16, 1)
+                out[key] = p.value
+            else:
+                if pos < len(names):
+                    out[names[pos]] = p.value
+                pos += 1
+        return out
+
+    def _result(self, cols: list[tuple[str, SqlType]], rows: list[tuple]) -> Iterator:
+        columns = [sqltypes.column(n, t) for n, t in cols]
+        yield ResultSet(columns, rows)
+        yield Done(None if self.nocount else len(rows), True)
+        self.rowcount = len(rows)
+
+    def _qualifier_check(self, qualifier) -> str:
+        if qualifier not in (None, "") and qualifier.lower() != self.database.lower():
+            raise SqlError(15250, "The database name component of the object qualifier must be "
+                                  "the name of the current database.", 16, 1)
+        return self.database
+
+    def sp_helpuser(self, params) -> Iterator:
+        args = self._args(params, ["name_in_db"])
+        cat = self.catalog()
+        rows = []
+        for uid, name, role, login, schema, sid in cat.users():
+            if args["name_in_db"] and name.lower() != str(args["name_in_db"]).lower():
+                continue
+            rows.append((name, role, login, "master" if login else None, schema, uid, sid))
+        if args["name_in_db"] and not rows:
+            raise SqlError(15198, "The name supplied (%s) is not a user, role, or aliased login."
+                           % args["name_in_db"], 16, 1)
+        yield from self._result([("UserName", SYSNAME), ("RoleName", SYSNAME),
+                                 ("LoginName", SYSNAME), ("DefDBName", SYSNAME),
+                                 ("DefSchemaName", SYSNAME), ("UserID", S("smallint")),
+                                 ("SID", S("varbinary", 85))], rows)
+
+    _TABLE_COLS = [("TABLE_QUALIFIER", SYSNAME), ("TABLE_OWNER", SYSNAME),
+                   ("TABLE_NAME", SYSNAME), ("TABLE_TYPE", S("varchar", 32)),
+                   ("REMARKS", S("varchar", 254))]
+
+    def sp_tables(self, params) -> Iterator:
+        a = self._args(params, ["table_name", "table_owner", "table_qualifier", "table_type",
+                                "fusepattern"])
+        name, owner, qual = a["table_name"], a["table_owner"], a["table_qualifier"]
+        if qual == "%" and owner == "" and name == "":
+            rows = [(n, None, None, None, None) for n, _, _ in
+                    sorted(self.engine.database_list(), key=lambda d: d[0].lower())]
+            yield from self._result(self._TABLE_COLS, rows)
+            return
+        if owner == "%" and qual == "" and name == "":
+            rows = [(None, n, None, None, None) for _, n in sorted(self.catalog().schemas(),
+                                                                   key=lambda x: x[1].lower())]
+            yield from self._result(self._TABLE_COLS, rows)
+            return
+        if a["table_type"] == "%" and qual == "" and owner == "" and name == "":
+            rows = [(None, None, None, t, None) for t in ("SYSTEM TABLE", "TABLE", "VIEW")]
+            yield from self._result(self._TABLE_COLS, rows)
+            return
+        db = self._qualifier_check(qual)
+        types = None
+        if a["table_type"]:
+            types = {t.strip().strip("'\"").upper() for t in str(a["table_type"]).split(",")}
+        pn, po = _pattern(name), _pattern(owner)
+        cat = self.catalog(db)
+        rows = []
+        for o in cat.objects(("U", "V")):
+            kind = "TABLE" if o.type == "U" else "VIEW"
+            if (types is None or kind in types) and _match(pn, o.name) and _match(po, o.schema):
+                rows.append((cat.name, o.schema, o.name, kind, None))
+        if types is None or "SYSTEM TABLE" in types:
+            for schema, view in SYSTEM_VIEWS:
+                owner_name = "sys" if schema == "sys" else "INFORMATION_SCHEMA"
+                vname = view if schema == "sys" else view.upper()
+                if _match(pn, vname) and _match(po, owner_name):
+                    rows.append((cat.name, owner_name, vname, "SYSTEM TABLE", None))
+        rows.sort(key=lambda r: (r[3], r[1].lower(), r[2].lower()))
+        yield from self._result(self._TABLE_COLS, rows)
+
+    def _objects_like(self, a, types=("U", "V")):
+        db = self._qualifier_check(a.get("table_qualifier"))
+        cat = self.catalog(db)
+        pn, po = _pattern(a.get("table_name")), _pattern(a.get("table_owner"))
+        return cat, [o for o in cat.objects(types) if _match(pn, o.name) and _match(po, o.schema)]
+
+    def sp_columns(self, params) -> Iterator:
+        a = self._args(params, ["table_name", "table_owner", "table_qualifier", "column_name",
+                                "odbcver"])
+        odbc3 = a["odbcver"] is not None and int(a["odbcver"]) >= 3
+        cat, objs = self._objects_like(a)
+        pc = _pattern(a["column_name"])
+        rows = []
+        for o in objs:
+            for c in cat.columns(o.schema, o.name):
+                if not _match(pc, c.name):
+                    continue
+                t = c.type
+                data_type, sql_type, sub = _odbc_type(t, odbc3)
+                if t.name in sqltypes.CHAR_TYPES | {"binary", "varbinary"}:
+                    prec = t.length if t.length > 0 else (2147483647 if t.name in ("text",
+                                                          "image", "varchar", "varbinary")
+                                                          else 1073741823)
+                    length = t.max_length if t.length > 0 else prec * (2 if t.is_unicode else 1)
+                elif t.name in sqltypes.DATE_TYPES:
+                    prec = {"date": 10, "time": 8 + (t.scale + 1 if t.scale else 0),
+                            "datetime": 23, "smalldatetime": 16}.get(t.name, t.sys_precision)
+                    length = {"date": 6, "time": 12, "datetime": 16, "smalldatetime": 16,
+                              "datetime2": 16, "datetimeoffset": 20}[t.name]
+                elif t.name == "uniqueidentifier":
+                    prec, length = 36, 16
+                else:
+                    prec, length = t.sys_precision, t.max_length
+                    if t.name in ("float", "real"):
+                        prec = 15 if t.name == "float" else 7
+                    if t.name in ("decimal", "numeric"):
+                        length = t.precision + 2
+                    if t.name in ("money", "smallmoney"):
+                        length = 21 if t.name == "money" else 12
+                radix = 10 if t.name in sqltypes.INT_TYPES | sqltypes.DECIMAL_TYPES else \
+                    2 if t.name in sqltypes.FLOAT_TYPES else None
+                scale = t.sys_scale if t.name in sqltypes.INT_TYPES | sqltypes.DECIMAL_TYPES | \
+                    {"datetime2", "time", "datetimeoffset", "datetime"} else None
+                type_name = t.name + (" identity" if c.identity else "")
+                octets = length if t.name in sqltypes.CHAR_TYPES | sqltypes.BINARY_TYPES else None
+                rows.append((cat.name, o.schema, o.name, c.name, data_type, type_name, prec,
+                             length, scale, radix, int(c.nullable), None, c.default, sql_type,
+                             sub, octets, c.column_id, "YES" if c.nullable else "NO",
+                             sqltypes.SYSTEM_TYPE_ID.get(t.name, 0)))
+        cols = [("TABLE_QUALIFIER", SYSNAME), ("TABLE_OWNER", SYSNAME), ("TABLE_NAME", SYSNAME),
+                ("COLUMN_NAME", SYSNAME), ("DATA_TYPE", S("smallint")), ("TYPE_NAME", SYSNAME),
+                ("PRECISION", S("int")), ("LENGTH", S("int")), ("SCALE", S("smallint")),
+                ("RADIX", S("smallint")), ("NULLABLE", S("smallint")),
+                ("REMARKS", S("varchar", 254)), ("COLUMN_DEF", S("nvarchar", 4000)),
+                ("SQL_DATA_TYPE", S("smallint")), ("SQL_DATETIME_SUB", S("smallint")),
+                ("CHAR_OCTET_LENGTH", S("int")), ("ORDINAL_POSITION", S("int")),
+                ("IS_NULLABLE", S("varchar", 254)), ("SS_DATA_TYPE", S("tinyint"))]
+        yield from self._result(cols, rows)
+
+    def sp_pkeys(self, params) -> Iterator:
+        a = self._args(params, ["table_name", "table_owner", "table_qualifier"])
+        cat, objs = self._objects_like(a, ("U",))
+        rows = []
+        for o in objs:
+            for c in cat.constraints(o.object_id):
+                if c.type == "PK":
+                    for n, col in enumerate((c.definition or "").split(","), 1):
+                        rows.append((cat.name, o.schema, o.name, col, n, c.name))
+        rows.sort(key=lambda r: (r[1], r[2], r[4]))
+        yield from self._result([("TABLE_QUALIFIER", SYSNAME), ("TABLE_OWNER", SYSNAME),
+                                 ("TABLE_NAME", SYSNAME), ("COLUMN_NAME", SYSNAME),
+                                 ("KEY_SEQ", S("smallint")), ("PK_NAME", SYSNAME)], rows)
+
+    def sp_statistics(self, params) -> Iterator:
+        a = self._args(params, ["table_name", "table_owner", "table_qualifier", "index_name",
+                                "is_unique", "accuracy"])
+        cat, objs = self._objects_like(a, ("U",))
+        unique_only = str(a["is_unique"] or "N").upper() == "Y"
+        rows = []
+        for o in objs:
+            count = self.con.execute("SELECT count(*) FROM %s" %
+                                     cat.sqlite_table(o.schema, o.name)).fetchone()[0]
+            rows.append((cat.name, o.schema, o.name, None, None, None, 0, None, None, None,
+                         count, max(1, count // 50), None))
+            for c in cat.constraints(o.object_id):
+                if c.type not in ("PK", "UQ", "UX", "IX"):
+                    continue
+                unique = c.type != "IX"
+                if unique_only and not unique:
+                    continue
+                for n, col in enumerate((c.definition or "").split(","), 1):
+                    rows.append((cat.name, o.schema, o.name, 0 if unique else 1, o.name, c.name,
+                                 1 if c.type == "PK" else 3, n, col, "A", count,
+                                 max(1, count // 50), None))
+        yield from self._result([("TABLE_QUALIFIER", SYSNAME), ("TABLE_OWNER", SYSNAME),
+                                 ("TABLE_NAME", SYSNAME), ("NON_UNIQUE", S("smallint")),
+                                 ("INDEX_QUALIFIER", SYSNAME), ("INDEX_NAME", SYSNAME),
+                                 ("TYPE", S("smallint")), ("SEQ_IN_INDEX", S("smallint")),
+                                 ("COLUMN_NAME", SYSNAME), ("COLLATION", S("char", 1)),
+                                 ("CARDINALITY", S("int")), ("PAGES", S("int")),
+                                 ("FILTER_CONDITION", S("varchar", 128))], rows)
+
+    def sp_special_columns(self, params) -> Iterator:
+        a = self._args(params, ["table_name", "table_owner", "table_qualifier", "col_type",
+                                "scope", "nullable", "odbcver"])
+        cat, objs = self._objects_like(a, ("U",))
+        rows = []
+        if str(a["col_type"] or "R").upper() == "R":
+            for o in objs:
+                cols = {c.name.lower(): c for c in cat.columns(o.schema, o.name)}
+                for c in cat.constraints(o.object_id):
+                    if c.type == "PK":
+                        for col in (c.definition or "").split(","):
+                            ci = cols[col.lower()]
+                            dt, _, _ = _odbc_type(ci.type, False)
+                            rows.append((1, ci.name, dt, ci.type.name, ci.type.sys_precision or
+                                         ci.type.length, ci.type.max_length, ci.type.sys_scale,
+                                         1))
+        yield from self._result([("SCOPE", S("smallint")), ("COLUMN_NAME", SYSNAME),
+                                 ("DATA_TYPE", S("smallint")), ("TYPE_NAME", SYSNAME),
+                                 ("PRECISION", S("int")), ("LENGTH", S("int")),
+                                 ("SCALE", S("smallint")), ("PSEUDO_COLUMN", S("smallint"))],
+                                rows)
+
+    def sp_fkeys(self, params) -> Iterator:
+        a = self._args(params, ["pktable_name", "pktable_owner", "pktable_qualifier",
+                                "fktable_name", "fktable_owner", "fktable_qualifier"])
+        cat = self.catalog()
+        rows = []
+        for fk in cat.objects(("F",)):
+            cols, ref, tcols = (fk.definition or "||").split("|")
+            ref_schema, _, ref_name = ref.split(" ")[0].strip('"').partition(".")
+            parent = cat.by_id(fk.parent_object_id)
+            if a["pktable_name"] and ref_name.lower() != str(a["pktable_name"]).lower():
+                continue
+            if a["fktable_name"] and parent.name.lower() != str(a["fktable_name"]).lower():
+                continue
+            tlist = tcols.split(",") if tcols else [
+                c.split(",") for c in [x.definition for x in cat.constraints(
+                    cat.find(ref_schema, ref_name, ("U",)).object_id) if x.type == "PK"]][0]
+            for n, (c, t) in enumerate(zip(cols.split(","), tlist), 1):
+                rows.append((cat.name, ref_schema, ref_name, t, cat.name, parent.schema,
+                             parent.name, c, n, 1, 1, fk.name, None, 7))
+        yield from self._result([("PKTABLE_QUALIFIER", SYSNAME), ("PKTABLE_OWNER", SYSNAME),
+                                 ("PKTABLE_NAME", SYSNAME), ("PKCOLUMN_NAME", SYSNAME),
+                                 ("FKTABLE_QUALIFIER", SYSNAME), ("FKTABLE_OWNER", SYSNAME),
+                                 ("FKTABLE_NAME", SYSNAME), ("FKCOLUMN_NAME", SYSNAME),
+                                 ("KEY_SEQ", S("smallint")), ("UPDATE_RULE", S("smallint")),
+                                 ("DELETE_RULE", S("smallint")), ("FK_NAME", SYSNAME),
+                                 ("PK_NAME", SYSNAME), ("DEFERRABILITY", S("smallint"))], rows)
+
+    def sp_databases(self, params) -> Iterator:
+        rows = [(n, 0, None) for n, _, _ in sorted(self.engine.database_list(),
+                                                   key=lambda d: d[0].lower())]
+        yield from self._result([("DATABASE_NAME", SYSNAME), ("DATABASE_SIZE", S("int")),
+                                 ("REMARKS", S("varchar", 254))], rows)
+
+    def sp_stored_procedures(self, params) -> Iterator:
+        a = self._args(params, ["sp_name", "sp_owner", "sp_qualifier", "fusepattern"])
+        cat = self.catalog()
+        pn = _pattern(a["sp_name"])
+        rows = [(cat.name, o.schema, o.name + ";1", -1, -1, -1, None, 2)
+                for o in cat.objects(("P",)) if _match(pn, o.name)]
+        yield from self._result([("PROCEDURE_QUALIFIER", SYSNAME), ("PROCEDURE_OWNER", SYSNAME),
+                                 ("PROCEDURE_NAME", S("nvarchar", 134)),
+                                 ("NUM_INPUT_PARAMS", S("int")), ("NUM_OUTPUT_PARAMS", S("int")),
+                                 ("NUM_RESULT_SETS", S("int")), ("REMARKS", S("varchar", 254)),
+                                 ("PROCEDURE_TYPE", S("smallint"))], rows)
+
+    def sp_describe_first_result_set(self, params) -> Iterator:
+        from describe_first import describe_first_result_set
+        yield from describe_first_result_set(self, params)
+
+    def sp_server_info(self, params) -> Iterator:
+        rows = [(1, "DBMS_NAME", "Microsoft SQL Server"), (2, "DBMS_VER",
+                                                            "Microsoft SQL Server 2019 - 15.0"),
+                (500, "SYS_SPROC_VERSION", "15.00.2000")]
+        yield from self._result([("attribute_id", S("int")), ("attribute_name",
+                                                               S("varchar", 60)),
+                                 ("attribute_value", S("varchar", 255))], rows)

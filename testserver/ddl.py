@@ -1,0 +1,527 @@
+"""CREATE / DROP / ALTER / TRUNCATE of databases, schemas, tables, views, procedures, indexes.
+
+CREATE TABLE keeps each column's T-SQL type in SQLite's declared type (sqltypes.decltype), adds
+CHECK constraints that make SQLite refuse what SQL Server refuses (too long strings, text in
+number columns), an identity trigger for IDENTITY columns, and registers the table and its key
+constraints in the catalog.
+"""
+from __future__ import annotations
+
+from dataclasses import dataclass, field
+from typing import Iterator, Optional
+
+import sqltypes
+import storage
+import tsql_translate
+from results import SqlError
+from sqltypes import Origin, SqlType
+from tsql_lexer import IDENT, NUM, OP, QIDENT, STR, Token
+from tsql_ops import _match
+from tsql_translate import (Translation, parse_type, quote, split_commas, syntax_error,
+                            type_token_count, unsupported)
+
+
+@dataclass
+class _ColumnDef:
+    name: str
+    type: SqlType
+    nullable: Optional[bool] = None
+    identity: Optional[tuple[int, int]] = None
+    default: Optional[str] = None
+    collate: Optional[str] = None
+    extra: list = field(default_factory=list)       # SQLite column constraints
+
+
+def _names(toks: list[Token]) -> list[str]:
+    return [t.value for t in toks if t.kind in (IDENT, QIDENT)]
+
+
+def _read_object_name(toks: list[Token], i: int) -> tuple[list[str], int]:
+    parts: list[str] = []
+    expect = True
+    while i < len(toks):
+        t = toks[i]
+        if expect and t.kind in (IDENT, QIDENT):
+            parts.append(t.value)
+            expect = False
+        elif t.is_op("."):
+            if expect:
+                parts.append("")
+            expect = True
+        else:
+            break
+        i += 1
+    if not parts:
+        raise syntax_error(toks[i] if i < len(toks) else None)
+    return parts, i
+
+
+class DdlMixin:
+    def st_create(self, toks: list[Token], in_proc: bool) -> Iterator:
+        k = 1
+        unique = False
+        if k < len(toks) and toks[k].is_kw("OR"):
+            raise unsupported("CREATE OR ALTER")
+        if k < len(toks) and toks[k].is_kw("UNIQUE"):
+            unique, k = True, k + 1
+        while k < len(toks) and toks[k].is_kw("CLUSTERED", "NONCLUSTERED"):
+            k += 1
+        what = toks[k].upper if k < len(toks) else ""
+        if what == "TABLE":
+            self.create_table(toks, k + 1)
+        elif what == "VIEW":
+            self.create_view(toks, k + 1)
+        elif what in ("PROCEDURE", "PROC"):
+            self.create_procedure(toks, k + 1)
+        elif what == "INDEX":
+            self.create_index(toks, k + 1, unique)
+        elif what == "DATABASE":
+            self.engine.create_database(toks[k + 1].value)
+        elif what == "SCHEMA":
+            cat = self.catalog()
+            name = toks[k + 1].value
+            if cat.schema_id(name) is not None:
+                raise SqlError(2714, "There is already an object named '%s' in the database."
+                               % name)
+            cat.add_schema(name)
+        else:
+            raise unsupported("CREATE " + what)
+        return
+        yield
+
+    # -- tables --
+    def create_table(self, toks: list[Token], i: int) -> None:
+        parts, i = _read_object_name(toks, i)
+        if i >= len(toks) or not toks[i].is_op("("):
+            raise syntax_error(toks[i] if i < len(toks) else toks[-1])
+        close = _match(toks, i)
+        db, schema, name = self.split_name(parts)
+        temp = name.startswith("#")
+        self._ddl_table = name
+        cat = None if temp else self.catalog(db)
+        if cat is not None:
+            if cat.schema_id(schema) is None:
+                raise SqlError(2760, "The specified schema name \"%s\" either does not exist or "
+                                     "you do not have permission to use it." % schema)
+            if cat.find(schema, name, ("U", "V", "P")) is not None:
+                raise SqlError(2714, "There is already an object named '%s' in the database."
+                               % name)
+        object_id = cat.next_object_id() if cat else 0
+        db_id = cat.database_id if cat else 2
+        columns: list[_ColumnDef] = []
+        table_constraints: list[str] = []
+        keys: list[tuple[str, str, list[str]]] = []           # (type, name, columns)
+        fks: list[tuple[str, list[str], str, list[str]]] = []
+        for part in split_commas(toks[i + 1:close]):
+            if not part:
+                raise syntax_error(toks[close])
+            head = part[0].upper if part[0].kind == IDENT else ""
+            if head in ("CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK", "INDEX"):
+                self._table_constraint(part, table_constraints, keys, fks, db, cat)
+                continue
+            col = self._column_def(part, keys, fks, table_constraints, db, cat)
+            columns.append(col)
+        if not columns:
+            raise syntax_error(toks[close])
+        pk = [k for k in keys if k[0] == "PK"]
+        if len(pk) > 1:
+            raise SqlError(8110, "Cannot add multiple PRIMARY KEY constraints to table '%s'."
+                           % name)
+        pk_cols = {c.lower() for c in pk[0][2]} if pk else set()
+        defs = []
+        for n, col in enumerate(columns, 1):
+            origin = Origin(db_id, object_id, n, col.identity is not None)
+            d = "%s %s" % (quote(col.name), sqltypes.decltype(col.type, origin))
+            nullable = col.nullable if col.nullable is not None else True
+            if col.name.lower() in pk_cols or col.identity is not None:
+                nullable = False
+            if not nullable and col.identity is None:
+                d += " NOT NULL"
+            if col.type.name in sqltypes.CHAR_TYPES or col.type.name == "uniqueidentifier":
+                d += " COLLATE " + (col.collate or "NOCASE")
+            if col.default is not None:
+                d += " DEFAULT (%s)" % col.default
+            d += "".join(" " + e for e in col.extra)
+            d += _type_checks(col)
+            defs.append(d)
+        for kind, cname, cols in keys:
+            defs.append("CONSTRAINT %s %s (%s)" % (quote(cname), "PRIMARY KEY" if kind == "PK"
+                                                   else "UNIQUE",
+                                                   ", ".join(quote(c) for c in cols)))
+        for cname, cols, target, tcols in fks:
+            defs.append("CONSTRAINT %s FOREIGN KEY (%s) REFERENCES %s" %
+                        (quote(cname), ", ".join(quote(c) for c in cols), target) +
+                        (" (%s)" % ", ".join(quote(c) for c in tcols) if tcols else ""))
+        defs += table_constraints
+        table = "temp." + quote(name) if temp else cat.sqlite_table(schema, name)
+        try:
+            self.con.execute("CREATE TABLE %s (\n  %s\n)" % (table, ",\n  ".join(defs)))
+        except Exception as e:  # sqlite3.Error: a definition we could not express
+            if hasattr(e, "sqlite_errorcode") or e.__class__.__module__ == "sqlite3":
+                raise self.sqlerror(e)
+            raise
+        if temp:
+            self._identity_trigger(None, table, name, columns, object_id)
+            return
+        cat.add_object(object_id, schema, name, "U")
+        for kind, cname, cols in keys:
+            cat.add_object(cat.next_object_id(), schema, cname, kind, ",".join(cols), object_id)
+        for cname, cols, target, tcols in fks:
+            cat.add_object(cat.next_object_id(), schema, cname, "F",
+                           "%s|%s|%s" % (",".join(cols), target, ",".join(tcols)), object_id)
+        self._identity_trigger(cat, table, name, columns, object_id)
+
+    def _identity_trigger(self, cat, table: str, name: str, columns, object_id: int) -> None:
+        idents = [(n, c) for n, c in enumerate(columns, 1) if c.identity is not None]
+        if not idents:
+            return
+        if len(idents) > 1:
+            raise SqlError(2744, "Multiple identity columns specified for table '%s'. Only one "
+                                 "identity column per table is allowed." % name)
+        n, col = idents[0]
+        seed, inc = col.identity
+        if cat is None:
+            raise unsupported("IDENTITY in temporary tables")
+        ident = cat.q("__tw_identity")
+        self.con.execute("INSERT INTO %s VALUES (?, ?, ?, ?, ?)" % ident,
+                         (object_id, n, seed, inc, seed - inc))
+        local_table = table.split(".", 1)[1]
+        trigger = "%s.%s" % (cat.alias, quote("tw_identity_%d" % object_id))
+        self.con.execute(
+            "CREATE TRIGGER %s AFTER INSERT ON %s WHEN NEW.%s IS NULL BEGIN "
+            "UPDATE __tw_identity SET current = current + increment WHERE object_id = %d; "
+            "UPDATE %s SET %s = (SELECT current FROM __tw_identity WHERE object_id = %d) "
+            "WHERE rowid = NEW.rowid; END" % (trigger, local_table, quote(col.name), object_id,
+                                              local_table, quote(col.name), object_id))
+
+    def _column_def(self, part, keys, fks, checks, db, cat) -> _ColumnDef:
+        if part[0].kind not in (IDENT, QIDENT):
+            raise syntax_error(part[0])
+        name = part[0].value
+        if len(part) > 1 and part[1].is_kw("AS"):
+            raise unsupported("computed columns")
+        n = type_token_count(part, 1)
+        col = _ColumnDef(name, parse_type(part[1:1 + n]))
+        k = 1 + n
+        cname = None
+        while k < len(part):
+            t = part[k]
+            u = t.upper
+            if u == "NOT" and k + 1 < len(part) and part[k + 1].is_kw("NULL"):
+                col.nullable, k = False, k + 2
+            elif u == "NULL":
+                col.nullable, k = True, k + 1
+            elif u == "IDENTITY":
+                seed, inc, k = 1, 1, k + 1
+                if k < len(part) and part[k].is_op("("):
+                    close = _match(part, k)
+                    args = split_commas(part[k + 1:close])
+                    seed, inc = (int("".join(x.text for x in a)) for a in args[:2])
+                    k = close + 1
+                col.identity = (seed, inc)
+            elif u == "CONSTRAINT":
+                cname, k = part[k + 1].value, k + 2
+            elif u == "PRIMARY" or u == "UNIQUE":
+                kind = "PK" if u == "PRIMARY" else "UQ"
+                k += 2 if u == "PRIMARY" else 1
+                while k < len(part) and part[k].is_kw("CLUSTERED", "NONCLUSTERED"):
+                    k += 1
+                keys.append((kind, cname or self._constraint_name(kind, cat, len(keys)),
+                             [name]))
+                cname = None
+            elif u == "DEFAULT":
+                k, col.default = self._default(part, k + 1, db)
+                cname = None
+            elif u == "REFERENCES":
+                k = self._references(part, k, [name], cname, fks, db, cat)
+                cname = None
+            elif u == "FOREIGN":
+                k += 2
+            elif u == "CHECK":
+                close = _match(part, k + 1)
+                checks.append(self._check(part[k + 2:close], cname, db))
+                k = close + 1
+                cname = None
+            elif u == "COLLATE":
+                cs = "_CS" in part[k + 1].value.upper() or "BIN" in part[k + 1].value.upper()
+                col.collate = "BINARY" if cs else "NOCASE"
+                k += 2
+            elif u in ("ROWGUIDCOL", "SPARSE", "FILESTREAM", "CLUSTERED", "NONCLUSTERED"):
+                k += 1
+            else:
+                raise syntax_error(t)
+        return col
+
+    def _constraint_name(self, kind: str, cat, n: int) -> str:
+        table_id = cat.next_object_id() if cat is not None else n
+        return storage.constraint_name(kind, getattr(self, "_ddl_table", "t"), table_id)
+
+    def _table_constraint(self, part, checks, keys, fks, db, cat) -> None:
+        k = 0
+        cname = None
+        if part[0].is_kw("CONSTRAINT"):
+            cname, k = part[1].value, 2
+        u = part[k].upper
+        if u in ("PRIMARY", "UNIQUE"):
+            kind = "PK" if u == "PRIMARY" else "UQ"
+            k += 2 if u == "PRIMARY" else 1
+            while k < len(part) and part[k].is_kw("CLUSTERED", "NONCLUSTERED"):
+                k += 1
+            close = _match(part, k)
+            cols = [x.value for x in part[k + 1:close] if x.kind in (IDENT, QIDENT) and
+                    not x.is_kw("ASC", "DESC")]
+            keys.append((kind, cname or self._constraint_name(kind, cat, len(keys)), cols))
+        elif u == "FOREIGN":
+            k += 2
+            close = _match(part, k)
+            cols = _names(part[k + 1:close])
+            self._references(part, close + 1, cols, cname, fks, db, cat)
+        elif u == "CHECK":
+            close = _match(part, k + 1)
+            checks.append(self._check(part[k + 2:close], cname, db))
+        else:
+            raise unsupported("table constraint " + u)
+
+    def _references(self, part, k, cols, cname, fks, db, cat) -> int:
+        if not part[k].is_kw("REFERENCES"):
+            raise syntax_error(part[k])
+        parts, k = _read_object_name(part, k + 1)
+        rdb, rschema, rname = self.split_name(parts)
+        if cat is None or rdb.lower() != db.lower():
+            raise unsupported("foreign keys across databases")
+        if cat.find(rschema, rname, ("U",)) is None:
+            raise SqlError(1767, "Foreign key '%s' references invalid table '%s'." %
+                           (cname or "FK", ".".join(parts)))
+        tcols: list[str] = []
+        if k < len(part) and part[k].is_op("("):
+            close = _match(part, k)
+            tcols = _names(part[k + 1:close])
+            k = close + 1
+        actions = []
+        while k < len(part) and part[k].is_kw("ON"):
+            verb = part[k + 1].upper
+            if part[k + 2].is_kw("NO"):
+                act, k = "NO ACTION", k + 4
+            elif part[k + 2].is_kw("SET"):
+                act, k = "SET " + part[k + 3].upper, k + 4
+            else:
+                act, k = part[k + 2].upper, k + 3
+            actions.append("ON %s %s" % (verb, act))
+        name = cname or storage.constraint_name("FK", rname, cat.next_object_id())
+        target = quote(rschema + "." + rname)
+        fks.append((name, cols, target + (" " + " ".join(actions) if actions else ""), tcols))
+        return k
+
+    def _default(self, part, k, db) -> tuple[int, str]:
+        start = k
+        if k < len(part) and part[k].is_op("("):
+            k = _match(part, k) + 1
+        else:
+            k += 1
+            if k < len(part) and part[k].is_op("(") and part[start].kind == IDENT:
+                k = _match(part, k) + 1
+        expr = part[start:k]
+        words = [t.upper for t in expr if t.kind == IDENT]
+        if words and words[0] in ("GETDATE", "SYSDATETIME", "CURRENT_TIMESTAMP"):
+            return k, "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"
+        if words and words[0] in ("GETUTCDATE", "SYSUTCDATETIME"):
+            return k, "strftime('%Y-%m-%d %H:%M:%f', 'now')"
+        tr = Translation()
+        tsql_translate.translate_expression(expr, self.context(db), tr)
+        if tr.params:
+            raise unsupported("variables in DEFAULT")
+        return k, tr.sql
+
+    def _check(self, expr, cname, db) -> str:
+        tr = Translation()
+        tsql_translate.translate_expression(expr, self.context(db), tr)
+        if tr.params:
+            raise unsupported("variables in CHECK")
+        return ("CONSTRAINT %s " % quote(cname) if cname else "") + "CHECK (%s)" % tr.sql
+
+    # -- views, procedures, indexes --
+    def create_view(self, toks: list[Token], i: int) -> None:
+        parts, i = _read_object_name(toks, i)
+        db, schema, name = self.split_name(parts)
+        if i < len(toks) and toks[i].is_op("("):
+            raise unsupported("view column lists")
+        while i < len(toks) and not toks[i].is_kw("AS"):
+            i += 1
+        if i >= len(toks):
+            raise syntax_error(toks[-1])
+        cat = self.catalog(db)
+        if cat.find(schema, name, ("U", "V", "P")) is not None:
+            raise SqlError(2714, "There is already an object named '%s' in the database." % name)
+        body = toks[i + 1:]
+        tr = self.translate(body, local_db=cat.name)
+        sql_text = _source_text(toks)
+        self.con.execute("CREATE VIEW %s AS %s" % (cat.sqlite_table(schema, name), tr.probe_sql))
+        cat.add_object(cat.next_object_id(), schema, name, "V", sql_text)
+
+    def create_procedure(self, toks: list[Token], i: int) -> None:
+        parts, i = _read_object_name(toks, i)
+        db, schema, name = self.split_name(parts)
+        cat = self.catalog(db)
+        if cat.find(schema, name, ("U", "V", "P")) is not None:
+            raise SqlError(2714, "There is already an object named '%s' in the database." % name)
+        cat.add_object(cat.next_object_id(), schema, name, "P", _source_text(toks))
+
+    def create_index(self, toks: list[Token], i: int, unique: bool) -> None:
+        iname = toks[i].value
+        if not toks[i + 1].is_kw("ON"):
+            raise syntax_error(toks[i + 1])
+        parts, k = _read_object_name(toks, i + 2)
+        ref = self.resolve_table(parts, ".".join(parts))
+        close = _match(toks, k)
+        cols = [t for t in toks[k + 1:close] if t.kind in (IDENT, QIDENT, OP)]
+        text = " ".join(quote(t.value) if t.kind == QIDENT or (t.kind == IDENT and not t.is_kw(
+            "ASC", "DESC")) else t.text for t in cols)
+        schema, table = ref.sql.split(".", 1) if ref.kind != "T" else ("temp", ref.sql[5:])
+        self.con.execute("CREATE %sINDEX %s.%s ON %s (%s)" % (
+            "UNIQUE " if unique else "", schema, quote(ref.name + "." + iname), table, text))
+        if ref.kind == "U":
+            cat = self.catalog(ref.database)
+            cat.add_object(cat.next_object_id(), ref.schema, iname, "IX" if not unique else "UX",
+                           ",".join(_names(cols)), ref.object_id)
+
+    # -- drop, alter, truncate --
+    def st_drop(self, toks: list[Token], in_proc: bool) -> Iterator:
+        what = toks[1].upper if len(toks) > 1 else ""
+        k = 2
+        if_exists = False
+        if k + 1 < len(toks) and toks[k].is_kw("IF") and toks[k + 1].is_kw("EXISTS"):
+            if_exists, k = True, k + 2
+        if what == "DATABASE":
+            name = toks[k].value
+            if self.database.lower() == name.lower():
+                raise SqlError(3702, "Cannot drop database \"%s\" because it is currently in use."
+                               % name)
+            if if_exists and self.engine.find_database(name) is None:
+                return
+            self.detach(name)
+            self.engine.drop_database(name)
+            return
+        kinds = {"TABLE": ("U",), "VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",)}
+        if what == "INDEX":
+            raise unsupported("DROP INDEX")
+        if what == "SCHEMA":
+            raise unsupported("DROP SCHEMA")
+        if what not in kinds:
+            raise unsupported("DROP " + what)
+        for part in split_commas(toks[k:]):
+            parts, _ = _read_object_name(part, 0)
+            db, schema, name = self.split_name(parts)
+            written = ".".join(parts)
+            if name.startswith("#"):
+                self.con.execute("DROP TABLE %s temp.%s" % ("IF EXISTS" if if_exists else "",
+                                                            quote(name)))
+                continue
+            cat = self.catalog(db)
+            obj = cat.find(schema, name, kinds[what])
+            if obj is None:
+                if if_exists:
+                    continue
+                label = {"TABLE": "table", "VIEW": "view"}.get(what, "procedure")
+                raise SqlError(3701, "Cannot drop the %s '%s', because it does not exist or you "
+                                     "do not have permission." % (label, written))
+            if obj.type == "U":
+                self._refuse_referenced(cat, obj)
+                self.con.execute("DROP TABLE %s" % cat.sqlite_table(obj.schema, obj.name))
+            elif obj.type == "V":
+                self.con.execute("DROP VIEW %s" % cat.sqlite_table(obj.schema, obj.name))
+            cat.drop_object(obj.object_id)
+        return
+        yield
+
+    def _refuse_referenced(self, cat, obj) -> None:
+        target = quote(obj.schema + "." + obj.name).lower()
+        for fk in cat.objects(("F",)):
+            if fk.parent_object_id == obj.object_id:
+                continue
+            if fk.definition and fk.definition.split("|")[1].lower().startswith(target):
+                raise SqlError(3726, "Could not drop object '%s.%s' because it is referenced by a "
+                                     "FOREIGN KEY constraint." % (obj.schema, obj.name))
+
+    def st_alter(self, toks: list[Token], in_proc: bool) -> Iterator:
+        if len(toks) > 1 and toks[1].is_kw("TABLE"):
+            parts, k = _read_object_name(toks, 2)
+            ref = self.resolve_table(parts, ".".join(parts))
+            if k < len(toks) and toks[k].is_kw("ADD") and k + 1 < len(toks) and \
+                    toks[k + 1].kind in (IDENT, QIDENT) and not toks[k + 1].is_kw(
+                        "CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK"):
+                self._add_column(ref, toks[k + 1:])
+                return
+        raise unsupported("ALTER " + " ".join(t.upper for t in toks[1:2]))
+        yield
+
+    def _add_column(self, ref, part) -> None:
+        if ref.kind != "U":
+            raise unsupported("ALTER TABLE on this object")
+        cat = self.catalog(ref.database)
+        keys: list = []
+        col = self._column_def(part, keys, [], [], ref.database, cat)
+        if keys or col.identity is not None:
+            raise unsupported("ALTER TABLE ADD with keys or IDENTITY")
+        n = len(cat.columns(ref.schema, ref.name)) + 1
+        d = "%s %s" % (quote(col.name), sqltypes.decltype(col.type, Origin(
+            cat.database_id, ref.object_id, n)))
+        if col.nullable is False:
+            if col.default is None:
+                raise SqlError(4901, "ALTER TABLE only allows columns to be added that can "
+                                     "contain nulls, or have a DEFAULT definition specified.")
+            d += " NOT NULL"
+        if col.type.name in sqltypes.CHAR_TYPES:
+            d += " COLLATE NOCASE"
+        if col.default is not None:
+            d += " DEFAULT (%s)" % col.default
+        self.con.execute("ALTER TABLE %s ADD COLUMN %s" % (ref.sql, d))
+
+    def st_truncate(self, toks: list[Token], in_proc: bool) -> Iterator:
+        if len(toks) < 3 or not toks[1].is_kw("TABLE"):
+            raise syntax_error(toks[-1])
+        parts, _ = _read_object_name(toks, 2)
+        ref = self.resolve_table(parts, ".".join(parts))
+        if ref.kind not in ("U", "T"):
+            raise SqlError(4708, "Could not truncate object '%s' because it is not a table." %
+                           ref.display)
+        try:
+            self.con.execute("DELETE FROM %s" % ref.sql)
+        except Exception as e:
+            raise self.sqlerror(e)
+        if ref.kind == "U":
+            cat = self.catalog(ref.database)
+            self.con.execute("UPDATE %s SET current = seed - increment WHERE object_id = ?"
+                             % cat.q("__tw_identity"), (ref.object_id,))
+        return
+        yield
+
+
+def _type_checks(col: _ColumnDef) -> str:
+    """CHECK constraints that refuse values SQL Server would not store in this column."""
+    t, q = col.type, quote(col.name)
+    if t.name in sqltypes.INT_TYPES:
+        check = "typeof(%s) IN ('integer', 'null')" % q
+        if t.name == "bit":
+            check = "%s IN (0, 1)" % q
+        elif t.name == "tinyint":
+            check += " AND %s BETWEEN 0 AND 255" % q
+        elif t.name == "smallint":
+            check += " AND %s BETWEEN -32768 AND 32767" % q
+        elif t.name == "int":
+            check += " AND %s BETWEEN -2147483648 AND 2147483647" % q
+        return " CONSTRAINT %s CHECK (%s)" % (quote("tw_type_" + col.name), check)
+    if t.name in sqltypes.FLOAT_TYPES or t.name in sqltypes.DECIMAL_TYPES:
+        return " CONSTRAINT %s CHECK (typeof(%s) IN ('integer', 'real', 'null'))" % (
+            quote("tw_type_" + col.name), q)
+    if t.name in ("char", "varchar", "nchar", "nvarchar", "binary", "varbinary") and t.length > 0:
+        return " CONSTRAINT %s CHECK (length(%s) <= %d)" % (quote("tw_len_" + col.name), q,
+                                                            t.length)
+    return ""
+
+
+def _source_text(toks: list[Token]) -> str:
+    """The statement as the user wrote it (tokens joined with single spaces where needed)."""
+    out = []
+    for t in toks:
+        out.append(t.text)
+    return " ".join(out)

@@ -1,0 +1,270 @@
+"""The SQL engine of the test server: logins, databases and sessions (see engine_api.md).
+
+Each session has one SQLite connection (an empty in-memory main database) to which the database
+files are ATTACHed under their own names, so USE and three-part names are only a matter of which
+attached schema a name resolves to, and a transaction may span databases. Statements of a batch
+run one after the other as the batch's iterator is read; a SELECT's rows are read from SQLite
+while the protocol layer sends them.
+"""
+from __future__ import annotations
+
+import os
+import sqlite3
+import threading
+from typing import Any, Iterator, Optional
+
+import functions
+import storage
+from catalog import CatalogMixin
+from ddl import DdlMixin
+from errors import Cancelled, TERMINATED, is_terminating, map_error
+from query import QueryMixin
+from results import Done, EnvChange, Error, Info, Param, SqlError
+from rpc import RpcMixin
+from statements import StatementsMixin
+from tsql_lexer import Statement, split_statements, tokenize
+
+VERSION = ("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64) \n\tTarnwell test server "
+           "(SQLite %s)\n" % sqlite3.sqlite_version)
+
+
+class Engine:
+    def __init__(self, data_dir: str, sa_password: str, sample: bool = False):
+        self.data_dir = os.path.abspath(data_dir)
+        self.sa_password = sa_password
+        self.lock = threading.RLock()
+        self._next_spid = 51
+        os.makedirs(self.data_dir, exist_ok=True)
+        self.databases: dict[str, tuple[str, str, int]] = {}   # lower name -> name, path, id
+        self._scan()
+        if "master" not in self.databases:
+            self.create_database("master", database_id=1)
+        if sample:
+            import sample as sample_module
+            sample_module.create_missing(self)
+
+    def _scan(self) -> None:
+        with self.lock:
+            self.databases.clear()
+            for name, path in storage.database_files(self.data_dir):
+                db_id = storage.read_database_id(path)
+                if db_id is not None:
+                    self.databases[name.lower()] = (name, path, db_id)
+
+    def find_database(self, name: str) -> Optional[tuple[str, str, int]]:
+        with self.lock:
+            return self.databases.get((name or "").lower())
+
+    def database_id(self, name: str) -> Optional[int]:
+        db = self.find_database(name)
+        return db[2] if db else None
+
+    def database_name_by_id(self, db_id: int) -> Optional[str]:
+        with self.lock:
+            for name, _, i in self.databases.values():
+                if i == db_id:
+                    return name
+        return None
+
+    def database_list(self) -> list[tuple[str, str, int]]:
+        with self.lock:
+            return sorted(self.databases.values(), key=lambda d: d[2])
+
+    def create_database(self, name: str, database_id: Optional[int] = None) -> str:
+        with self.lock:
+            if name.lower() in self.databases:
+                raise SqlError(1801, "Database '%s' already exists. Choose a different database "
+                                     "name." % name)
+            if not name or any(c in name for c in "/\\\0:") or name.startswith("."):
+                raise SqlError(102, "Incorrect syntax near '%s'." % name, 15)
+            if database_id is None:
+                database_id = max([5] + [d[2] + 1 for d in self.databases.values()])
+            path = os.path.join(self.data_dir, name + ".sqlite")
+            storage.create_database_file(path, database_id)
+            self.databases[name.lower()] = (name, path, database_id)
+            return path
+
+    def drop_database(self, name: str) -> None:
+        with self.lock:
+            db = self.databases.pop(name.lower(), None)
+            if db is None:
+                raise SqlError(3701, "Cannot drop the database '%s', because it does not exist or "
+                                     "you do not have permission." % name)
+            for suffix in ("", "-wal", "-shm"):
+                try:
+                    os.remove(db[1] + suffix)
+                except FileNotFoundError:
+                    pass
+
+    def server_property(self, prop: Any) -> Any:
+        p = str(prop or "").lower()
+        return {"productversion": "15.0.2000.5", "edition": "Developer Edition (64-bit)",
+                "servername": "TARNWELL", "machinename": "TARNWELL", "productlevel": "RTM",
+                "collation": "SQL_Latin1_General_CP1_CI_AS", "engineedition": 3,
+                "isintegratedsecurityonly": 0}.get(p)
+
+    def login(self, user: str, password: str, database: Optional[str]) -> "Session":
+        if (user or "").lower() != "sa" or password != self.sa_password:
+            raise SqlError(18456, "Login failed for user '%s'." % (user or ""), 14, 1)
+        name = database or "master"
+        db = self.find_database(name)
+        if db is None:
+            raise SqlError(4060, 'Cannot open database "%s" requested by the login. The login '
+                                 'failed.' % name, 11, 1)
+        with self.lock:
+            spid = self._next_spid
+            self._next_spid += 1
+        return Session(self, db[0], user, spid)
+
+
+class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
+    def __init__(self, engine: Engine, database: str, login: str, spid: int):
+        self.engine = engine
+        self.database = database
+        self.login = login
+        self.spid = spid
+        self.con = sqlite3.connect(":memory:", isolation_level=None, check_same_thread=False,
+                                   timeout=10)
+        self.con.execute("PRAGMA foreign_keys=ON")
+        self.attached: dict[str, str] = {}         # lower name -> quoted alias
+        self.trancount = 0
+        self.nocount = False
+        self.fmtonly = False
+        self.rowcount = 0
+        self.error_number = 0
+        self.last_identity: Optional[int] = None
+        self.last_error_message: Optional[str] = None
+        self.last_error_number: Optional[int] = None
+        self.identity_insert: set[int] = set()
+        self.function_error: Optional[SqlError] = None
+        self.scopes: list[dict] = [{}]             # variables of the batch / procedure
+        self.prepared: dict[int, tuple[str, str]] = {}
+        self._next_handle = 1
+        self._cancel = threading.Event()
+        functions.register(self.con, self)
+        self.attach(database)
+
+    # -- databases --
+    def attach(self, name: str) -> str:
+        """The quoted schema name under which database name is attached (attaching it now)."""
+        db = self.engine.find_database(name)
+        if db is None:
+            raise SqlError(911, "Database '%s' does not exist. Make sure that the name is "
+                                "entered correctly." % name, 16, 1, aborts_batch=True)
+        key = db[0].lower()
+        alias = self.attached.get(key)
+        if alias is None:
+            if self.trancount:
+                raise SqlError(40003, "The test server cannot open database '%s' inside a "
+                                      "transaction; refer to it before BEGIN TRAN." % db[0])
+            alias = storage.quote(db[0])
+            self.con.execute("ATTACH DATABASE ? AS %s" % alias, (db[1],))
+            self.attached[key] = alias
+        return alias
+
+    def detach(self, name: str) -> None:
+        alias = self.attached.pop(name.lower(), None)
+        if alias is not None:
+            self.con.execute("DETACH DATABASE %s" % alias)
+
+    def catalog(self, name: Optional[str] = None) -> storage.Catalog:
+        db = self.engine.find_database(name or self.database)
+        if db is None:
+            raise SqlError(911, "Database '%s' does not exist. Make sure that the name is "
+                                "entered correctly." % name, 16, 1, aborts_batch=True)
+        return storage.Catalog(self.con, self.attach(db[0]), db[0], db[2])
+
+    # -- the engine interface --
+    def execute(self, sql: str, params: Optional[list[Param]] = None) -> Iterator:
+        self._cancel.clear()
+        self.scopes = [{}]
+        if params:
+            for p in params:
+                if p.name:
+                    self.scopes[0][p.name.lower()] = p.value
+        yield from self.run_batch(sql)
+
+    def run_batch(self, sql: str, in_proc: bool = False) -> Iterator:
+        try:
+            statements = split_statements(tokenize(sql))
+        except SqlError as e:
+            yield e.as_error()
+            yield Done(error=True, in_proc=in_proc)
+            return
+        try:
+            yield from self.run_block(statements, in_proc)
+        except Cancelled:
+            return
+
+    def run_block(self, statements: list[Statement], in_proc: bool = False) -> Iterator:
+        """Run statements; returns normally, or raises Cancelled or _Return."""
+        i = 0
+        while i < len(statements):
+            if self._cancel.is_set():
+                raise Cancelled()
+            i, stop = yield from self.run_unit(statements, i, in_proc)
+            if stop:
+                return
+
+    def call(self, proc: str, params: list[Param]) -> Iterator:
+        self._cancel.clear()
+        try:
+            yield from self.rpc(proc, params)
+        except Cancelled:
+            return
+
+    def begin_transaction(self) -> None:
+        self.begin_tran()
+
+    def commit(self) -> None:
+        if self.trancount:
+            self.trancount = 0
+            self.con.execute("COMMIT")
+
+    def rollback(self) -> None:
+        if self.trancount:
+            self.trancount = 0
+            self.con.execute("ROLLBACK")
+
+    def interrupt(self) -> None:
+        self._cancel.set()
+        try:
+            self.con.interrupt()
+        except sqlite3.Error:
+            pass
+
+    def close(self) -> None:
+        self.interrupt()
+        try:
+            if self.trancount:
+                self.con.execute("ROLLBACK")
+            self.con.close()
+        except sqlite3.Error:
+            pass
+
+    # -- statements and their errors --
+    def run_statement(self, st: Statement, in_proc: bool = False) -> Iterator:
+        """One statement, with SQL Server's error behaviour; returns False to end the batch."""
+        try:
+            yield from self.dispatch(st, in_proc)
+            self.error_number = 0
+            return True
+        except sqlite3.Error as e:
+            err = map_error(e, self)
+        except SqlError as e:
+            err = e
+        except RecursionError:
+            err = SqlError(191, "Some part of your SQL statement is nested too deeply. Rewrite "
+                                "the query or break it up into smaller queries.", 15,
+                           aborts_batch=True)
+        self.error_number = err.number
+        self.last_error_number = err.number
+        self.last_error_message = err.message
+        yield err.as_error(line=st.line)
+        if is_terminating(err):
+            yield Info(TERMINATED[0], TERMINATED[1], 1, 0)
+        yield Done(error=True, in_proc=in_proc)
+        return not err.aborts_batch
+
+    def sqlerror(self, e: sqlite3.Error, tr=None) -> SqlError:
+        return map_error(e, self, tr)

@@ -1,0 +1,431 @@
+"""T-SQL built-in functions that SQLite lacks, registered on each session's connection as tw_*.
+
+A function that must fail as SQL Server would (divide by zero, bad conversion) records the
+SqlError on the session and raises; the session turns SQLite's "user-defined function raised
+exception" back into that error.
+"""
+from __future__ import annotations
+
+import calendar
+import datetime as dt
+import decimal
+import random
+import re
+import sqlite3
+import uuid
+
+import sqltypes
+from results import SqlError
+
+_PARTS = {
+    "year": "year", "yy": "year", "yyyy": "year", "quarter": "quarter", "qq": "quarter",
+    "q": "quarter", "month": "month", "mm": "month", "m": "month", "dayofyear": "dayofyear",
+    "dy": "dayofyear", "y": "dayofyear", "day": "day", "dd": "day", "d": "day", "week": "week",
+    "wk": "week", "ww": "week", "weekday": "weekday", "dw": "weekday", "hour": "hour",
+    "hh": "hour", "minute": "minute", "mi": "minute", "n": "minute", "second": "second",
+    "ss": "second", "s": "second", "millisecond": "millisecond", "ms": "millisecond",
+    "microsecond": "microsecond", "mcs": "microsecond", "nanosecond": "nanosecond",
+    "ns": "nanosecond",
+}
+
+
+def _part(p: str) -> str:
+    try:
+        return _PARTS[p.lower()]
+    except KeyError:
+        raise SqlError(155, "'%s' is not a recognized datepart option." % p)
+
+
+def _dt(v):
+    return None if v is None else sqltypes.parse_datetime(v)
+
+
+def _out(d: dt.datetime) -> str:
+    return sqltypes.format_datetime(d, 3 if d.microsecond % 1000 == 0 else 6)
+
+
+def _num(v):
+    """A value as SQL Server's implicit conversion to a number would see it."""
+    if isinstance(v, str):
+        s = v.strip()
+        try:
+            return int(s)
+        except ValueError:
+            try:
+                return float(s)
+            except ValueError:
+                raise SqlError(245, "Conversion failed when converting the varchar value '%s' to "
+                                    "data type int." % v)
+    if isinstance(v, bytes):
+        return int.from_bytes(v, "big")
+    return v
+
+
+def register(con: sqlite3.Connection, session) -> None:
+    def guard(f):
+        def call(*args):
+            try:
+                return f(*args)
+            except SqlError as e:
+                session.function_error = e
+                raise
+            except (ValueError, TypeError, OverflowError) as e:
+                session.function_error = SqlError(245, "Conversion failed: %s." % e)
+                raise
+        return call
+
+    def fn(name, nargs, f, deterministic=True):
+        con.create_function(name, nargs, guard(f), deterministic=deterministic)
+
+    def add(a, b):
+        if a is None or b is None:
+            return None
+        if isinstance(a, str) and isinstance(b, str):
+            return a + b
+        if isinstance(a, bytes) and isinstance(b, bytes):
+            return a + b
+        return _num(a) + _num(b)
+
+    def div(a, b):
+        if a is None or b is None:
+            return None
+        a, b = _num(a), _num(b)
+        if b == 0:
+            raise SqlError(8134, "Divide by zero error encountered.")
+        if isinstance(a, int) and isinstance(b, int):
+            q = abs(a) // abs(b)
+            return q if (a >= 0) == (b >= 0) else -q
+        return a / b
+
+    def mod(a, b):
+        if a is None or b is None:
+            return None
+        a, b = _num(a), _num(b)
+        if b == 0:
+            raise SqlError(8134, "Divide by zero error encountered.")
+        r = abs(a) % abs(b)
+        return r if a >= 0 else -r
+
+    fn("tw_add", 2, add)
+    fn("tw_div", 2, div)
+    fn("tw_mod", 2, mod)
+
+    def length(v):
+        if v is None:
+            return None
+        if isinstance(v, bytes):
+            return len(v)
+        return len(str(v).rstrip(" ")) if not isinstance(v, float) else len(repr(v))
+    fn("tw_len", 1, length)
+
+    def datalength(v):
+        if v is None:
+            return None
+        if isinstance(v, bytes):
+            return len(v)
+        if isinstance(v, str):
+            return len(v.encode("utf-16-le"))
+        return 8 if isinstance(v, float) else 4 if -2 ** 31 <= v < 2 ** 31 else 8
+    fn("tw_datalength", 1, datalength)
+
+    def substring(s, start, n):
+        if s is None or start is None or n is None:
+            return None
+        if n < 0:
+            raise SqlError(537, "Invalid length parameter passed to the LEFT or SUBSTRING "
+                                "function.")
+        end = start + n
+        start = max(start, 1)
+        return s[start - 1:max(end - 1, start - 1)] if end > start else s[:0]
+    fn("tw_substring", 3, substring)
+
+    def charindex(needle, hay, start=1):
+        if needle is None or hay is None:
+            return None
+        return str(hay).lower().find(str(needle).lower(), max((start or 1) - 1, 0)) + 1
+    fn("tw_charindex", 2, charindex)
+    fn("tw_charindex", 3, charindex)
+
+    def left(s, n):
+        if s is None or n is None:
+            return None
+        if n < 0:
+            raise SqlError(536, "Invalid length parameter passed to the left function.")
+        return s[:n] if isinstance(s, (str, bytes)) else str(s)[:n]
+    fn("tw_left", 2, left)
+
+    def right(s, n):
+        if s is None or n is None:
+            return None
+        if n < 0:
+            raise SqlError(536, "Invalid length parameter passed to the right function.")
+        s = s if isinstance(s, (str, bytes)) else str(s)
+        return s[len(s) - n:] if n else s[:0]
+    fn("tw_right", 2, right)
+
+    fn("tw_newid", 0, lambda: str(uuid.uuid4()).upper(), deterministic=False)
+    fn("tw_getdate", 0, lambda: _out(dt.datetime.now().replace(microsecond=dt.datetime.now()
+                                                               .microsecond // 1000 * 1000)),
+       deterministic=False)
+    fn("tw_sysdatetime", 0, lambda: _out(dt.datetime.now()), deterministic=False)
+    fn("tw_getutcdate", 0, lambda: _out(dt.datetime.utcnow().replace(microsecond=0)),
+       deterministic=False)
+    fn("tw_sysutcdatetime", 0, lambda: _out(dt.datetime.utcnow()), deterministic=False)
+    fn("tw_sysdatetimeoffset", 0,
+       lambda: sqltypes.to_sqlite(dt.datetime.now().astimezone()), deterministic=False)
+    fn("tw_year", 1, lambda v: None if v is None else _dt(v).year)
+    fn("tw_month", 1, lambda v: None if v is None else _dt(v).month)
+    fn("tw_day", 1, lambda v: None if v is None else _dt(v).day)
+
+    def datepart(p, v):
+        if v is None:
+            return None
+        d = _dt(v)
+        p = _part(p)
+        if p == "quarter":
+            return (d.month - 1) // 3 + 1
+        if p == "dayofyear":
+            return d.timetuple().tm_yday
+        if p == "week":
+            jan1 = dt.date(d.year, 1, 1)
+            return (d.timetuple().tm_yday + (jan1.weekday() + 1) % 7 - 1) // 7 + 1
+        if p == "weekday":
+            return (d.weekday() + 1) % 7 + 1
+        if p == "millisecond":
+            return d.microsecond // 1000
+        if p == "microsecond":
+            return d.microsecond
+        if p == "nanosecond":
+            return d.microsecond * 1000
+        return getattr(d, p)
+    fn("tw_datepart", 2, datepart)
+
+    def datename(p, v):
+        if v is None:
+            return None
+        d = _dt(v)
+        if _part(p) == "month":
+            return calendar.month_name[d.month]
+        if _part(p) == "weekday":
+            return calendar.day_name[d.weekday()]
+        return str(datepart(p, v))
+    fn("tw_datename", 2, datename)
+
+    def dateadd(p, n, v):
+        if v is None or n is None:
+            return None
+        d = _dt(v)
+        p = _part(p)
+        n = int(n)
+        if p in ("year", "quarter", "month"):
+            months = n * {"year": 12, "quarter": 3, "month": 1}[p]
+            y, m = divmod(d.month - 1 + months, 12)
+            year, month = d.year + y, m + 1
+            day = min(d.day, calendar.monthrange(year, month)[1])
+            return _out(d.replace(year=year, month=month, day=day))
+        delta = {"dayofyear": dt.timedelta(days=n), "day": dt.timedelta(days=n),
+                 "weekday": dt.timedelta(days=n), "week": dt.timedelta(weeks=n),
+                 "hour": dt.timedelta(hours=n), "minute": dt.timedelta(minutes=n),
+                 "second": dt.timedelta(seconds=n), "millisecond": dt.timedelta(milliseconds=n),
+                 "microsecond": dt.timedelta(microseconds=n),
+                 "nanosecond": dt.timedelta(microseconds=n // 1000)}[p]
+        return _out(d + delta)
+    fn("tw_dateadd", 3, dateadd)
+
+    def datediff(p, a, b):
+        if a is None or b is None:
+            return None
+        a, b = _dt(a), _dt(b)
+        p = _part(p)
+        if p == "year":
+            return b.year - a.year
+        if p == "quarter":
+            return (b.year - a.year) * 4 + (b.month - 1) // 3 - (a.month - 1) // 3
+        if p == "month":
+            return (b.year - a.year) * 12 + b.month - a.month
+        if p in ("day", "dayofyear", "weekday"):
+            return (b.date() - a.date()).days
+        if p == "week":
+            sa = a.date() - dt.timedelta(days=(a.weekday() + 1) % 7)
+            sb = b.date() - dt.timedelta(days=(b.weekday() + 1) % 7)
+            return (sb - sa).days // 7
+        unit = {"hour": 3600, "minute": 60, "second": 1}
+        if p in unit:
+            ta = a.replace(microsecond=0, second=0 if p != "second" else a.second,
+                           minute=a.minute if p != "hour" else 0)
+            tb = b.replace(microsecond=0, second=0 if p != "second" else b.second,
+                           minute=b.minute if p != "hour" else 0)
+            return int((tb - ta).total_seconds()) // unit[p]
+        micro = (b - a) // dt.timedelta(microseconds=1)
+        return micro // 1000 if p == "millisecond" else micro if p == "microsecond" else \
+            micro * 1000
+    fn("tw_datediff", 3, datediff)
+
+    def eomonth(v):
+        if v is None:
+            return None
+        d = _dt(v)
+        return dt.date(d.year, d.month, calendar.monthrange(d.year, d.month)[1]).isoformat()
+    fn("tw_eomonth", 1, eomonth)
+    fn("tw_datefromparts", 3, lambda y, m, d: None if None in (y, m, d) else
+       dt.date(y, m, d).isoformat())
+
+    fn("tw_db_name", 0, lambda: session.database, deterministic=False)
+    fn("tw_db_name", 1, lambda i: session.engine.database_name_by_id(i), deterministic=False)
+    fn("tw_db_id", 0, lambda: session.engine.database_id(session.database), deterministic=False)
+    fn("tw_db_id", 1, lambda n: session.engine.database_id(n), deterministic=False)
+    fn("tw_object_id", 1, lambda n: session.object_id(n), deterministic=False)
+    fn("tw_object_id", 2, lambda n, t: session.object_id(n, t), deterministic=False)
+    fn("tw_object_name", 1, lambda i: session.object_name(i), deterministic=False)
+    fn("tw_object_name", 2, lambda i, d: session.object_name(i, d), deterministic=False)
+    fn("tw_schema_name", 0, lambda: "dbo")
+    fn("tw_schema_name", 1, lambda i: session.schema_name(i), deterministic=False)
+    fn("tw_user_name", 0, lambda: "dbo")
+    fn("tw_user_name", 1, lambda i: "dbo" if i == 1 else None)
+    fn("tw_suser_sname", 0, lambda: session.login)
+    fn("tw_scope_identity", 0, lambda: session.last_identity, deterministic=False)
+    fn("tw_ident_current", 1, lambda n: session.ident_current(n), deterministic=False)
+    fn("tw_error_message", 0, lambda: session.last_error_message, deterministic=False)
+    fn("tw_error_number", 0, lambda: session.last_error_number, deterministic=False)
+    fn("tw_serverproperty", 1, lambda p: session.engine.server_property(p))
+
+    def concat(*args):
+        return "".join(sqltypes.to_python(sqltypes.SqlType("nvarchar", -1))(a) or ""
+                       for a in args)
+    con.create_function("tw_concat", -1, guard(concat), deterministic=True)
+    fn("tw_replicate", 2, lambda s, n: None if s is None or n is None else str(s) * max(n, 0))
+    fn("tw_space", 1, lambda n: None if n is None else " " * max(n, 0))
+    fn("tw_reverse", 1, lambda s: None if s is None else str(s)[::-1])
+    fn("tw_square", 1, lambda x: None if x is None else float(_num(x)) ** 2)
+    fn("tw_rand", 0, random.random, deterministic=False)
+    fn("tw_rand", 1, lambda seed: random.Random(seed).random())
+
+    def str_(x, length=10, decimals=0):
+        if x is None:
+            return None
+        s = "%.*f" % (decimals, float(_num(x)))
+        return ("*" * length) if len(s) > length else s.rjust(length)
+    fn("tw_str", 1, str_)
+    fn("tw_str", 2, str_)
+    fn("tw_str", 3, str_)
+
+    def stuff(s, start, n, new):
+        if s is None or start is None or n is None:
+            return None
+        if start < 1 or start > len(s):
+            return None
+        return s[:start - 1] + (new or "") + s[start - 1 + n:]
+    fn("tw_stuff", 4, stuff)
+
+    def isnumeric(v):
+        if v is None:
+            return 0
+        try:
+            decimal.Decimal(str(v).strip())
+            return 1
+        except decimal.InvalidOperation:
+            return 0
+    fn("tw_isnumeric", 1, isnumeric)
+
+    def isdate(v):
+        try:
+            sqltypes.parse_datetime(v)
+            return 1
+        except (ValueError, TypeError):
+            return 0
+    fn("tw_isdate", 1, isdate)
+
+    def patindex(pattern, s):
+        if pattern is None or s is None:
+            return None
+        rx = like_to_regex(pattern)
+        m = re.search(rx.pattern.lstrip("^").rstrip("$"), s, re.I | re.S)
+        return m.start() + 1 if m else 0
+    fn("tw_patindex", 2, patindex)
+
+    def fmt(v, f, culture=None):
+        if v is None:
+            return None
+        if isinstance(v, (int, float)) and f and f[0] in "Nn":
+            return "{:,.{}f}".format(v, int(f[1:] or 2))
+        return str(v)
+    fn("tw_format", 2, fmt)
+    fn("tw_format", 3, fmt)
+
+    # CAST/CONVERT targets
+    fn("tw_totext", 1, lambda v: None if v is None else
+       sqltypes.to_python(sqltypes.SqlType("nvarchar", -1))(v))
+
+    def toint(v):
+        if v is None:
+            return None
+        if isinstance(v, float):
+            return int(v)
+        if isinstance(v, str):
+            s = v.strip()
+            try:
+                return int(s)
+            except ValueError:
+                raise SqlError(245, "Conversion failed when converting the varchar value '%s' "
+                                    "to data type int." % v)
+        if isinstance(v, bytes):
+            return int.from_bytes(v, "big")
+        return v
+    fn("tw_toint", 1, toint)
+
+    def tobit(v):
+        if v is None:
+            return None
+        if isinstance(v, str):
+            s = v.strip().upper()
+            if s in ("TRUE", "FALSE"):
+                return 1 if s == "TRUE" else 0
+            v = _num(s)
+        return 1 if v else 0
+    fn("tw_tobit", 1, tobit)
+
+    def todate(kind):
+        def conv(v):
+            if v is None:
+                return None
+            try:
+                d = _dt(v)
+            except (ValueError, TypeError):
+                raise SqlError(241, "Conversion failed when converting date and/or time from "
+                                    "character string.")
+            if kind == "date":
+                return d.date().isoformat()
+            if kind == "time":
+                return d.time().isoformat()
+            return _out(d) if d.tzinfo is None else sqltypes.to_sqlite(d)
+        return conv
+    fn("tw_todate", 1, todate("date"))
+    fn("tw_totime", 1, todate("time"))
+    fn("tw_todatetime", 1, todate("datetime"))
+
+
+def like_to_regex(pattern: str) -> re.Pattern:
+    """T-SQL LIKE pattern (%, _, [abc], [^a-c]) as a regular expression."""
+    out = ["^"]
+    i = 0
+    while i < len(pattern):
+        c = pattern[i]
+        if c == "%":
+            out.append(".*")
+        elif c == "_":
+            out.append(".")
+        elif c == "[":
+            j = pattern.find("]", i + 1)
+            if j < 0:
+                out.append(re.escape(c))
+            else:
+                body = pattern[i + 1:j]
+                neg = body.startswith("^")
+                body = body[1:] if neg else body
+                out.append("[" + ("^" if neg else "") + body.replace("\\", "\\\\") + "]")
+                i = j
+        else:
+            out.append(re.escape(c))
+        i += 1
+    out.append("$")
+    return re.compile("".join(out), re.I | re.S)

@@ -1,0 +1,5 @@
+"""Sample databases (filled in below)."""
+
+
+def create_missing(engine) -> None:
+    pass
