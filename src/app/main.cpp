@@ -1,13 +1,19 @@
+#include "app/MainForm.h"
+#include "app/Resources.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwell"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarnwell"));
-    window.resize(984, 556);
-    window.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));
+    QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
+    tarnwellInitResources();
+
+    MainFormOptions options;
+    options.arguments = QApplication::arguments().mid(1);
+    TMainForm MainForm(options);
+    MainForm.show();
     return app.exec();
 }

@@ -1,0 +1,252 @@
+#include "app/MainForm.h"
+
+#include "app/BlinkTimer.h"
+#include "app/ConnectionController.h"
+#include "app/EditCommands.h"
+#include "app/HelpWindow.h"
+#include "app/HintToolButton.h"
+#include "app/Icons.h"
+#include "app/Interaction.h"
+#include "app/MainActions.h"
+#include "app/MainToolBars.h"
+#include "app/OSInfo.h"
+#include "app/PanelSwitcher.h"
+#include "app/PleaseWait.h"
+#include "app/ProgramUpdates.h"
+#include "app/ProgressFacility.h"
+#include "app/TabEnter.h"
+#include "connection/CnnForm.h"
+#include "connection/ConnectionForm.h"
+#include "connection/EnvStrings.h"
+#include "connection/SettingsLocation.h"
+#include "designer/MDIViewChild.h"
+#include "query/SQLEditForm.h"
+#include "schema/SchemaTree.h"
+#include "schema/XTreeView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+TMainForm *theMainForm = nullptr;
+}
+
+TMainForm *TMainForm::instance()
+{
+    return theMainForm;
+}
+
+TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
+    : QMainWindow(parent), m_options(options)
+{
+    theMainForm = this;
+    if (m_options.appFolder.isEmpty())
+        m_options.appFolder = QCoreApplication::applicationDirPath();
+    if (m_options.configHome.isEmpty())
+        m_options.configHome = connection::SettingsLocation::defaultConfigHome();
+
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tarnwell"));
+    setWindowIcon(icons::icon(icons::Program));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(213, 228, 242));
+    setPalette(background);
+
+    m_actions = new MainActions(this);
+    m_bars = new MainToolBars(this, m_actions);
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusLine"));
+    status->setSizeGripEnabled(false); // until the first progress bar has been removed
+    setStatusBar(status);
+    m_progress = new ProgressFacility(status, this);
+    m_blink = new BlinkTimer(m_bars->ToolButton5, this);
+
+    CnnForm = new TCnnForm(this);
+    CnnForm->setObjectName(QStringLiteral("CnnForm"));
+    PleaseWait = new TPleaseWait(this);
+    buildPanels();
+
+    m_controller = std::make_unique<ConnectionController>(TreeView1, CnnForm->Memo1());
+    m_controller->setLoginTimeout(m_options.loginTimeout);
+    m_schemaTree = new schema::SchemaTree(TreeView1, &m_controller->ADODatabase1,
+                                          &m_controller->ADOQuery1, &m_controller->SpUsers,
+                                          m_controller.get(), this);
+    ConnectionForm = new TConnectionForm(m_controller.get(), m_bars->InstanceNamesCb,
+                                         centralWidget()->findChild<QWidget *>(QStringLiteral("ClientArea")));
+    ConnectionForm->setObjectName(QStringLiteral("ConnectionForm"));
+    ConnectionForm->hide();
+    static_cast<QGridLayout *>(ConnectionForm->parentWidget()->layout())->addWidget(ConnectionForm, 0, 0);
+    if (m_options.discovery)
+        ConnectionForm->setDiscovery(m_options.discovery);
+    CnnForm->setChangeConnection([this] { m_controller->ChangeConnection(); });
+
+    m_panels = new PanelSwitcher(m_actions, m_bars, SQLEditForm, FMainView, this);
+    m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1,
+                                      m_actions->EditPaste1, this);
+    AppModify1 = new TAppModify(this, this);
+    m_updates = std::make_unique<ProgramUpdates>(
+        m_options.appFolder, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+        QStringLiteral(TARNWELL_VERSION));
+    m_mouseScreen = [this] { return mouseScreenRect(); };
+    m_windowScreen = [this] { return windowScreenRect(); };
+    wire();
+
+    // Window creation: the results panel's commands, select mode in the designer.
+    m_bars->PointerBtn->setChecked(true);
+    m_bars->EditBtn->setChecked(true);
+    SQLDataActive(true);
+    SQLEditActive(false);
+    m_blink->setEnabled(true); // blinks until a connection is configured
+
+    resize(984, 556);
+}
+
+TMainForm::~TMainForm()
+{
+    // The tree's loader refers to the connections; let it go first.
+    delete m_schemaTree;
+    m_schemaTree = nullptr;
+    if (theMainForm == this)
+        theMainForm = nullptr;
+}
+
+void TMainForm::buildPanels()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralArea"));
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *strip = new QWidget(central);
+    strip->setObjectName(QStringLiteral("AdvPanel1"));
+    strip->setFixedWidth(10);
+    strip->setAutoFillBackground(true);
+    QPalette stripColour = strip->palette();
+    stripColour.setColor(QPalette::Window, QColor(224, 237, 224));
+    strip->setPalette(stripColour);
+    auto *stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    PaneledButton1 = new QToolButton(strip);
+    PaneledButton1->setObjectName(QStringLiteral("PaneledButton1"));
+    PaneledButton1->setCheckable(true);
+    PaneledButton1->setText(QStringLiteral("<"));
+    PaneledButton1->setAutoRaise(true);
+    PaneledButton1->setFixedWidth(10);
+    stripLayout->addWidget(PaneledButton1);
+    stripLayout->addStretch();
+    row->addWidget(strip);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setHandleWidth(2);
+    splitter->setChildrenCollapsible(false);
+    Panel1 = new QWidget(splitter);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *treeLayout = new QVBoxLayout(Panel1);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    TreeView1 = new TXTreeView(Panel1);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setFont(QFont(QStringLiteral("Arial"), 9));
+    TreeView1->setStyleSheet(QStringLiteral("#TreeView1 { background-color: rgb(247,253,253); }"));
+    treeLayout->addWidget(TreeView1);
+
+    auto *client = new QWidget(splitter);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto *stack = new QGridLayout(client);
+    stack->setContentsMargins(0, 0, 0, 0);
+    // The hosted forms share one cell; the one in front is raised, the others keep their own
+    // visibility (the query form's visibility says which panel is active).
+    FMainView = new TMDIViewChild(client);
+    FMainView->setObjectName(QStringLiteral("MainView"));
+    FMainView->setWindowTitle(QStringLiteral("Main View"));
+    FMainView->setDataEntryType(0);
+    stack->addWidget(FMainView, 0, 0);
+    SQLEditForm = new TSQLEditForm(client);
+    SQLEditForm->setObjectName(QStringLiteral("SQLEditForm"));
+    stack->addWidget(SQLEditForm, 0, 0);
+    SQLEditForm->lower(); // in front only from the first activation on
+
+    splitter->addWidget(Panel1);
+    splitter->addWidget(client);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({400, 584});
+    row->addWidget(splitter, 1);
+    setCentralWidget(central);
+}
+
+void TMainForm::wire()
+{
+    MainActions &a = *m_actions;
+    MainToolBars &b = *m_bars;
+    const auto guard = [this](void (TMainForm::*handler)()) {
+        return [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(a.FileExit1, &QAction::triggered, this, &QWidget::close);
+    connect(a.Connect, &QAction::triggered, this, guard(&TMainForm::ConnectExecute));
+    connect(b.ToolButton5, &QToolButton::clicked, this, guard(&TMainForm::ToolButton5Click));
+    connect(b.InstanceNamesCb, qOverload<int>(&QComboBox::activated), this,
+            guard(&TMainForm::InstanceNamesCbSelect));
+    connect(a.EditTable, &QAction::triggered, this, guard(&TMainForm::EditTableExecute));
+    connect(a.EditSQL, &QAction::triggered, this, guard(&TMainForm::EditSQLExecute));
+    connect(m_panels, &PanelSwitcher::resultsPanelShown, this,
+            [this] { m_controller->ADODatabase1.close(); });
+    connect(a.ZoomIn, &QAction::triggered, this, guard(&TMainForm::ZoomInExecute));
+    connect(a.ZoomOut, &QAction::triggered, this, guard(&TMainForm::ZoomOutExecute));
+    connect(a.Links, &QAction::triggered, this, guard(&TMainForm::LinksExecute));
+    connect(a.PointerAct, &QAction::triggered, this, guard(&TMainForm::PointerActExecute));
+    connect(a.DeleteItemAct, &QAction::triggered, this, guard(&TMainForm::DeleteItemActExecute));
+    connect(b.EraseBtn, &QToolButton::clicked, this, guard(&TMainForm::DeleteItemActExecute));
+    connect(b.ApplicationFolderBtn, &QToolButton::clicked, this,
+            guard(&TMainForm::ApplicationFolderBtnClick));
+    connect(b.CollapseToRibbonBtn, &QToolButton::clicked, this,
+            guard(&TMainForm::CollapseToRibbonBtnClick));
+    connect(b.ExpandWidthBtn, &QToolButton::clicked, this, guard(&TMainForm::ExpandWidthBtnClick));
+    connect(b.ExpandHeightBtn, &QToolButton::clicked, this,
+            guard(&TMainForm::ExpandHeightBtnClick));
+    connect(b.ExpandWindowBtn, &QToolButton::clicked, this,
+            guard(&TMainForm::ExpandWindowBtnClick));
+    connect(PaneledButton1, &QToolButton::clicked, this, guard(&TMainForm::PaneledButton1Click));
+    connect(a.Help, &QAction::triggered, this, guard(&TMainForm::HelpContents));
+    connect(b.ToolButton2, &QToolButton::clicked, this, guard(&TMainForm::HelpAbout));
+    connect(b.AboutMenuItem, &QAction::triggered, this, guard(&TMainForm::HelpAbout));
+    connect(b.CheckForProgramUpdates1, &QAction::triggered, this,
+            guard(&TMainForm::CheckForProgramUpdates1Click));
+    connect(b.AlwaysTickAllBtn, &QToolButton::toggled, this, [this](bool down) {
+        FCheckon = down;
+        m_schemaTree->setCheckOn(down);
+    });
+    connect(b.ToggleFieldnamecapturetoclipboard1, &QAction::toggled, this,
+            [this](bool on) { m_schemaTree->setFieldCapture(on); });
+    connect(m_controller.get(), &ConnectionController::currentDatabaseShown, this,
+            &TMainForm::setCurrentDatabaseText);
+    connect(m_controller.get(), &ConnectionController::indicatorsHideRequested, this, [this] {
+        m_bars->Alarm1->hide();
+        m_bars->Alarm2->hide();
+    });
+}
+
+QString TMainForm::settingsPath() const
+{
+    return connection::SettingsLocation::settingsFilePath(m_options.appFolder, m_options.configHome);
+}
+
+void TMainForm::setCurrentDatabaseText(const QString &name)
+{
+    m_bars->Edit1->setText(QStringLiteral("  ") + name);
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/ActivationRule.h"
+#include "app/WindowSizer.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class BlinkTimer;
+class ConnectionController;
+class EditCommands;
+class HelpWindow;
+class MainActions;
+class MainToolBars;
+class PanelSwitcher;
+class ProgramUpdates;
+class ProgressFacility;
+class QToolButton;
+class QWidget;
+class TAppModify;
+class TCnnForm;
+class TConnectionForm;
+class TMDIViewChild;
+class TPleaseWait;
+class TSQLEditForm;
+class TXTreeView;
+namespace schema {
+class SchemaTree;
+}
+
+// Where the main window finds its settings and servers; tests point these at their own places.
+struct MainFormOptions
+{
+    QStringList arguments; // the command line without the program name
+    QString appFolder;     // the program's folder; default: the executable's folder
+    QString configHome;    // the user's configuration folder; default: $XDG_CONFIG_HOME or ~/.config
+    // Server discovery; default: the data-access layer's, with the settings file's sources.
+    std::function<void(QStringList &names)> discovery;
+    int loginTimeout = 15; // seconds; the longest a connect keeps the window busy
+};
+
+// The program's one main window: menu, tool bars, schema tree, the hosted panels and the status
+// line. It wires widgets to the plain pieces that do the work (connection controller, panel
+// switcher, window sizer, progress facility).
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(const MainFormOptions &options = {}, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    static TMainForm *instance(); // the one main window, or null
+
+    QString settingsPath() const;
+    bool startupDone() const { return m_startupDone; }
+
+    // Start-up, run once after the window is first shown, then at every activation.
+    void FormShow();
+    void FormActivate();
+
+    void ListAvailableSQLServers(QStringList &Names);
+    void ConnectExecute();
+    void ToolButton5Click() { ConnectExecute(); }
+    void InstanceNamesCbSelect();
+    void EditTableExecute();
+    void EditSQLExecute();
+    void SQLDataActive(bool Value);
+    void SQLEditActive(bool Value);
+    bool resultsPanelActive() const;
+
+    void ProvideProgressBar(const QString &Value, int AMax, int AStep, bool StopBtn);
+    bool StepProgress();
+    void DestroyProgressBar();
+    void DoClick();
+
+    void CollapseToRibbonBtnClick();
+    void ExpandHeightBtnClick();
+    void ExpandWidthBtnClick();
+    void ExpandWindowBtnClick();
+    void PaneledButton1Click();
+    void ZoomInExecute();
+    void ZoomOutExecute();
+    void LinksExecute();
+    void PointerActExecute();
+    void DeleteItemActExecute();
+    void ApplicationFolderBtnClick();
+    void HelpContents();
+    void HelpAbout();
+    void CheckForProgramUpdates1Click();
+
+    // Monitors for the window-size buttons: the one nearest the mouse, the one the window is on.
+    void setScreenRects(std::function<QRect()> mouseScreen, std::function<QRect()> windowScreen);
+
+    // The pieces, for the other parts of the program and for tests.
+    MainActions *actions() const { return m_actions; }
+    MainToolBars *bars() const { return m_bars; }
+    ConnectionController *connection() const { return m_controller.get(); }
+    schema::SchemaTree *schemaTree() const { return m_schemaTree; }
+    BlinkTimer *blinkTimer() const { return m_blink; }
+    ProgressFacility *progress() const { return m_progress; }
+    ProgramUpdates *updates() const { return m_updates.get(); }
+    WindowSizer &sizer() { return m_sizer; }
+
+    TXTreeView *TreeView1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QToolButton *PaneledButton1 = nullptr;
+    TMDIViewChild *FMainView = nullptr;
+    TSQLEditForm *SQLEditForm = nullptr;
+    TConnectionForm *ConnectionForm = nullptr;
+    TCnnForm *CnnForm = nullptr;
+    TPleaseWait *PleaseWait = nullptr;
+    TAppModify *AppModify1 = nullptr;
+
+    // State read and written by the other parts of the program.
+    bool FCheckon = false;
+    QStringList SQLList;
+    int SQLListPointer = 0;
+    QString FCurrentFile;
+    bool FComplex = false, FFullName = false, FDistinct = false, FResult = false;
+    bool FAlive = false, FQtd = false;
+    int ExptOption = 0;
+    bool IncHdrs = false, IncDeleteFrom = false, OutputUpdateScript = false;
+    bool UseQuotedFieldIdentifiers = false, ReplaceUniChars = false;
+    bool IsDebugCompile = false;
+    QString OStypeStr;
+    bool fIs64bitOS = false;
+    int fAppBitness = 0, fOSbitness = 0;
+    QString fApplicationFolder;
+    bool fUpdateAvailable = false;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildPanels();
+    void wire();
+    void setCurrentDatabaseText(const QString &name);
+    void applyFrame(const QRect &frame);
+    QRect mouseScreenRect() const;
+    QRect windowScreenRect() const;
+    void startup();
+
+    MainFormOptions m_options;
+    MainActions *m_actions = nullptr;
+    MainToolBars *m_bars = nullptr;
+    std::unique_ptr<ConnectionController> m_controller;
+    schema::SchemaTree *m_schemaTree = nullptr;
+    PanelSwitcher *m_panels = nullptr;
+    ProgressFacility *m_progress = nullptr;
+    BlinkTimer *m_blink = nullptr;
+    EditCommands *m_editCommands = nullptr;
+    HelpWindow *m_help = nullptr;
+    std::unique_ptr<ProgramUpdates> m_updates;
+    WindowSizer m_sizer;
+    ActivationRule m_activation;
+    std::function<QRect()> m_mouseScreen;
+    std::function<QRect()> m_windowScreen;
+    bool m_shown = false;
+    bool m_startupDone = false;
+};

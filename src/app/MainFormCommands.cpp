@@ -1,0 +1,194 @@
+// The main window's commands: connection, panels, progress, window size and the small handlers.
+#include "app/BlinkTimer.h"
+#include "app/ConnectionController.h"
+#include "app/HelpWindow.h"
+#include "app/Interaction.h"
+#include "app/MainForm.h"
+#include "app/MainToolBars.h"
+#include "app/PanelSwitcher.h"
+#include "app/ProgramUpdates.h"
+#include "app/ProgressFacility.h"
+#include "connection/ConnectionForm.h"
+#include "designer/MDIViewChild.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+
+void TMainForm::ConnectExecute()
+{
+    m_blink->stop();
+    if (!ConnectionForm)
+        return;
+    m_controller->clearTree();
+    ConnectionForm->show();
+    ConnectionForm->raise();
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::InstanceNamesCbSelect()
+{
+    m_controller->InstanceNamesCbSelect(m_bars->InstanceNamesCb->currentText());
+}
+
+void TMainForm::EditTableExecute()
+{
+    m_panels->EditTableExecute();
+}
+
+void TMainForm::EditSQLExecute()
+{
+    m_panels->EditSQLExecute();
+}
+
+void TMainForm::SQLDataActive(bool Value)
+{
+    m_panels->SQLDataActive(Value);
+}
+
+void TMainForm::SQLEditActive(bool Value)
+{
+    m_panels->SQLEditActive(Value);
+}
+
+bool TMainForm::resultsPanelActive() const
+{
+    return m_panels->resultsPanelActive();
+}
+
+void TMainForm::ProvideProgressBar(const QString &Value, int AMax, int AStep, bool StopBtn)
+{
+    m_progress->ProvideProgressBar(Value, AMax, AStep, StopBtn);
+}
+
+bool TMainForm::StepProgress()
+{
+    return m_progress->StepProgress();
+}
+
+void TMainForm::DestroyProgressBar()
+{
+    m_progress->DestroyProgressBar();
+}
+
+void TMainForm::DoClick()
+{
+    m_progress->DoClick();
+}
+
+void TMainForm::setScreenRects(std::function<QRect()> mouseScreen,
+                               std::function<QRect()> windowScreen)
+{
+    m_mouseScreen = std::move(mouseScreen);
+    m_windowScreen = std::move(windowScreen);
+}
+
+QRect TMainForm::mouseScreenRect() const
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+QRect TMainForm::windowScreenRect() const
+{
+    QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+void TMainForm::applyFrame(const QRect &frame)
+{
+    // The arithmetic is on the outer frame; the window is sized by its client part.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    resize(frame.width() - (outer.width() - inner.width()),
+           frame.height() - (outer.height() - inner.height()));
+    move(frame.topLeft());
+}
+
+void TMainForm::CollapseToRibbonBtnClick()
+{
+    if (!isMaximized())
+        applyFrame(WindowSizer::CollapseToRibbon(frameGeometry()));
+}
+
+void TMainForm::ExpandHeightBtnClick()
+{
+    if (!isMaximized())
+        applyFrame(m_sizer.ToggleWindowHeight(frameGeometry(), m_mouseScreen(), m_windowScreen()));
+}
+
+void TMainForm::ExpandWidthBtnClick()
+{
+    if (!isMaximized())
+        applyFrame(m_sizer.ToggleWindowWidth(frameGeometry(), m_mouseScreen()));
+}
+
+void TMainForm::ExpandWindowBtnClick()
+{
+    if (!isMaximized())
+        applyFrame(m_sizer.ToggleWindowSize(frameGeometry(), m_mouseScreen(), m_windowScreen()));
+}
+
+void TMainForm::PaneledButton1Click()
+{
+    Panel1->setVisible(!Panel1->isVisible());
+    PaneledButton1->setChecked(!Panel1->isVisible());
+    PaneledButton1->setText(PaneledButton1->isChecked() ? QStringLiteral(">") : QStringLiteral("<"));
+}
+
+void TMainForm::ZoomInExecute()
+{
+    FMainView->setScrollRanges(FMainView->width() * 2, FMainView->height() * 2);
+}
+
+void TMainForm::ZoomOutExecute()
+{
+    FMainView->setScrollRanges(FMainView->width() / 2, FMainView->height() / 2);
+}
+
+void TMainForm::LinksExecute()
+{
+    FMainView->setPointerAction(false);
+}
+
+void TMainForm::PointerActExecute()
+{
+    FMainView->setPointerAction(true);
+}
+
+void TMainForm::DeleteItemActExecute()
+{
+    FMainView->DeleteSelectedItem();
+}
+
+void TMainForm::ApplicationFolderBtnClick()
+{
+    app::Interaction::instance().openUrl(QUrl::fromLocalFile(fApplicationFolder));
+}
+
+void TMainForm::HelpContents()
+{
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->showContents();
+}
+
+void TMainForm::HelpAbout()
+{
+    app::Interaction::instance().messageBox(
+        tr("Tarnwell %1\nA query tool for Microsoft SQL Server.").arg(QStringLiteral(TARNWELL_VERSION)),
+        tr("About Tarnwell"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void TMainForm::CheckForProgramUpdates1Click()
+{
+    m_updates->Execute();
+}

@@ -1,0 +1,130 @@
+// The main window's start-up: first show, activation and the server list.
+#include "app/BlinkTimer.h"
+#include "app/ConnectionController.h"
+#include "app/Interaction.h"
+#include "app/MainForm.h"
+#include "app/MainToolBars.h"
+#include "app/OSInfo.h"
+#include "app/PanelSwitcher.h"
+#include "app/PleaseWait.h"
+#include "app/ProgramUpdates.h"
+#include "connection/BackendSettings.h"
+#include "connection/EnvStrings.h"
+#include "db/ServerDiscovery.h"
+#include "designer/MDIViewChild.h"
+#include "history/QueryFile.h"
+#include "query/SQLEditForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    // After the window has painted once, so the user sees it while servers are looked for.
+    QTimer::singleShot(0, this, &TMainForm::startup);
+}
+
+void TMainForm::startup()
+{
+    app::guarded([this] { FormShow(); });
+    m_startupDone = true;
+    app::guarded([this] { FormActivate(); });
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_startupDone)
+        app::guarded([this] { FormActivate(); });
+}
+
+void TMainForm::FormShow()
+{
+    fApplicationFolder =
+        connection::EnvStrings::expandEnvStrings(QStringLiteral("%AppPath%"), m_options.appFolder);
+    fUpdateAvailable = m_updates->NewVersionAvailable();
+    if (fUpdateAvailable)
+        m_updates->Execute();
+
+    const QStringList &args = m_options.arguments;
+    if (!args.isEmpty() && args.first() == QLatin1String("Updated")) {
+        app::Interaction::instance().messageDlg(tr("An Tarnwell update has been completed."),
+                                                app::MsgType::Confirmation, QMessageBox::Ok);
+    } else if (!args.isEmpty()) {
+        // A file that cannot be read ends start-up here: the server list stays empty.
+        const QString text = history::readQueryFile(args.first());
+        QPlainTextEdit *entry = SQLEditForm->SQLEntry();
+        entry->setPlainText(text);
+        FCurrentFile = args.first();
+        entry->moveCursor(QTextCursor::Start);
+        entry->document()->setModified(false);
+    }
+
+    PleaseWait->CurrentProcessLbl()->setText(tr("... getting database names"));
+    PleaseWait->showCentred();
+    QStringList names;
+    ListAvailableSQLServers(names);
+    QComboBox *box = m_bars->InstanceNamesCb;
+    box->clear();
+    box->addItems(names);
+    box->setCurrentIndex(0);
+}
+
+void TMainForm::ListAvailableSQLServers(QStringList &Names)
+{
+    PleaseWait->showCentred();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const auto done = qScopeGuard([this] {
+        PleaseWait->hide();
+        QApplication::restoreOverrideCursor();
+        QCoreApplication::processEvents();
+    });
+    if (m_options.discovery) {
+        m_options.discovery(Names);
+        return;
+    }
+    // The settings file may name the hosts to ask; it has not been applied yet at first show.
+    connection::BackendSettings sources;
+    sources.readBackendConnStr(settingsPath());
+    db::listAvailableSqlServers(Names, sources.discoveryOptions());
+}
+
+void TMainForm::FormActivate()
+{
+    // Only the first activation and a changed settings file apply the file again; closing a
+    // dialog must not replace the user's connection and tree.
+    if (!m_activation.shouldApply(settingsPath()))
+        return;
+    if (!SQLEditForm->isVisibleTo(this))
+        m_panels->EditTableExecute();
+    SQLEditForm->show();
+    SQLEditForm->raise();
+
+    fIs64bitOS = TOSInfo::IsWOW64();
+    OStypeStr = TOSInfo::osTypeText();
+    fAppBitness = TOSInfo::appBitness();
+    fOSbitness = TOSInfo::osBitness();
+
+    const auto hideWait = qScopeGuard([this] { PleaseWait->hide(); });
+    if (!m_controller->prepareFromSettings(settingsPath())) {
+        m_blink->setEnabled(true);
+        return;
+    }
+    m_blink->stop();
+    m_controller->ChangeConnection();
+}

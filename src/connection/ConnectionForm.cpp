@@ -1,0 +1,188 @@
+#include "connection/ConnectionForm.h"
+
+#include "app/ConnectionController.h"
+#include "app/Icons.h"
+#include "app/Interaction.h"
+#include "app/PleaseWaitPanel.h"
+#include "connection/ConnectionStrings.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/ServerDiscovery.h"
+
+#include "ui_ConnectionForm.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+
+namespace cs = connection::ConnectionStrings;
+
+TConnectionForm::TConnectionForm(ConnectionController *controller, QComboBox *instanceNames,
+                                 QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ConnectionForm>()), m_controller(controller),
+      m_instanceNames(instanceNames)
+{
+    ui->setupUi(this);
+    ui->ExitConnectionFormBtn->setIcon(icons::icon(icons::Connect));
+    ShowLoginFields();
+
+    m_discovery = [this](QStringList &names) {
+        db::listAvailableSqlServers(names, m_controller->settings.discoveryOptions());
+    };
+
+    const auto guard = [this](void (TConnectionForm::*handler)()) {
+        return [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(ui->rbIntegratedSecurity, &QRadioButton::toggled, this, [this] { ShowLoginFields(); });
+    connect(ui->PopulateServerListBtn, &QPushButton::clicked, this,
+            guard(&TConnectionForm::PopulateServerListBtnClick));
+    connect(ui->cboServers, qOverload<int>(&QComboBox::activated), this,
+            guard(&TConnectionForm::cboServersSelect));
+    connect(ui->TestConButton, &QPushButton::clicked, this,
+            guard(&TConnectionForm::TestConButtonClick));
+    connect(ui->ExitConnectionFormBtn, &QToolButton::clicked, this,
+            guard(&TConnectionForm::ExitConnectionFormBtnClick));
+    connect(ui->CancelBtn, &QPushButton::clicked, this, guard(&TConnectionForm::CancelBtnClick));
+}
+
+TConnectionForm::~TConnectionForm() = default;
+
+TPleaseWaitPanel *TConnectionForm::PleaseWaitPanel() const
+{
+    return ui->PleaseWaitPanel;
+}
+
+void TConnectionForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QRect panel = ui->PleaseWaitPanel->geometry();
+    panel.moveCenter(rect().center());
+    ui->PleaseWaitPanel->setGeometry(panel);
+}
+
+void TConnectionForm::ShowLoginFields()
+{
+    const bool login = ui->rbLoginInfo->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(ui->UserNameEdit), static_cast<QWidget *>(ui->UserNameLbl),
+                       static_cast<QWidget *>(ui->PasswordEdit), static_cast<QWidget *>(ui->PasswordLbl)})
+        w->setVisible(login);
+}
+
+void TConnectionForm::PopulateServerListBtnClick()
+{
+    ui->cboServers->clear();
+    ui->SQLstrMemo->clear();
+    QCoreApplication::processEvents();
+    QStringList names;
+    ListAvailableSQLServers(names);
+    ui->cboServers->addItems(names);
+    ui->cboDatabases->setCurrentIndex(-1);
+}
+
+void TConnectionForm::ListAvailableSQLServers(QStringList &Names)
+{
+    ui->PleaseWaitPanel->CurrentProcessLbl()->setText(tr("Getting server names ..."));
+    ui->PleaseWaitPanel->show();
+    ui->PleaseWaitPanel->raise();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const auto done = qScopeGuard([this] {
+        ui->PleaseWaitPanel->hide();
+        QApplication::restoreOverrideCursor();
+        QCoreApplication::processEvents();
+    });
+    m_discovery(Names);
+}
+
+QString TConnectionForm::GetConnStr()
+{
+    connection::DialogChoice choice;
+    choice.server = ui->cboServers->currentText();
+    // A typed name that is not one of the entries counts as no selection.
+    const int selected = ui->cboDatabases->currentIndex();
+    choice.database = selected >= 0 && ui->cboDatabases->currentText() == ui->cboDatabases->itemText(selected)
+        ? ui->cboDatabases->itemText(selected)
+        : QString();
+    choice.integratedSecurity = ui->rbIntegratedSecurity->isChecked();
+    choice.user = ui->UserNameEdit->text();
+    choice.password = ui->PasswordEdit->text();
+    const QString full = m_controller->settings.getConnStr(choice);
+    m_controller->ADODatabase1.setLoginPrompt(false);
+    return full;
+}
+
+void TConnectionForm::cboServersSelect()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    db::Connection probe;
+    probe.setLoginPrompt(false);
+    probe.setLoginTimeout(m_controller->loginTimeout());
+    probe.setConnectionString(GetConnStr());
+    probe.open();
+    const QStringList catalogs = probe.catalogs();
+    ui->cboDatabases->clear();
+    ui->cboDatabases->addItems(catalogs);
+}
+
+void TConnectionForm::TestConButtonClick()
+{
+    db::Connection probe;
+    probe.setLoginPrompt(false);
+    probe.setLoginTimeout(m_controller->loginTimeout());
+    const QString connStr = GetConnStr();
+    probe.setConnectionString(connStr);
+    if (ui->cboServers->currentText().isEmpty()) {
+        app::Interaction::instance().messageDlg(tr("Select at least a Server and a Database!"),
+                                                app::MsgType::Warning, QMessageBox::Ok);
+        return;
+    }
+    if (ui->cboDatabases->currentText().isEmpty())
+        ui->cboDatabases->setEditText(QStringLiteral("Master"));
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        probe.open();
+        probe.close();
+    } catch (const db::DbError &e) {
+        app::Interaction::instance().messageDlg(e.message(), app::MsgType::Error, QMessageBox::Ok);
+        return;
+    }
+    // The string is shown with its password masked; the connection itself keeps the real one.
+    ui->SQLstrMemo->setPlainText(cs::maskPassword(connStr));
+    app::Interaction::instance().messageDlg(tr("Connection successful!"),
+                                            app::MsgType::Information, QMessageBox::Ok);
+}
+
+void TConnectionForm::selectInstanceEntry()
+{
+    const QString server = m_controller->settings.SQLServerName;
+    int found = -1;
+    for (int i = 0; i < m_instanceNames->count() && found < 0; ++i) {
+        if (m_instanceNames->itemText(i).compare(server, Qt::CaseInsensitive) == 0)
+            found = i;
+    }
+    const QSignalBlocker quiet(m_instanceNames); // choosing the entry here must not reconnect
+    m_instanceNames->setCurrentIndex(found);
+}
+
+void TConnectionForm::ExitConnectionFormBtnClick()
+{
+    m_controller->settings.SQLServerName = ui->cboServers->currentText();
+    m_controller->FConnectionStr = GetConnStr();
+    db::Connection &database = m_controller->ADODatabase1;
+    database.close();
+    database.setLoginPrompt(false);
+    database.setConnectionString(m_controller->FConnectionStr);
+    m_controller->handOffMemo()->setPlainText(m_controller->FConnectionStr);
+    selectInstanceEntry();
+    m_controller->ChangeConnection();
+    hide();
+}
+
+void TConnectionForm::CancelBtnClick()
+{
+    m_controller->handOffMemo()->setPlainText(m_controller->FConnectionStr);
+    selectInstanceEntry();
+    m_controller->ChangeConnection();
+    hide();
+}

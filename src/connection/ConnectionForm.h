@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class ConnectionController;
+class QComboBox;
+class TPleaseWaitPanel;
+namespace Ui {
+class ConnectionForm;
+}
+
+// The connection panel shown over the main window's client area: pick a server, a login and a
+// database, test the connection and apply it (or go back to the connection in effect).
+class TConnectionForm : public QWidget
+{
+    Q_OBJECT
+public:
+    using Discovery = std::function<void(QStringList &names)>;
+
+    TConnectionForm(ConnectionController *controller, QComboBox *instanceNames,
+                    QWidget *parent = nullptr);
+    ~TConnectionForm() override;
+
+    // How servers are found; by default the data-access layer's discovery with the settings'
+    // sources.
+    void setDiscovery(Discovery discovery) { m_discovery = std::move(discovery); }
+
+    // Handlers, callable directly; errors propagate to the caller's guard.
+    void ShowLoginFields();
+    void PopulateServerListBtnClick();
+    void ListAvailableSQLServers(QStringList &Names);
+    void cboServersSelect();
+    QString GetConnStr();
+    void TestConButtonClick();
+    void ExitConnectionFormBtnClick();
+    void CancelBtnClick();
+
+    TPleaseWaitPanel *PleaseWaitPanel() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void selectInstanceEntry();
+
+    std::unique_ptr<Ui::ConnectionForm> ui;
+    ConnectionController *m_controller;
+    QComboBox *m_instanceNames;
+    Discovery m_discovery;
+};
