@@ -17,7 +17,11 @@ def decode_param(r: Reader) -> Param:
     status = r.u8()
     column, read_value = _decode_type_info(r)
     column.name = name
-    return Param(name, read_value(r), column, bool(status & 0x01))
+    try:
+        value = read_value(r)
+    except (ValueError, OverflowError, decimal.InvalidOperation, UnicodeDecodeError) as e:
+        raise ProtocolError(f"parameter {name or '(unnamed)'} of type {column.type} holds an invalid value ({e})")
+    return Param(name, value, column, bool(status & 0x01))
 
 
 def _plp(r: Reader) -> Optional[bytes]:

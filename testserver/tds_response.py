@@ -6,6 +6,7 @@ attention (cancel) stops the stream; finish() then ends it with the DONE that ac
 """
 from __future__ import annotations
 
+import struct
 from typing import TYPE_CHECKING, Optional
 
 import tds_tokens as tok
@@ -138,7 +139,11 @@ class Response:
         attention = self.conn.attention
         count = 0
         for row in result.rows:
-            write(encode(row))
+            try:
+                data = encode(row)
+            except Exception as e:
+                raise conversion_error(result.columns, codecs, row) from e
+            write(data)
             count += 1
             if not count & 0x3F and attention.is_set():
                 return None
@@ -160,3 +165,19 @@ class Response:
             finally:
                 conn.attention.clear()
                 conn.busy = not conn.requests.empty()
+
+
+def conversion_error(columns, codecs, row) -> SqlError:
+    """The error SQL Server would give for the first value that does not fit its column's type."""
+    for column, codec, value in zip(columns, codecs, row):
+        if value is None:
+            continue
+        try:
+            codec.encode(value)
+        except (OverflowError, struct.error):
+            return SqlError(8115, f"Arithmetic overflow error converting expression to data type {column.type}.")
+        except Exception:
+            shown = str(value)[:100]
+            return SqlError(245, f"Conversion failed when converting the value '{shown}' to data type "
+                                 f"{column.type}.")
+    return SqlError(245, "Conversion failed when converting a value of the result.")
