@@ -373,7 +373,7 @@ class CatalogMixin:
         self.rowcount = len(rows)
 
     def _qualifier_check(self, qualifier) -> str:
-        if qualifier not in (None, "") and qualifier.lower() != self.database.lower():
+        if qualifier not in (None, "", "%") and qualifier.lower() != self.database.lower():
             raise SqlError(15250, "The database name component of the object qualifier must be "
                                   "the name of the current database.", 16, 1)
         return self.database

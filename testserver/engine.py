@@ -263,7 +263,8 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
         yield err.as_error(line=st.line)
         if is_terminating(err):
             yield Info(TERMINATED[0], TERMINATED[1], 1, 0)
-        yield Done(error=True, in_proc=in_proc)
+        if not err.aborts_batch:
+            yield Done(error=True, in_proc=in_proc)
         return not err.aborts_batch
 
     def sqlerror(self, e: sqlite3.Error, tr=None) -> SqlError:

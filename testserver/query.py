@@ -316,11 +316,11 @@ def _fast(t: SqlType):
     conv = sqltypes.to_python(t)
     if t.name in ("tinyint", "smallint", "int", "bigint"):
         return lambda v: v if type(v) is int else conv(v)
-    if t.name in ("nvarchar", "varchar", "nchar", "char", "ntext", "text", "xml"):
+    if t.name in ("nvarchar", "varchar", "ntext", "text", "xml"):
         return lambda v: v if type(v) is str else conv(v)
     if t.name == "float":
         return lambda v: v if type(v) is float else conv(v)
-    if t.name in ("varbinary", "binary", "image"):
+    if t.name in ("varbinary", "image"):
         return lambda v: v if type(v) is bytes else conv(v)
     return conv
 

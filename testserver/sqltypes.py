@@ -323,17 +323,23 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
             return d.replace(tzinfo=None) if d.tzinfo else d
         return guard(dtm)
     if name in CHAR_TYPES:
+        pad = t.length if name in ("char", "nchar") and t.length > 0 else 0
+
         def text(v):
             if isinstance(v, bytes):
-                return v.decode("utf-8", "replace")
-            if isinstance(v, float):
-                return repr(v) if v != int(v) or abs(v) >= 1e15 else str(int(v))
-            return str(v)
+                v = v.decode("utf-8", "replace")
+            elif isinstance(v, float):
+                v = repr(v) if v != int(v) or abs(v) >= 1e15 else str(int(v))
+            else:
+                v = str(v)
+            return v.ljust(pad) if pad else v
         return guard(text)
     if name in BINARY_TYPES:
+        pad = t.length if name == "binary" and t.length > 0 else 0
+
         def blob(v):
             if isinstance(v, bytes):
-                return v
+                return v.ljust(pad, b"\0") if pad else v
             if isinstance(v, str):
                 return v.encode("utf-8")
             if isinstance(v, int):
