@@ -12,6 +12,10 @@ QString usageText()
         "  tarnwell-query [--ini PATH] --servers\n"
         "  tarnwell-query --ini PATH --connection-string\n"
         "Options:\n"
+        "  --live          run the text as the program's live mode: batches split at GO lines,\n"
+        "                  the rows of every opened batch, failed batches on standard error\n"
+        "  --results       with --live: open every batch as returning rows\n"
+        "  --read-only     run the text as the program's read-only mode: one SELECT only\n"
         "  --locale NAME   format dates and numbers for a locale such as de_DE (default: C)\n"
         "  -h, --help      show this text\n"
         "Rows are printed one per line, values separated by tabs, header line first.\n");
@@ -51,6 +55,12 @@ ParseResult parseArguments(const QStringList &arguments)
             takeValue(o.sqlFile);
         else if (arg == QLatin1String("--locale"))
             takeValue(o.locale);
+        else if (arg == QLatin1String("--live"))
+            o.live = true;
+        else if (arg == QLatin1String("--read-only"))
+            o.readOnly = true;
+        else if (arg == QLatin1String("--results"))
+            o.results = true;
         else if (arg == QLatin1String("--describe"))
             setAction(CliAction::Describe, arg);
         else if (arg == QLatin1String("--databases"))
@@ -75,6 +85,12 @@ ParseResult parseArguments(const QStringList &arguments)
         result.error = QStringLiteral("Give either -S or --ini, not both.");
     else if (!o.sql.isEmpty() && !o.sqlFile.isEmpty())
         result.error = QStringLiteral("Give either -q or -f, not both.");
+    else if (o.live && o.readOnly)
+        result.error = QStringLiteral("Give either --live or --read-only, not both.");
+    else if ((o.live || o.readOnly || o.results) && o.action != CliAction::Query)
+        result.error = QStringLiteral("--live, --read-only and --results run a query only.");
+    else if (o.results && !o.live)
+        result.error = QStringLiteral("--results needs --live.");
     switch (o.action) {
     case CliAction::Query:
     case CliAction::Describe:

@@ -16,6 +16,11 @@ struct CliOptions
     QString sql;              // -q
     QString sqlFile;          // -f
     QString locale;           // --locale ("" = C locale)
+    // Run the text like the program's "Execute SQL": --live (batches at "GO" lines, any SQL,
+    // --results opens every batch) or --read-only (one SELECT only).
+    bool live = false;
+    bool readOnly = false;
+    bool results = false;
 };
 
 struct ParseResult

@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "db/FieldType.h"
 #include "db/ServerDiscovery.h"
+#include "query/ScriptRun.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +118,17 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             for (const db::TableInfo &t : connection.tables())
                 out << t.schema << kTab << t.name << kTab << t.type << '\n';
             return 0;
+        }
+        if (o.live || o.readOnly) {
+            RunSettings settings;
+            settings.FAlive = o.live;
+            settings.FResult = o.results;
+            db::DataSet query(&connection);
+            const QLocale locale = localeFor(o);
+            return query::runScript(query, commandText(o), settings, err, [&](db::DataSet &rows) {
+                writeRows(rows, locale, out);
+                out.flush();
+            });
         }
         db::DataSet set(&connection);
         set.setCommandText(commandText(o));

@@ -1,0 +1,336 @@
+#include "common/TestServer.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/DbError.h"
+#include "query/QueryRunner.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+using query::Indicator;
+using query::QueryRunner;
+
+// What the main window would show after a run.
+class RecordingReporter : public query::RunReporter
+{
+public:
+    QString records = QStringLiteral("<untouched>");
+    QString indicator = QStringLiteral("untouched");
+    int beeps = 0;
+    QStringList refusals;
+    int clears = 0;
+    QStringList errorLines = {QStringLiteral("<old text>")};
+    bool errorsShown = false;
+
+    void setRecordsText(const QString &text) override { records = text; }
+    void setIndicator(Indicator i) override
+    {
+        indicator = i == Indicator::Alarm ? "alarm" : i == Indicator::Fine ? "fine" : "none";
+    }
+    void beep() override { ++beeps; }
+    void refuse(const QString &message) override { refusals << message; }
+    void clearErrors() override
+    {
+        ++clears;
+        errorLines.clear();
+    }
+    void addErrorBlock(const QStringList &lines) override
+    {
+        errorsShown = true;
+        errorLines += lines;
+    }
+};
+
+class tst_QueryRunner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void refused_data();
+    void refused();
+    void readOnly_data();
+    void readOnly();
+    void readOnlyOpenFailureIsThrown();
+    void live_data();
+    void live();
+    void liveSingleCommandFailureIsThrown_data();
+    void liveSingleCommandFailureIsThrown();
+    void batchesAfterFailureStillRun();
+    void linesAfterLastGoAreNotRun();
+
+private:
+    int counter();
+    void exec(const QString &sql);
+
+    db::Connection conn;
+    db::DataSet query{&conn};
+    QString table; // a table of this run: one row, n = 1
+};
+
+void tst_QueryRunner::initTestCase()
+{
+    conn.setConnectionString(testserver::connectionString("Shop"));
+    table = QStringLiteral("dbo.runner_%1").arg(QCoreApplication::applicationPid());
+    exec(QStringLiteral("CREATE TABLE %1 (n int NOT NULL)").arg(table));
+}
+
+void tst_QueryRunner::cleanupTestCase()
+{
+    exec(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+void tst_QueryRunner::init()
+{
+    exec(QStringLiteral("DELETE FROM %1").arg(table));
+    exec(QStringLiteral("INSERT INTO %1 (n) VALUES (1)").arg(table));
+}
+
+void tst_QueryRunner::exec(const QString &sql)
+{
+    db::DataSet ds(&conn);
+    ds.setCommandText(sql);
+    try {
+        ds.execute();
+    } catch (const db::DbError &e) {
+        QFAIL(qPrintable(sql + ": " + e.message()));
+    }
+}
+
+int tst_QueryRunner::counter()
+{
+    db::DataSet ds(&conn);
+    ds.setCommandText(QStringLiteral("SELECT n FROM %1").arg(table));
+    ds.open();
+    return ds.asInteger(0);
+}
+
+// Read-only mode refuses anything that does not begin with SELECT and runs nothing.
+void tst_QueryRunner::refused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("parenthesis") << "(SELECT 1)";
+    QTest::newRow("WITH") << "WITH a AS (SELECT 1 AS x) SELECT x FROM a";
+    QTest::newRow("comment") << "-- list\nSELECT 1";
+    QTest::newRow("empty") << "";
+    QTest::newRow("update") << "UPDATE %T SET n = 5";
+}
+
+void tst_QueryRunner::refused()
+{
+    QFETCH(QString, text);
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    runner.run(text.replace("%T", table), RunSettings{});
+    QCOMPARE(rep.refusals, QStringList{"You may only produce a SELECT Query"});
+    QCOMPARE(rep.beeps, 1);
+    QCOMPARE(rep.clears, 0); // the error window keeps its text
+    QCOMPARE(rep.errorLines, QStringList{"<old text>"});
+    QCOMPARE(rep.indicator, QString("untouched"));
+    QCOMPARE(rep.records, QString());
+    QVERIFY(!query.isActive());
+    QCOMPARE(counter(), 1);
+}
+
+void tst_QueryRunner::readOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("firstField");
+    QTest::addColumn<QVariant>("firstValue");
+
+    QTest::newRow("lower case after blanks and breaks")
+            << " \r\n\t select n from %T" << 1 << "n" << QVariant(1);
+    QTest::newRow("two statements: the first result")
+            << "SELECT 7 AS a\nSELECT 8 AS b, 9 AS c" << 1 << "a" << QVariant(7);
+    QTest::newRow("result query reads no rows") << "SELECT n FROM %T WHERE n = 0" << 0 << "n"
+                                                << QVariant();
+}
+
+void tst_QueryRunner::readOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    QFETCH(QString, firstField);
+    QFETCH(QVariant, firstValue);
+
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    runner.run(text.replace("%T", table), RunSettings{});
+    QVERIFY(rep.refusals.isEmpty());
+    QCOMPARE(rep.clears, 1);
+    QVERIFY(!rep.errorsShown);
+    QCOMPARE(rep.indicator, QString("untouched"));
+    QCOMPARE(rep.records, QStringLiteral("  ( %1 Records )  ").arg(rows));
+    QVERIFY(query.isActive());
+    QCOMPARE(query.lockType(), db::LockType::ReadOnly);
+    QCOMPARE(query.recordCount(), rows);
+    QCOMPARE(query.field(0).name, firstField);
+    if (rows > 0)
+        QCOMPARE(query.value(0, 0).toInt(), firstValue.toInt());
+}
+
+void tst_QueryRunner::readOnlyOpenFailureIsThrown()
+{
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    QString message;
+    try {
+        runner.run("SELECT * FROM dbo.NoSuchTable", RunSettings{});
+    } catch (const db::DbError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message, QString("Invalid object name 'dbo.NoSuchTable'."));
+    QCOMPARE(rep.clears, 1); // cleared, but not shown
+    QVERIFY(!rep.errorsShown);
+    QCOMPARE(rep.records, QString());
+    QCOMPARE(rep.beeps, 0);
+}
+
+void tst_QueryRunner::live_data()
+{
+    QTest::addColumn<bool>("results");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("indicator");
+    QTest::addColumn<int>("rows");          // -1: no rows open
+    QTest::addColumn<QString>("firstField");
+    QTest::addColumn<int>("counterAfter");
+    QTest::addColumn<QStringList>("errors"); // the error window's lines; the message as "*"
+
+    QTest::newRow("single UPDATE is executed")
+            << false << "UPDATE %T SET n = n + 1" << "fine" << -1 << "" << 2 << QStringList();
+    QTest::newRow("single SELECT is opened, indicators stay hidden")
+            << false << "select n from %T" << "none" << 1 << "n" << 1 << QStringList();
+    QTest::newRow("Command has Result: procedure rows are opened")
+            << true << "EXEC sp_helpuser" << "none" << -2 << "UserName" << 1 << QStringList();
+    QTest::newRow("two SELECT batches: the grid shows the second")
+            << false << "SELECT 1 AS first\nGO\nSELECT n AS second FROM %T\nGO\n" << "fine" << 1
+            << "second" << 1 << QStringList();
+    QTest::newRow("lower-case go between blanks separates")
+            << false << "UPDATE %T SET n = n + 1\n   go  \nUPDATE %T SET n = n * 10\n\tGo\r\n"
+            << "fine" << -1 << "" << 20 << QStringList();
+    QTest::newRow("GO with a count or a semicolon stays in the batch")
+            << false << "SELECT * FROM dbo.NoSuchTable\ngo;\nGO 5\nGO\n" << "alarm" << -1 << ""
+            << 1
+            << QStringList{"SQL EXECUTE ERROR", "SELECT * FROM dbo.NoSuchTable", "go;", "GO 5", "",
+                           "*", ""};
+    QTest::newRow("script beginning with SELECT opens every batch")
+            << false << "SELECT n FROM %T\nGO\nUPDATE %T SET n = 5\nGO\n" << "alarm" << -1 << ""
+            << 5 << QStringList{"SQL EXECUTE ERROR", "UPDATE %T SET n = 5", "", "*", ""};
+    QTest::newRow("empty batch lands in the error window")
+            << false << "GO\nUPDATE %T SET n = 3\nGO\n" << "fine" << -1 << "" << 3
+            << QStringList{"SQL EXECUTE ERROR", "", "*", ""};
+    QTest::newRow("two GO lines in a row")
+            << false << "UPDATE %T SET n = 4\nGO\nGO\n" << "alarm" << -1 << "" << 4
+            << QStringList{"SQL EXECUTE ERROR", "", "*", ""};
+}
+
+void tst_QueryRunner::live()
+{
+    QFETCH(bool, results);
+    QFETCH(QString, text);
+    QFETCH(QString, indicator);
+    QFETCH(int, rows);
+    QFETCH(QString, firstField);
+    QFETCH(int, counterAfter);
+    QFETCH(QStringList, errors);
+
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    RunSettings settings;
+    settings.FAlive = true;
+    settings.FResult = results;
+    runner.run(text.replace("%T", table), settings);
+
+    QCOMPARE(rep.indicator, indicator);
+    QCOMPARE(rep.records, QString()); // only read-only runs count
+    QCOMPARE(rep.clears, 1);
+    QCOMPARE(query.lockType(), db::LockType::BatchOptimistic);
+    if (rows == -1) {
+        QVERIFY(!query.isActive());
+    } else {
+        QVERIFY(query.isActive());
+        if (rows >= 0)
+            QCOMPARE(query.recordCount(), rows);
+        else
+            QVERIFY(query.recordCount() > 0);
+        QCOMPARE(query.field(0).name, firstField);
+    }
+    QCOMPARE(counter(), counterAfter);
+
+    QCOMPARE(rep.errorsShown, !errors.isEmpty());
+    QCOMPARE(rep.beeps, errors.count("SQL EXECUTE ERROR"));
+    QCOMPARE(rep.errorLines.size(), errors.size());
+    for (int i = 0; i < errors.size(); ++i) {
+        const QString expected = errors.at(i);
+        if (expected == "*")
+            QVERIFY2(!rep.errorLines.at(i).isEmpty(), "the layer's message");
+        else
+            QCOMPARE(rep.errorLines.at(i), QString(expected).replace("%T", table));
+    }
+}
+
+void tst_QueryRunner::liveSingleCommandFailureIsThrown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("indicator");
+    // A failed execute leaves the all-clear showing: it was set before the execute.
+    QTest::newRow("execute") << "UPDATE dbo.NoSuchTable SET n = 1" << "fine";
+    QTest::newRow("open") << "SELECT * FROM dbo.NoSuchTable" << "none";
+}
+
+void tst_QueryRunner::liveSingleCommandFailureIsThrown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, indicator);
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    RunSettings live;
+    live.FAlive = true;
+    QVERIFY_THROWS_EXCEPTION(db::DbError, runner.run(text, live));
+    QCOMPARE(rep.indicator, indicator);
+    QVERIFY(!rep.errorsShown);
+    QCOMPARE(rep.beeps, 0);
+}
+
+void tst_QueryRunner::batchesAfterFailureStillRun()
+{
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    RunSettings live;
+    live.FAlive = true;
+    const QString script = QStringLiteral("UPDATE %1 SET n = n + 1\nGO\n"
+                                          "UPDATE %1 SET n =\n  WHERE\nGO\n"
+                                          "UPDATE %1 SET n = n + 10\nGO\n")
+                                   .arg(table);
+    runner.run(script, live);
+    QCOMPARE(counter(), 12);
+    QCOMPARE(rep.indicator, QString("fine")); // the outcome of the third batch
+    QCOMPARE(rep.beeps, 1);
+    QCOMPARE(rep.errorLines.size(), 7);
+    QCOMPARE(rep.errorLines.mid(0, 4),
+             (QStringList{"SQL EXECUTE ERROR", "UPDATE " + table + " SET n =", "  WHERE", ""}));
+    QVERIFY(rep.errorLines.at(4).contains("syntax", Qt::CaseInsensitive));
+    QCOMPARE(rep.errorLines.at(5), QString());
+    QCOMPARE(rep.errorLines.at(6), QString());
+
+    // The next run starts with an empty error window.
+    runner.run(QStringLiteral("UPDATE %1 SET n = 0\nGO\n").arg(table), live);
+    QVERIFY(rep.errorLines.isEmpty());
+}
+
+void tst_QueryRunner::linesAfterLastGoAreNotRun()
+{
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    RunSettings live;
+    live.FAlive = true;
+    runner.run(QStringLiteral("UPDATE %1 SET n = 2\nGO\nUPDATE %1 SET n = 99").arg(table), live);
+    QCOMPARE(counter(), 2);
+    QCOMPARE(rep.indicator, QString("fine"));
+}
+
+QTEST_GUILESS_MAIN(tst_QueryRunner)
+#include "tst_queryrunner.moc"
