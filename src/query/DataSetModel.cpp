@@ -22,6 +22,11 @@ DataSetModel::DataSetModel(TDataSource *source, QObject *parent)
     reset();
 }
 
+TDataSource *DataSetModel::dataSource() const
+{
+    return m_source;
+}
+
 void DataSetModel::reset()
 {
     beginResetModel();

@@ -18,7 +18,7 @@ class DataSetModel : public QAbstractTableModel
 public:
     explicit DataSetModel(TDataSource *source, QObject *parent = nullptr);
 
-    TDataSource *dataSource() const { return m_source; }
+    TDataSource *dataSource() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

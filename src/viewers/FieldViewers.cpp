@@ -1,0 +1,68 @@
+#include "viewers/FieldViewers.h"
+
+#include "query/DataSource.h"
+#include "viewers/DBImage.h"
+#include "viewers/DBImg.h"
+#include "viewers/DBMemo.h"
+#include "viewers/ImageKind.h"
+#include "viewers/MemoView.h"
+#include "viewers/PixView.h"
+
+using db::FieldType;
+
+FieldViewerKind ChooseFieldViewer(TDataSource *source, int column, bool alive)
+{
+    if (!source || !source->isActive() || source->DataSet()->isEmpty())
+        return FieldViewerKind::None;
+    const db::DataSet *ds = source->DataSet();
+    if (column < 0 || column >= ds->fieldCount())
+        return FieldViewerKind::None;
+    const db::Field &field = ds->field(column);
+    switch (field.type) {
+    case FieldType::ftString:
+    case FieldType::ftMemo:
+    case FieldType::ftWideString:
+    case FieldType::ftWideMemo:
+        return FieldViewerKind::Memo;
+    case FieldType::ftBlob: {
+        const QString kind = GetBlobImageKind(source, field.name);
+        if (kind.isEmpty() && !alive)
+            return FieldViewerKind::None;
+        return kind == QLatin1String("JPG") ? FieldViewerKind::JpegPicture
+                                            : FieldViewerKind::Picture;
+    }
+    default:
+        return FieldViewerKind::None;
+    }
+}
+
+FieldViewerKind OpenFieldViewer(QWidget *owner, TDataSource *source, int column, bool alive)
+{
+    const FieldViewerKind kind = ChooseFieldViewer(source, column, alive);
+    if (kind == FieldViewerKind::None)
+        return kind;
+    const QString name = source->DataSet()->field(column).name;
+    if (kind == FieldViewerKind::Memo) {
+        TViewMemo viewer(source, owner);
+        viewer.DBMemo1()->SetDataField(name);
+        viewer.exec();
+        return kind;
+    }
+    TViewPix viewer(source, owner);
+    try {
+        if (kind == FieldViewerKind::JpegPicture) {
+            viewer.JPEGImage1()->SetDataField(name);
+            viewer.JPEGImage1()->setVisible(true);
+            viewer.exec();
+            viewer.JPEGImage1()->setVisible(false);
+        } else {
+            viewer.DBImage1()->SetDataField(name);
+            viewer.DBImage1()->setVisible(true);
+            viewer.exec();
+            viewer.DBImage1()->setVisible(false);
+        }
+    } catch (...) {
+        // A picture the control cannot show leaves the viewer empty rather than failing.
+    }
+    return kind;
+}
