@@ -4,6 +4,11 @@ Threads: the connection's own thread logs in and runs every request through the 
 engine's SQLite connections stay on the thread that made them); a reader thread reads the socket
 meanwhile, so that an ATTENTION can stop a running statement and an ATTENTION that arrives while
 nothing runs still gets its acknowledgement.
+
+What the protocol side does not do: encryption (PRELOGIN answers "not supported", so a client
+that requires TLS gives up), MARS, integrated (SSPI/Kerberos) or federated logins, bulk load,
+session reset of pooled connections, and any TDS version but 7.4 (older clients are answered in
+7.4 forms). Server cursors (sp_cursor* RPCs) reach the engine like any other procedure.
 """
 from __future__ import annotations
 
