@@ -212,6 +212,10 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
             yield from self.rpc(proc, params)
         except Cancelled:
             return
+        except SqlError as e:
+            self.error_number = e.number
+            yield e.as_error()
+            yield Done(error=True, in_proc=True)
 
     def begin_transaction(self) -> None:
         self.begin_tran()

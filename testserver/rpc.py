@@ -110,16 +110,18 @@ class RpcMixin:
         values, outputs = _bind(decls, params)
         outer = self.scopes
         self.scopes = outer + [values]
+        returned = []
         try:
             try:
                 yield from self.run_batch_body(sql, True)
             except _Return:
                 pass
             for name, t, p in outputs:
-                yield ReturnValue(name, sqltypes.to_python(t)(self.scopes[-1].get(name.lower())),
-                                  sqltypes.column(name, t), 0)
+                returned.append(ReturnValue(name, sqltypes.to_python(t)(
+                    self.scopes[-1].get(name.lower())), sqltypes.column(name, t), 0))
         finally:
             self.scopes = outer
+        yield from returned
 
     def run_batch_body(self, sql: str, in_proc: bool) -> Iterator:
         statements = split_statements(tokenize(sql))
@@ -229,13 +231,13 @@ class RpcMixin:
             else:
                 value = self.evaluate(arg)
             if output and arg[0].kind == VAR:
-                targets[(pname or "#%d" % len(params)).lower()] = arg[0].value
+                targets[(pname or "#%d" % (len(params) + 1)).lower()] = arg[0].value
             params.append(Param(pname, value, sqltypes.column("", sqltypes.type_of_value(value)),
                                 output))
         name = ".".join(parts)
         for item in self.rpc(name, params, from_exec=True):
             if isinstance(item, ReturnValue):
-                target = targets.get(item.name.lower())
+                target = targets.get(item.name.lower()) or targets.get("#%d" % item.ordinal)
                 if target is not None:
                     self.scopes[-1][target.lower()] = sqltypes.to_sqlite(item.value)
                 continue
@@ -286,14 +288,17 @@ class RpcMixin:
         self.database = cat.name
         self.scopes = outer_scopes + [values]
         status = 0
+        returned = []
         try:
             try:
                 yield from self.run_batch_body(body, True)
             except _Return as r:
                 status = r.value
+            order = [d[0].lower() for d in decls]
             for name_, t, p in outputs:
-                yield ReturnValue(name_, sqltypes.to_python(t)(self.scopes[-1].get(
-                    name_.lower())), sqltypes.column(name_, t), 0)
+                returned.append(ReturnValue(name_, sqltypes.to_python(t)(self.scopes[-1].get(
+                    name_.lower())), sqltypes.column(name_, t), order.index(name_.lower()) + 1))
         finally:
             self.database, self.scopes = outer_db, outer_scopes
         yield ReturnStatus(status)
+        yield from returned

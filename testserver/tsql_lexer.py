@@ -271,6 +271,8 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
         return not (head == "INSERT" and prev.kind in (IDENT, QIDENT, OP))
     if word in ("IF", "WHILE"):
         return prev.upper not in ("DROP", "EXISTS") and not (head == "DROP" and len(cur) == 2)
+    if word == "FETCH":
+        return prev.upper not in ("ROWS", "ROW")
     if word == "CLOSE" or word == "OPEN":
         return prev.upper not in ("SET",)
     return True

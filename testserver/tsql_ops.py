@@ -72,7 +72,8 @@ def rewrite(toks: list[Token]) -> list[Token]:
         if t.is_op("("):
             j = _match(toks, i)
             group = [t] + rewrite(toks[i + 1:j]) + ([toks[j]] if j > i else [])
-            if atoms and atoms[-1][0] == "operand" and atoms[-1][1][-1].kind == IDENT:
+            if atoms and atoms[-1][0] == "operand" and atoms[-1][1][-1].kind == IDENT and \
+                    len(atoms[-1][1]) == 1 and atoms[-1][1][0].upper not in ("IN", "EXISTS"):
                 atoms[-1] = ("operand", atoms[-1][1] + group)          # function call
             else:
                 atoms.append(("operand", group))
@@ -87,7 +88,9 @@ def rewrite(toks: list[Token]) -> list[Token]:
             atoms[-1] = (atoms[-1][0], atoms[-1][1] + [t, toks[i + 1]])
             i += 2
             continue
-        if t.kind == OP and t.text in "+-*/%":
+        if t.is_kw("LEFT", "RIGHT") and i + 1 < len(toks) and toks[i + 1].is_op("("):
+            atoms.append(("operand", [t]))
+        elif t.kind == OP and t.text in "+-*/%":
             atoms.append(("op", [t]))
         elif _is_operand_token(t):
             atoms.append(("operand", [t]))

@@ -52,7 +52,8 @@ def syntax_error(t: Optional[Token]) -> SqlError:
 
 
 def quote(name: str) -> str:
-    return '"' + name.replace('"', '""') + '"'
+    """An identifier for SQLite; backticks, because SQLite reads an unknown "name" as a string."""
+    return "`" + name.replace("`", "``") + "`"
 
 
 def sql_literal(v: Any) -> str:
@@ -191,6 +192,7 @@ class _Emitter:
         self.levels = [_Level()]
         self.expect_table = False
         self.head = "" if expression or not toks else toks[0].upper
+        self.ctes = _cte_names(toks) if self.head == "WITH" else set()
         self.depth0_select_seen = False
 
     # -- helpers --
@@ -314,7 +316,8 @@ class _Emitter:
                 raise unsupported(_UNSUPPORTED_WORDS[u])
         if lvl.record_items and lvl.item_start == i and self.is_alias_eq(i):
             return self.alias_eq(i, lvl)
-        if nxt is not None and nxt.is_op("(") and u not in tsql_ops.KEYWORDS | {"VALUES", "IN"}:
+        if nxt is not None and nxt.is_op("(") and (u not in tsql_ops.KEYWORDS | {"VALUES", "IN"}
+                                                   or u in ("LEFT", "RIGHT")):
             return self.function(i, t)
         if nxt is not None and nxt.is_op(".") and u not in tsql_ops.KEYWORDS:
             return self.name(i)
@@ -623,12 +626,18 @@ class _Emitter:
             self.out.append(" AS %s)" % sqltypes.sqlite_cast_type(target))
 
     def table(self, i: int) -> int:
+        t = self.t[i]
+        if t.kind == IDENT and t.upper in tsql_ops.KEYWORDS:
+            raise syntax_error(t)
         parts, j, written = self.read_name(i)
         if not parts:
             raise syntax_error(self.t[i])
         if self.peek(j) is not None and self.peek(j).is_op("(") and self.head != "INSERT":
             raise unsupported("table-valued function %s" % written)
-        ref = self.ctx.resolve_table(parts, written)
+        if len(parts) == 1 and parts[0].lower() in self.ctes:
+            ref = TableRef("", "", parts[0], quote(parts[0]), 0, "C")
+        else:
+            ref = self.ctx.resolve_table(parts, written)
         self.emit(ref.sql)
         alias = None
         t = self.peek(j)
@@ -664,6 +673,26 @@ class _Emitter:
                 self.peek(j + 1).is_op("("):
             j = self.match(j + 1) + 1
         return j
+
+
+def _cte_names(toks: list[Token]) -> set[str]:
+    """Names defined by WITH name [(columns)] AS (...), name AS (...)."""
+    names = set()
+    i = 1
+    while i < len(toks) and toks[i].kind in (IDENT, QIDENT):
+        names.add(toks[i].value.lower())
+        i += 1
+        if i < len(toks) and toks[i].is_op("("):
+            i = tsql_ops._match(toks, i) + 1
+        if i < len(toks) and toks[i].is_kw("AS"):
+            i += 1
+        if i < len(toks) and toks[i].is_op("("):
+            i = tsql_ops._match(toks, i) + 1
+        if i < len(toks) and toks[i].is_op(","):
+            i += 1
+            continue
+        break
+    return names
 
 
 def _item(toks: list[Token]) -> SelectItem:
