@@ -36,7 +36,6 @@ void TPleaseWait::showCentred()
         move(area.topLeft());
     }
     show();
-    raise();
     QCoreApplication::processEvents();
 }
 
