@@ -24,7 +24,7 @@ from typing import Any, Optional
 
 import tds_requests as req
 import tds_tokens as tok
-from results import Error, SqlError
+from results import Done, Error, SqlError
 from tds_response import Response
 
 # Packet types
@@ -142,6 +142,7 @@ class Connection:
         self.browse_mode = False
         self.transaction_ids = itertools.count(1)
         self.transaction = b""
+        self.home_database: Optional[str] = None  # to return to after a call named another one
 
     # -- life cycle -------------------------------------------------------------------------
 
@@ -300,6 +301,7 @@ class Connection:
                     response.error(Error(50000, f"Internal error in the test server: {type(e).__name__}: {e}",
                                          1, 16))
             response.finish()
+            self._return_home()
 
     def _dispatch(self, kind: int, data: bytes, response: Response) -> None:
         if kind == SQL_BATCH:
@@ -309,14 +311,36 @@ class Connection:
         elif kind == RPC:
             calls = req.decode_rpc(data)
             for index, call in enumerate(calls):
-                response.run(lambda c=call: self.session.call(c.name, c.params), rpc=True,
-                             last=index == len(calls) - 1)
+                response.run(lambda c=call: self._call(c), rpc=True, last=index == len(calls) - 1)
                 if response.cancelled():
                     break
         elif kind == TRANSACTION:
             self._transaction(req.decode_transaction(data), response)
         else:
             raise req.ProtocolError(f"packet type {kind} is not supported by this server")
+
+    def _call(self, call: req.RpcCall):
+        """An RPC; `[Shop]..sp_columns` runs in Shop, and the connection returns afterwards."""
+        session = self.session
+        if call.database and call.database.lower() != session.database.lower():
+            if self.home_database is None:
+                self.home_database = session.database
+            for item in session.execute(_use(call.database)):
+                if isinstance(item, Error):
+                    yield item
+                    yield Done(error=True, in_proc=True)
+                    return
+        yield from session.call(call.name, call.params)
+
+    def _return_home(self) -> None:
+        home, self.home_database = self.home_database, None
+        if home is None or self.session is None or self.session.database == home:
+            return
+        try:
+            for _ in self.session.execute(_use(home)):
+                pass
+        except Exception:
+            log(f"connection {self.spid}: returning to database {home} failed:\n{traceback.format_exc()}")
 
     def _note_browse_mode(self, sql: str) -> None:
         text = " ".join(sql.upper().split())
@@ -350,3 +374,7 @@ class Connection:
     def _began(self, response: Response) -> None:
         self.transaction = struct.pack("<Q", next(self.transaction_ids))
         response.write(tok.envchange_bytes(tok.ENV_BEGIN_TRAN, self.transaction))
+
+
+def _use(database: str) -> str:
+    return "USE [" + database.replace("]", "]]") + "]"

@@ -117,10 +117,12 @@ class RpcCall:
     name: str
     params: list[Param] = field(default_factory=list)
     no_metadata: bool = False
+    database: str = ""  # the database the call names, if any
 
 
-def strip_database(name: str) -> str:
-    """`[Shop]..sp_tables`, `master.dbo.sp_columns` -> the bare procedure name."""
+def split_database(name: str) -> tuple[str, str]:
+    """`[Shop]..sp_tables` -> ("Shop", "sp_tables"), `Shop.sales.Proc` -> ("Shop", "sales.Proc"),
+    `dbo.Proc` -> ("", "dbo.Proc"): the database a call names, and the procedure with its schema."""
     parts, current, quoted = [], "", False
     for ch in name:
         if ch == "[" and not quoted:
@@ -130,10 +132,16 @@ def strip_database(name: str) -> str:
         elif ch == "." and not quoted:
             parts.append(current)
             current = ""
-        else:
-            current += ch
+            continue
+        current += ch
     parts.append(current)
-    return parts[-1].strip()
+    database = ""
+    if len(parts) >= 3:
+        database = parts[-3].strip()
+        if database.startswith("[") and database.endswith("]"):
+            database = database[1:-1].replace("]]", "]")
+        parts = parts[-2:]
+    return database, ".".join(p.strip() for p in parts if p.strip())
 
 
 def decode_rpc(data: bytes) -> list[RpcCall]:
@@ -144,11 +152,11 @@ def decode_rpc(data: bytes) -> list[RpcCall]:
         name_len = r.u16()
         if name_len == 0xFFFF:
             proc_id = r.u16()
-            name = PROC_NAMES.get(proc_id, f"#{proc_id}")
+            database, name = "", PROC_NAMES.get(proc_id, f"#{proc_id}")
         else:
-            name = strip_database(r.take(name_len * 2).decode("utf-16-le", "replace"))
+            database, name = split_database(r.take(name_len * 2).decode("utf-16-le", "replace"))
         options = r.u16()
-        call = RpcCall(name, no_metadata=bool(options & 0x02))
+        call = RpcCall(name, no_metadata=bool(options & 0x02), database=database)
         while not r.at_end():
             if r.data[r.pos] in (0x80, 0xFF, 0xFE):  # next RPC in the same request
                 r.pos += 1

@@ -324,6 +324,19 @@ class CatalogTest(ServerCase):
         statistics = cur.statistics(table=table).fetchall()
         self.assertIn("id", [s.column_name for s in statistics])
 
+    def test_call_naming_another_database_runs_there_and_returns(self):
+        conn = self.connect("master")
+        cur = conn.cursor()
+        # the driver sends this as "[Shop]..sp_columns"
+        names = [c.column_name for c in cur.columns(table="Customers", catalog="Shop", schema="dbo")]
+        self.assertIn("CustomerID", names)
+        self.assertEqual(cur.execute("SELECT DB_NAME()").fetchval(), "master")
+        with self.assertRaises(pyodbc.Error) as caught:
+            cur.columns(table="Customers", catalog="NoSuchDb").fetchall()
+        self.assertIn("(911)", str(caught.exception))
+        self.assertEqual(cur.execute("SELECT DB_NAME()").fetchval(), "master")
+        self.assertEqual(conn.getinfo(pyodbc.SQL_DATABASE_NAME), "master")
+
     def test_database_list(self):
         cur = self.connect().cursor()
         names = [t.table_cat for t in cur.tables(catalog="%", schema="", table="").fetchall()]
