@@ -324,6 +324,19 @@ class CatalogTest(ServerCase):
         statistics = cur.statistics(table=table).fetchall()
         self.assertIn("id", [s.column_name for s in statistics])
 
+    def test_type_info_lets_clients_bind_fractional_seconds(self):
+        # SQLGetTypeInfo (sp_datatype_info_100) tells the driver how precise a timestamp is; without
+        # it pyodbc binds datetime parameters to the whole second.
+        conn = self.connect()
+        cur = conn.cursor()
+        names = [row.type_name for row in cur.getTypeInfo(pyodbc.SQL_TYPE_TIMESTAMP)]
+        self.assertIn("datetime2", names)
+        table = self.create_table(conn, "stamp", "id int PRIMARY KEY, at datetime2")
+        when = dt.datetime(2024, 2, 29, 13, 45, 30, 123456)
+        with self.connect() as fresh:  # a connection that has read the type information at start
+            fresh.cursor().execute(f"INSERT INTO [{table}] VALUES (1, ?)", when)
+        self.assertEqual(cur.execute(f"SELECT at FROM [{table}]").fetchval(), when)
+
     def test_call_naming_another_database_runs_there_and_returns(self):
         conn = self.connect("master")
         cur = conn.cursor()
