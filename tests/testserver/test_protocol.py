@@ -537,6 +537,25 @@ class MalformedInputTest(ServerCase):
         self.assertEqual(reply[0], 0x81)  # COLMETADATA
         self.assertIn(struct.pack("<Bi", 4, 16), reply)
 
+    def test_every_truncation_of_a_call_is_answered(self):
+        client = RawClient(self.port)
+        self.addCleanup(client.sock.close)
+        client.login("sa", self.password)
+        text = "SELECT 17".encode("utf-16-le")
+        call = (struct.pack("<IIHQI", 22, 18, 2, 0, 1) + b"\xff\xff" + struct.pack("<HH", 10, 0)  # sp_executesql
+                + b"\x00\x00" + b"\xe7" + struct.pack("<H", 8000) + b"\x09\x04\xd0\x00\x00"
+                + struct.pack("<H", len(text)) + text)
+        client.send(3, call)
+        self.assertIn(struct.pack("<Bi", 4, 17), client.receive())
+        for size in range(22, len(call)):
+            with self.subTest(size=size):
+                client.send(3, call[:size])
+                reply = client.receive()
+                # always a whole answer: it ends with a final DONE/DONEPROC
+                self.assertIn(reply[-13], (0xFD, 0xFE))
+                self.assertFalse(struct.unpack("<H", reply[-12:-10])[0] & 0x01)
+        self.assertIn(struct.pack("<Bi", 4, 18), client.batch("SELECT 18"))
+
 
 if __name__ == "__main__":
     unittest.main()
