@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "db/FieldType.h"
 #include "db/ServerDiscovery.h"
+#include "history/QueryFile.h"
 #include "query/ScriptRun.h"
 
 #include <QFile>
@@ -123,9 +124,16 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             RunSettings settings;
             settings.FAlive = o.live;
             settings.FResult = o.results;
+            QString text = o.sql;
+            try { // query files as the program reads them: UTF-8, else Windows-1252
+                if (!o.sqlFile.isEmpty())
+                    text = history::readQueryFile(o.sqlFile);
+            } catch (const history::QueryFileError &e) {
+                throw db::DbError(QString::fromLocal8Bit(e.what()));
+            }
             db::DataSet query(&connection);
             const QLocale locale = localeFor(o);
-            return query::runScript(query, commandText(o), settings, err, [&](db::DataSet &rows) {
+            return query::runScript(query, text, settings, err, [&](db::DataSet &rows) {
                 writeRows(rows, locale, out);
                 out.flush();
             });

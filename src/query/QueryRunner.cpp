@@ -55,10 +55,8 @@ void QueryRunner::DoSelectQuery(const QString &text)
     }
     m_reporter->clearErrors();
     Query1->close();
-    Query1->clearCommand();
     // "GO" lines are part of the command in this mode.
-    for (const QString &line : splitLines(text))
-        Query1->addLine(line);
+    setCommand(splitLines(text));
     Query1->open();
     m_reporter->setRecordsText(recordsText(Query1->recordCount()));
 }
@@ -72,19 +70,23 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     Query1->close();
     Query1->clearCommand();
 
+    // A batch's lines are gathered apart from the query and handed over only when the batch
+    // runs, so the rows of the last batch that opened stay in the grid after the script.
+    QStringList batch;
     bool batchRan = false;
     for (const QString &line : splitLines(text)) {
         if (isGoLine(line)) {
-            ExecuteBatch(open);
+            ExecuteBatch(batch, open);
             batchRan = true;
-            Query1->clearCommand();
+            batch.clear();
         } else {
-            Query1->addLine(line);
+            batch.append(line);
         }
     }
     // A script that uses "GO" ends its last batch with one; lines after it are not run.
     if (batchRan)
         return;
+    setCommand(batch);
     if (open) {
         Query1->open();
     } else {
@@ -93,10 +95,18 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     }
 }
 
-void QueryRunner::ExecuteBatch(bool open)
+void QueryRunner::setCommand(const QStringList &lines)
+{
+    Query1->clearCommand();
+    for (const QString &line : lines)
+        Query1->addLine(line);
+}
+
+void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
 {
     QString message;
     try {
+        setCommand(batch);
         if (open)
             Query1->open();
         else
@@ -110,7 +120,7 @@ void QueryRunner::ExecuteBatch(bool open)
     }
     m_reporter->beep();
     m_reporter->setIndicator(Indicator::Alarm);
-    m_reporter->addErrorBlock(errorBlock(Query1->lines(), message));
+    m_reporter->addErrorBlock(errorBlock(batch, message));
 }
 
 } // namespace query

@@ -33,7 +33,8 @@ public:
     static QString recordsText(int count);
 
 private:
-    void ExecuteBatch(bool open);
+    void ExecuteBatch(const QStringList &batch, bool open);
+    void setCommand(const QStringList &lines);
 
     db::DataSet *Query1;
     RunReporter *m_reporter;

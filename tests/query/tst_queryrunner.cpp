@@ -309,12 +309,11 @@ void tst_QueryRunner::batchesAfterFailureStillRun()
     QCOMPARE(counter(), 12);
     QCOMPARE(rep.indicator, QString("fine")); // the outcome of the third batch
     QCOMPARE(rep.beeps, 1);
-    QCOMPARE(rep.errorLines.size(), 7);
+    QCOMPARE(rep.errorLines.size(), 6);
     QCOMPARE(rep.errorLines.mid(0, 4),
              (QStringList{"SQL EXECUTE ERROR", "UPDATE " + table + " SET n =", "  WHERE", ""}));
     QVERIFY(rep.errorLines.at(4).contains("syntax", Qt::CaseInsensitive));
     QCOMPARE(rep.errorLines.at(5), QString());
-    QCOMPARE(rep.errorLines.at(6), QString());
 
     // The next run starts with an empty error window.
     runner.run(QStringLiteral("UPDATE %1 SET n = 0\nGO\n").arg(table), live);
