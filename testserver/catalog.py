@@ -347,7 +347,9 @@ class CatalogMixin:
             "sp_describe_first_result_set": self.sp_describe_first_result_set,
             "sp_special_columns": self.sp_special_columns, "sp_fkeys": self.sp_fkeys,
             "sp_stored_procedures": self.sp_stored_procedures,
-            "sp_server_info": self.sp_server_info,
+            "sp_server_info": self.sp_server_info, "sp_datatype_info": self.sp_datatype_info,
+            "sp_datatype_info_90": self.sp_datatype_info,
+            "sp_datatype_info_100": self.sp_datatype_info,
         }.get(name)
 
     def _args(self, params, names: list[str]) -> dict[str, Any]:
@@ -608,6 +610,63 @@ class CatalogMixin:
     def sp_describe_first_result_set(self, params) -> Iterator:
         from describe_first import describe_first_result_set
         yield from describe_first_result_set(self, params)
+
+    # (TYPE_NAME, DATA_TYPE, PRECISION, prefix, suffix, CREATE_PARAMS, CASE_SENSITIVE,
+    #  SEARCHABLE, MONEY, MINIMUM_SCALE, MAXIMUM_SCALE, SQL_DATA_TYPE, SQL_DATETIME_SUB, RADIX)
+    _TYPE_INFO = [
+        ("bit", -7, 1, None, None, None, 0, 2, 0, 0, 0, -7, None, None),
+        ("tinyint", -6, 3, None, None, None, 0, 2, 0, 0, 0, -6, None, 10),
+        ("bigint", -5, 19, None, None, None, 0, 2, 0, 0, 0, -5, None, 10),
+        ("image", -4, 2147483647, "0x", None, None, 0, 0, 0, None, None, -4, None, None),
+        ("varbinary", -3, 8000, "0x", None, "max length", 0, 2, 0, None, None, -3, None, None),
+        ("binary", -2, 8000, "0x", None, "length", 0, 2, 0, None, None, -2, None, None),
+        ("text", -1, 2147483647, "'", "'", None, 0, 1, 0, None, None, -1, None, None),
+        ("uniqueidentifier", -11, 36, "'", "'", None, 0, 2, 0, None, None, -11, None, None),
+        ("ntext", -10, 1073741823, "N'", "'", None, 0, 1, 0, None, None, -10, None, None),
+        ("nvarchar", -9, 4000, "N'", "'", "max length", 0, 3, 0, None, None, -9, None, None),
+        ("nchar", -8, 4000, "N'", "'", "length", 0, 3, 0, None, None, -8, None, None),
+        ("char", 1, 8000, "'", "'", "length", 0, 3, 0, None, None, 1, None, None),
+        ("numeric", 2, 38, None, None, "precision,scale", 0, 2, 0, 0, 38, 2, None, 10),
+        ("decimal", 3, 38, None, None, "precision,scale", 0, 2, 0, 0, 38, 3, None, 10),
+        ("money", 3, 19, "$", None, None, 0, 2, 1, 4, 4, 3, None, 10),
+        ("smallmoney", 3, 10, "$", None, None, 0, 2, 1, 4, 4, 3, None, 10),
+        ("int", 4, 10, None, None, None, 0, 2, 0, 0, 0, 4, None, 10),
+        ("smallint", 5, 5, None, None, None, 0, 2, 0, 0, 0, 5, None, 10),
+        ("float", 6, 53, None, None, None, 0, 2, 0, None, None, 6, None, 2),
+        ("real", 7, 24, None, None, None, 0, 2, 0, None, None, 7, None, 2),
+        ("varchar", 12, 8000, "'", "'", "max length", 0, 3, 0, None, None, 12, None, None),
+        ("date", 91, 10, "'", "'", None, 0, 2, 0, None, None, 9, 1, None),
+        ("time", 92, 16, "'", "'", "scale", 0, 2, 0, 0, 7, -154, 0, None),
+        ("datetime2", 93, 27, "'", "'", "scale", 0, 2, 0, 0, 7, 9, 3, None),
+        ("datetime", 93, 23, "'", "'", None, 0, 2, 0, 3, 3, 9, 3, None),
+        ("smalldatetime", 93, 16, "'", "'", None, 0, 2, 0, 0, 0, 9, 3, None),
+        ("datetimeoffset", -155, 34, "'", "'", "scale", 0, 2, 0, 0, 7, -155, 0, None),
+        ("xml", -152, 0, "N'", "'", None, 1, 0, 0, None, None, -152, None, None),
+    ]
+
+    def sp_datatype_info(self, params) -> Iterator:
+        a = self._args(params, ["data_type", "odbcver"])
+        want = a["data_type"]
+        rows = []
+        for (name, dtype, prec, pre, suf, create, cs, search, money, mins, maxs, sqlt, sub,
+             radix) in self._TYPE_INFO:
+            if want not in (None, 0) and int(want) != dtype:
+                continue
+            rows.append((name, dtype, prec, pre, suf, create, 1, cs, search,
+                         None if radix is None else 0, money, 0, name, mins, maxs, sqlt, sub,
+                         radix, None, 0))
+        rows.sort(key=lambda r: r[1])          # stable: datetime2 leads the timestamps
+        yield from self._result([
+            ("TYPE_NAME", SYSNAME), ("DATA_TYPE", S("smallint")), ("PRECISION", S("int")),
+            ("LITERAL_PREFIX", S("varchar", 32)), ("LITERAL_SUFFIX", S("varchar", 32)),
+            ("CREATE_PARAMS", S("varchar", 32)), ("NULLABLE", S("smallint")),
+            ("CASE_SENSITIVE", S("smallint")), ("SEARCHABLE", S("smallint")),
+            ("UNSIGNED_ATTRIBUTE", S("smallint")), ("MONEY", S("smallint")),
+            ("AUTO_INCREMENT", S("smallint")), ("LOCAL_TYPE_NAME", SYSNAME),
+            ("MINIMUM_SCALE", S("smallint")), ("MAXIMUM_SCALE", S("smallint")),
+            ("SQL_DATA_TYPE", S("smallint")), ("SQL_DATETIME_SUB", S("smallint")),
+            ("NUM_PREC_RADIX", S("int")), ("INTERVAL_PRECISION", S("smallint")),
+            ("USERTYPE", S("smallint"))], rows)
 
     def sp_server_info(self, params) -> Iterator:
         rows = [(1, "DBMS_NAME", "Microsoft SQL Server"), (2, "DBMS_VER",

@@ -511,8 +511,8 @@ def _type_checks(col: _ColumnDef) -> str:
             check += " AND %s BETWEEN -2147483648 AND 2147483647" % q
         return " CONSTRAINT %s CHECK (%s)" % (quote("tw_type_" + col.name), check)
     if t.name in sqltypes.FLOAT_TYPES or t.name in sqltypes.DECIMAL_TYPES:
-        return " CONSTRAINT %s CHECK (typeof(%s) IN ('integer', 'real', 'null'))" % (
-            quote("tw_type_" + col.name), q)
+        return " CONSTRAINT %s CHECK (typeof(%s) IN ('integer', 'real', 'null') OR " \
+            "substr(%s, 1, 1) = '%s')" % (quote("tw_type_" + col.name), q, q, sqltypes.EXACT)
     if t.name in ("char", "varchar", "nchar", "nvarchar", "binary", "varbinary") and t.length > 0:
         return " CONSTRAINT %s CHECK (length(%s) <= %d)" % (quote("tw_len_" + col.name), q,
                                                             t.length)

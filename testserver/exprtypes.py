@@ -169,6 +169,8 @@ def _single(t: Token, lookup: ColumnLookup) -> Optional[SqlType]:
         return SqlType("nvarchar", max(len(t.value), 1))
     if t.kind == HEX:
         return SqlType("varbinary", max(len(t.value), 1))
+    if t.kind == VAR:
+        return lookup([t.value])
     if t.kind == SYSVAR:
         return SYSVAR_TYPES.get(t.value.upper())
     if t.kind == IDENT and t.upper == "NULL":

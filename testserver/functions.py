@@ -47,7 +47,7 @@ def _out(d: dt.datetime) -> str:
 def _num(v):
     """A value as SQL Server's implicit conversion to a number would see it."""
     if isinstance(v, str):
-        s = v.strip()
+        s = v.strip().lstrip(sqltypes.EXACT)
         try:
             return int(s)
         except ValueError:

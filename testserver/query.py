@@ -291,7 +291,7 @@ class QueryMixin:
 
     def _lookup(self, tr: Translation, parts: list[str], cache: dict) -> Optional[SqlType]:
         if parts and parts[-1].startswith("@"):
-            return None
+            return self.scopes[-1].get("\0type" + parts[-1].lower())
         want = parts[-1].lower()
         tables = tr.tables
         if len(parts) >= 2:

@@ -118,6 +118,22 @@ class SqlType:
         return self.name in ("nchar", "nvarchar", "ntext", "xml")
 
 
+EXACT = "#"   # marks a decimal kept as text because a double cannot hold all its digits
+
+
+def needs_exact(text: str) -> bool:
+    """Whether a decimal written as text loses digits when stored as a double."""
+    try:
+        d = decimal.Decimal(text)
+    except decimal.InvalidOperation:
+        return False
+    if not d.is_finite():
+        return False
+    if d == d.to_integral_value() and "." not in text and "e" not in text.lower():
+        return not -2 ** 63 <= int(d) < 2 ** 63
+    return decimal.Decimal(repr(float(d))) != d
+
+
 def make_type(name: str, args: list[str] | None = None, in_cast: bool = False) -> SqlType:
     """Build a SqlType from a name and its bracketed arguments ("max" or numbers)."""
     name = name.lower()
@@ -287,21 +303,25 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
         def integer(v):
             if isinstance(v, float):
                 return int(v)
+            if isinstance(v, str) and v.startswith(EXACT):
+                return int(decimal.Decimal(v[1:]))
             if isinstance(v, bytes):
                 return int.from_bytes(v, "big")
             return int(v)
         return guard(integer)
     if name in FLOAT_TYPES:
-        return guard(float)
+        return guard(lambda v: float(v.lstrip(EXACT)) if isinstance(v, str) else float(v))
     if name in DECIMAL_TYPES:
         q = decimal.Decimal(1).scaleb(-t.scale) if name in ("decimal", "numeric") else \
             decimal.Decimal("0.0001")
 
+        ctx = decimal.Context(prec=80)
+
         def dec(v):
-            d = decimal.Decimal(repr(v) if isinstance(v, float) else str(v).strip())
+            d = decimal.Decimal(repr(v) if isinstance(v, float) else str(v).strip().lstrip(EXACT))
             if not d.is_finite():
                 raise ValueError(v)
-            return d.quantize(q, rounding=decimal.ROUND_HALF_UP)
+            return d.quantize(q, rounding=decimal.ROUND_HALF_UP, context=ctx)
         return guard(dec)
     if name == "date":
         return guard(lambda v: parse_datetime(v).date())
@@ -330,6 +350,8 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
                 v = v.decode("utf-8", "replace")
             elif isinstance(v, float):
                 v = repr(v) if v != int(v) or abs(v) >= 1e15 else str(int(v))
+            elif isinstance(v, str) and v.startswith(EXACT) and needs_exact(v[1:]):
+                v = v[1:]
             else:
                 v = str(v)
             return v.ljust(pad) if pad else v
@@ -364,6 +386,8 @@ def to_sqlite(v: Any) -> Any:
     if v is None or isinstance(v, (int, float, str, bytes)):
         return int(v) if isinstance(v, bool) else v
     if isinstance(v, decimal.Decimal):
+        if needs_exact(str(v)):
+            return EXACT + str(v)
         if v == v.to_integral_value() and abs(v) < 2 ** 63:
             return int(v)
         return float(v)

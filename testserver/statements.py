@@ -10,7 +10,8 @@ import sqltypes
 import tsql_translate
 from errors import Cancelled
 from results import Done, EnvChange, Info, ResultSet, SqlError
-from tsql_lexer import IDENT, NUM, QIDENT, STR, NSTR, VAR, Statement, Token
+from tsql_lexer import IDENT, NUM, QIDENT, STATEMENT_WORDS, VAR, Statement, Token
+from tsql_ops import KEYWORDS
 from tsql_translate import Translation, parse_type, split_commas, syntax_error, unsupported
 
 _IGNORED_SET = {
@@ -184,6 +185,10 @@ class StatementsMixin:
             "EXECUTE": self.st_exec, "CREATE": self.st_create, "DROP": self.st_drop,
             "ALTER": self.st_alter, "TRUNCATE": self.st_truncate,
         }.get(w)
+        if handler is None and toks and toks[0].kind in (IDENT, QIDENT) and \
+                toks[0].upper not in STATEMENT_WORDS and toks[0].upper not in KEYWORDS:
+            handler = self.st_exec          # a batch may start with a bare procedure name
+            toks = [Token(IDENT, "EXEC", "EXEC", toks[0].pos, toks[0].line)] + toks
         if handler is None:
             if toks and toks[0].kind == IDENT and toks[0].upper not in (
                     "GO",) and len(toks) > 0 and w in ("MERGE", "BULK", "DBCC", "BACKUP",

@@ -258,7 +258,8 @@ class _Emitter:
             self.emit(sql_literal(t.value))
             return i + 1
         if t.kind == NUM:
-            self.emit(t.text)
+            exact = sqltypes.needs_exact(t.text)
+            self.emit(sql_literal(sqltypes.EXACT + t.text) if exact else t.text)
             return i + 1
         if t.kind == HEX:
             self.emit("X'%s'" % t.value.hex())
@@ -298,6 +299,11 @@ class _Emitter:
             if lvl.record_items:
                 lvl.item_start = i + 1
             return i + 1
+        nxt = self.peek(i + 1)
+        if t.text in ("-", "+") and nxt is not None and nxt.kind == NUM and \
+                sqltypes.needs_exact(nxt.text) and self._unary(i):
+            self.emit(sql_literal(sqltypes.EXACT + t.text.strip("+") + nxt.text))
+            return i + 2
         if t.text in ("!<", "!>"):
             self.emit(">=" if t.text == "!<" else "<=")
             return i + 1
@@ -307,6 +313,15 @@ class _Emitter:
             return i + 1
         self.emit(t.text)
         return i + 1
+
+    def _unary(self, i: int) -> bool:
+        prev = self.peek(i - 1)
+        if prev is None:
+            return True
+        if prev.kind == OP:
+            return prev.text != ")"
+        return prev.kind == IDENT and prev.upper in tsql_ops.KEYWORDS and \
+            prev.upper not in ("NULL", "END")
 
     def word(self, i: int, t: Token, lvl: _Level) -> int:
         u = t.upper

@@ -513,10 +513,9 @@ class MalformedInputTest(ServerCase):
         for junk in (b"\x12\x01\x00\x04garbage", b"\x10\x01\x00\x20" + b"\x00" * 24, os.urandom(300)):
             with self.subTest(junk=junk[:8]):
                 with socket.create_connection(("127.0.0.1", self.port), timeout=10) as s:
-                    s.sendall(junk)
-                    s.shutdown(socket.SHUT_WR)
-                    s.settimeout(10)
-                    try:
+                    try:  # the server may hang up at any point of this
+                        s.sendall(junk)
+                        s.shutdown(socket.SHUT_WR)
                         while s.recv(4096):
                             pass
                     except OSError:
