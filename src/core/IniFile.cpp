@@ -62,7 +62,8 @@ IniFile IniFile::parse(const QByteArray &bytes)
 {
     IniFile ini;
     ini.m_exists = true;
-    const QString text = decode(bytes);
+    QString text = decode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     Section *current = nullptr; // pairs before the first section header belong to no section
     for (QStringView rawLine : QStringView(text).split(u'\n')) {
         const QStringView line = rawLine.trimmed();

@@ -98,6 +98,7 @@ void TestIniFile::encoding_data()
     QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF[S]\r\nK=Gr\xC3\xBC\xC3\x9F" "e\r\n")
                                     << QString::fromUtf8("Grüße");
     QTest::newRow("latin-1 bytes") << QByteArray("[S]\r\nK=Gr\xFC\xDF" "e\r\n") << QString::fromUtf8("Grüße");
+    QTest::newRow("carriage returns only") << QByteArray("[S]\rK=v\rL=w\r") << "v";
     QTest::newRow("windows-1252 euro and quotes") << QByteArray("[S]\r\nK=\x80 \x93x\x94\r\n")
                                                   << QString::fromUtf8("€ “x”");
 }
