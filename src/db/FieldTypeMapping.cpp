@@ -19,11 +19,22 @@ int clampSize(qint64 size)
 
 } // namespace
 
-ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, int scale)
+QString serverTypeName(const QString &reported, int precision, int scale)
 {
-    QString name = typeName.trimmed().toLower();
+    QString name = reported.trimmed().toLower();
     if (name.endsWith(QLatin1String(" identity")))
         name.chop(9);
+    // FreeTDS names the small types after their big siblings; precision and scale tell them apart.
+    if (name == QLatin1String("money") && precision > 0 && precision <= 10)
+        name = QStringLiteral("smallmoney");
+    if (name == QLatin1String("datetime") && precision == 0 && scale == 0)
+        name = QStringLiteral("smalldatetime");
+    return name;
+}
+
+ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, int scale)
+{
+    const QString name = serverTypeName(typeName, precision, scale);
 
     // Every data size counts one unit more than the value's declared or stored size, as a string
     // counts its terminator, so that "size - 1" in the schema tree reads as that size.

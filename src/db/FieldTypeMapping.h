@@ -33,6 +33,10 @@ struct ColumnType
 
 // typeName: the server's type name (SQL_DESC_TYPE_NAME), any case, "identity" suffix allowed.
 // length: declared length in characters (bytes for binary), 0 or huge for (max) types.
+// The server's type name from the driver's report: lower case, no "identity" suffix, and the
+// small types the driver names after their big siblings (money, datetime) told apart.
+QString serverTypeName(const QString &reported, int precision, int scale);
+
 ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, int scale);
 
 // Result column names made unique: "" -> "COLUMN" + first free number, a repeated name ->

@@ -190,11 +190,9 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
 
         Field f;
         names.append(odbc::fromWide(name));
-        f.serverTypeName = odbc::fromWide(typeName).toLower();
-        if (f.serverTypeName.endsWith(QLatin1String(" identity")))
-            f.serverTypeName.chop(9);
         f.precision = static_cast<int>(precision);
         f.scale = static_cast<int>(scale);
+        f.serverTypeName = serverTypeName(odbc::fromWide(typeName), f.precision, f.scale);
         f.nullable = nullable != SQL_NO_NULLS;
         const qint64 length = size > 0x7fffffffULL ? 0 : static_cast<qint64>(size);
         ColumnType t = mapColumnType(f.serverTypeName, length, f.precision, f.scale);

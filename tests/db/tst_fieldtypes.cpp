@@ -50,6 +50,7 @@ void TestFieldTypes::mapping_data()
     QTest::newRow("float") << "float" << 53 << 53 << 0 << F::ftFloat << 9 << false;
     QTest::newRow("money") << "money" << 19 << 19 << 4 << F::ftBCD << 9 << false;
     QTest::newRow("smallmoney") << "smallmoney" << 10 << 10 << 4 << F::ftBCD << 5 << false;
+    QTest::newRow("smallmoney named money") << "money" << 10 << 10 << 4 << F::ftBCD << 5 << false;
     QTest::newRow("decimal(10,2)") << "decimal" << 10 << 10 << 2 << F::ftBCD << 10 << false;
     QTest::newRow("decimal(19,4)") << "decimal" << 19 << 19 << 4 << F::ftBCD << 10 << false;
     QTest::newRow("decimal(20,2): precision 20") << "decimal" << 20 << 20 << 2 << F::ftFMTBcd << 14 << false;
@@ -58,6 +59,7 @@ void TestFieldTypes::mapping_data()
     QTest::newRow("time") << "time" << 16 << 16 << 7 << F::ftTime << 6 << false;
     QTest::newRow("datetime") << "datetime" << 23 << 23 << 3 << F::ftDateTime << 9 << false;
     QTest::newRow("smalldatetime") << "smalldatetime" << 16 << 16 << 0 << F::ftDateTime << 5 << false;
+    QTest::newRow("smalldatetime named datetime") << "datetime" << 16 << 0 << 0 << F::ftDateTime << 5 << false;
     QTest::newRow("datetime2") << "datetime2" << 27 << 27 << 7 << F::ftDateTime << 9 << false;
     QTest::newRow("datetimeoffset as text") << "datetimeoffset" << 34 << 34 << 7 << F::ftWideString << 70 << false;
     QTest::newRow("char(10)") << "char" << 10 << 0 << 0 << F::ftFixedChar << 11 << false;

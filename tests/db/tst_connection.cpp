@@ -1,0 +1,137 @@
+#include "common/TestServer.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/DbError.h"
+
+#include <QtTest>
+
+using namespace db;
+
+// Connections to the test server through unixODBC and FreeTDS: login, its errors, the schema
+// rowsets and switching databases by connection string.
+class TestConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connectsAndReportsDatabase();
+    void loginErrors_data();
+    void loginErrors();
+    void catalogsInServerOrder();
+    void tablesOfShop();
+    void databaseSwitchLaterKeyWins();
+    void setConnectionStringCloses();
+};
+
+void TestConnection::connectsAndReportsDatabase()
+{
+    Connection c;
+    c.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
+    QVERIFY(!c.isOpen());
+    c.open();
+    QVERIFY(c.isOpen());
+    QCOMPARE(c.defaultDatabase(), QStringLiteral("Shop"));
+    c.open(); // no-op when open
+    c.close();
+    QVERIFY(!c.isOpen());
+    QCOMPARE(c.defaultDatabase(), QString());
+}
+
+void TestConnection::loginErrors_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<int>("nativeError");
+    QTest::addColumn<QString>("message");
+    const QString base = QStringLiteral("Data Source=%1,%2;Provider=SQLOLEDB.1;")
+                             .arg(testserver::host()).arg(testserver::port());
+    QTest::newRow("wrong password") << base + QStringLiteral("User ID=sa;PASSWORD=wrong;Initial Catalog=Shop;")
+                                    << 18456 << "Login failed for user 'sa'.";
+    QTest::newRow("unknown login") << base + QStringLiteral("User ID=nobody;PASSWORD=x;")
+                                   << 18456 << "Login failed for user 'nobody'.";
+    QTest::newRow("unknown database")
+        << base + QStringLiteral("User ID=sa;PASSWORD=%1;Initial Catalog=NoSuchDb;").arg(testserver::password())
+        << 4060 << "Cannot open database \"NoSuchDb\" requested by the login. The login failed.";
+}
+
+void TestConnection::loginErrors()
+{
+    QFETCH(QString, connectionString);
+    QFETCH(int, nativeError);
+    QFETCH(QString, message);
+    Connection c;
+    c.setConnectionString(connectionString);
+    try {
+        c.open();
+        QFAIL("the login should fail");
+    } catch (const DbError &e) {
+        QCOMPARE(e.nativeError(), nativeError);
+        QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QLatin1Char('[')), qPrintable(e.message())); // no driver prefixes
+        QVERIFY(!e.sqlState().isEmpty());
+    }
+    QVERIFY(!c.isOpen());
+}
+
+void TestConnection::catalogsInServerOrder()
+{
+    Connection c;
+    c.setConnectionString(testserver::connectionString());
+    QStringList names = c.catalogs(); // opens the connection when needed
+    QVERIFY2(names.contains(QStringLiteral("master")), qPrintable(names.join(',')));
+    QVERIFY(names.contains(QStringLiteral("Shop")));
+    QVERIFY(names.contains(QStringLiteral("VORN")));
+    QCOMPARE(names.removeDuplicates(), 0);
+}
+
+void TestConnection::tablesOfShop()
+{
+    Connection c;
+    c.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
+    const QList<TableInfo> tables = c.tables();
+    const auto find = [&](const QString &schema, const QString &name) -> const TableInfo * {
+        for (const TableInfo &t : tables)
+            if (t.schema == schema && t.name == name)
+                return &t;
+        return nullptr;
+    };
+    const TableInfo *customers = find(QStringLiteral("dbo"), QStringLiteral("Customers"));
+    QVERIFY(customers);
+    QCOMPARE(customers->type, QStringLiteral("TABLE"));
+    const TableInfo *view = find(QStringLiteral("dbo"), QStringLiteral("CustomerOrders"));
+    QVERIFY(view);
+    QCOMPARE(view->type, QStringLiteral("VIEW"));
+    QVERIFY(find(QStringLiteral("dbo"), QStringLiteral("a.b")));
+    QVERIFY(find(QStringLiteral("dbo"), QStringLiteral("AllTypes")));
+    for (const TableInfo &t : tables)
+        QVERIFY2(QStringList({"TABLE", "VIEW", "SYSTEM TABLE", "SYSTEM VIEW"}).contains(t.type), qPrintable(t.type));
+}
+
+void TestConnection::databaseSwitchLaterKeyWins()
+{
+    // The settings builder's short string plus a database switch: "Initial Catalog" appears
+    // twice and the later one must win.
+    Connection c;
+    c.setConnectionString(testserver::connectionString(QStringLiteral("Master"))
+                          + QStringLiteral(";Initial Catalog=VORN"));
+    c.open();
+    QCOMPARE(c.defaultDatabase(), QStringLiteral("VORN"));
+    DataSet q(&c);
+    q.setCommandText(QStringLiteral("SELECT DB_NAME() AS Name"));
+    q.open();
+    QCOMPARE(q.asString(QStringLiteral("Name")), QStringLiteral("VORN"));
+}
+
+void TestConnection::setConnectionStringCloses()
+{
+    Connection c;
+    c.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
+    c.open();
+    c.setConnectionString(QString());
+    QVERIFY(!c.isOpen());
+    c.setConnectionString(testserver::connectionString(QStringLiteral("VORN")));
+    QCOMPARE(c.connectionString(), testserver::connectionString(QStringLiteral("VORN")));
+    c.open();
+    QCOMPARE(c.defaultDatabase(), QStringLiteral("VORN"));
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"
