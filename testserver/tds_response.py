@@ -72,7 +72,8 @@ class Response:
                         break
                 elif isinstance(item, Done):
                     status = tok.DONE_ERROR if item.error or error_in_statement else 0
-                    count = item.row_count if item.row_count is not None else open_rows
+                    # After rows, the count is what was sent, whatever the engine counted.
+                    count = open_rows if open_rows is not None else item.row_count
                     token = tok.DONEINPROC if item.in_proc or rpc else tok.DONE
                     self._hold(token, status, count, tok.CMD_SELECT if open_rows is not None else 0)
                     open_rows, error_in_statement = None, False
