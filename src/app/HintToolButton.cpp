@@ -15,38 +15,38 @@ void HintToolButton::setOwnHint(const QString &hint)
     reapply();
 }
 
-void HintToolButton::setGrouped(bool on)
-{
-    m_grouped = on;
-    reapply();
-}
-
 void HintToolButton::reapply()
 {
     if (!m_hint.isEmpty()) {
         setToolTip(m_hint);
         setStatusTip(m_hint);
     }
-    if (m_grouped)
-        setCheckable(true);
 }
 
 void HintToolButton::actionEvent(QActionEvent *event)
 {
-    const bool wasChecked = isChecked();
     QToolButton::actionEvent(event);
     reapply();
-    // The linked action is not checkable; the button's own down state must survive its changes.
-    if (m_grouped && isChecked() != wasChecked)
-        setChecked(wasChecked);
 }
 
-void HintToolButton::nextCheckState()
+void HintToolButton::linkGrouped(QAction *action)
 {
-    if (m_grouped)
-        setChecked(true);
-    if (QAction *action = defaultAction())
-        action->trigger();
-    else if (!m_grouped)
-        QToolButton::nextCheckState();
+    m_linked = action;
+    setCheckable(true);
+    const auto follow = [this] {
+        if (!m_linked)
+            return;
+        setIcon(m_linked->icon());
+        setEnabled(m_linked->isEnabled());
+        if (m_hint.isEmpty()) {
+            setToolTip(m_linked->toolTip());
+            setStatusTip(m_linked->statusTip());
+        }
+    };
+    follow();
+    connect(action, &QAction::changed, this, follow);
+    connect(this, &QToolButton::clicked, action, [this] {
+        if (m_linked)
+            m_linked->trigger();
+    });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QToolButton>
+
+class QAction;
 
 // A tool button that may be linked to an action yet keep a hint of its own (the action's hints
 // would otherwise come back with every change of the action), and may belong to a group in which
@@ -14,16 +17,20 @@ public:
     // Tool tip and status tip; empty keeps the linked action's hints.
     void setOwnHint(const QString &hint);
     QString ownHint() const { return m_hint; }
-    // Grouped buttons stay down once pressed, whatever the linked action is.
-    void setGrouped(bool on);
+
+    // A grouped button stays down once pressed and runs its action on every click. It follows the
+    // action's picture and enabled state but is not its default-action button: a button group
+    // releases the previous button through nextCheckState(), which must not run that button's
+    // action.
+    void linkGrouped(QAction *action);
+    QAction *linkedAction() const { return m_linked; }
 
 protected:
     void actionEvent(QActionEvent *event) override;
-    void nextCheckState() override;
 
 private:
     void reapply();
 
     QString m_hint;
-    bool m_grouped = false;
+    QPointer<QAction> m_linked;
 };

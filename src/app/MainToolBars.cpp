@@ -96,17 +96,13 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions)
     AlwaysTickAllBtn->setCheckable(true);
     EraseBtn = button(ToolBar1, "EraseBtn", icons::Erase, tr("Erase selected item or object"));
     EraseBtn->setEnabled(false);
-    LinkBtn = button(ToolBar1, "LinkBtn", a.Links, tr("Drag Items mode"));
-    PointerBtn = button(ToolBar1, "PointerBtn", a.PointerAct, tr("Select Items mode"));
-    EditBtn = button(ToolBar1, "EditBtn", a.EditTable, tr("Show Query Form"));
-    SQLVuBtn = button(ToolBar1, "SQLVuBtn", a.EditSQL, tr("Show Design Table Form"));
     ModeGroup = new QButtonGroup(this);
     ModeGroup->setObjectName(QStringLiteral("ModeGroup"));
     ModeGroup->setExclusive(true);
-    for (HintToolButton *mode : {LinkBtn, PointerBtn, EditBtn, SQLVuBtn}) {
-        mode->setGrouped(true);
-        ModeGroup->addButton(mode);
-    }
+    LinkBtn = modeButton(ToolBar1, "LinkBtn", a.Links, tr("Drag Items mode"));
+    PointerBtn = modeButton(ToolBar1, "PointerBtn", a.PointerAct, tr("Select Items mode"));
+    EditBtn = modeButton(ToolBar1, "EditBtn", a.EditTable, tr("Show Query Form"));
+    SQLVuBtn = modeButton(ToolBar1, "SQLVuBtn", a.EditSQL, tr("Show Design Table Form"));
     ToolBar1->addSeparator();
     // The indicators sit in a holder so that they can be hidden and shown as plain widgets.
     auto *alarms = new QWidget(ToolBar1);
@@ -150,6 +146,17 @@ HintToolButton *MainToolBars::button(QToolBar *bar, const char *name, QAction *a
     auto *result = new HintToolButton(QLatin1String(name), bar);
     result->setDefaultAction(action);
     result->setOwnHint(hint);
+    bar->addWidget(result);
+    return result;
+}
+
+HintToolButton *MainToolBars::modeButton(QToolBar *bar, const char *name, QAction *action,
+                                         const QString &hint)
+{
+    auto *result = new HintToolButton(QLatin1String(name), bar);
+    result->setOwnHint(hint);
+    result->linkGrouped(action);
+    ModeGroup->addButton(result);
     bar->addWidget(result);
     return result;
 }

@@ -52,6 +52,7 @@ public:
 private:
     HintToolButton *button(QToolBar *bar, const char *name, QAction *action, const QString &hint);
     HintToolButton *button(QToolBar *bar, const char *name, int image, const QString &hint);
+    HintToolButton *modeButton(QToolBar *bar, const char *name, QAction *action, const QString &hint);
     void buildMenu(QMainWindow *window);
     QAction *menuItem(QMenu *menu, const QString &caption, QAction *action);
 

@@ -1,0 +1,231 @@
+// The main window's panels and buttons without a server: which commands each panel enables,
+// the tree panel button, the window-size buttons, the folder button, help and hints.
+#include "app/HelpWindow.h"
+#include "app/HintToolButton.h"
+#include "app/MainActions.h"
+#include "app/MainForm.h"
+#include "app/MainToolBars.h"
+#include "common/MainFormHarness.h"
+#include "common/ScriptedInteraction.h"
+#include "designer/MDIViewChild.h"
+#include "query/SQLEditForm.h"
+
+#include <QAction>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest>
+
+class tst_MainPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void enabling_data();
+    void enabling();
+    void panelSwitchKeepsOneModeButtonDown();
+    void toolButtonsKeepOwnHints_data();
+    void toolButtonsKeepOwnHints();
+    void treePanelButton();
+    void sizeButtonsDoNothingWhenMaximised_data();
+    void sizeButtonsDoNothingWhenMaximised();
+    void heightToggleUsesMonitors();
+    void zoomChangesScrollExtentOnly();
+    void applicationFolderOpensInShell();
+    void helpShowsContents();
+
+private:
+    std::unique_ptr<ScriptedInteraction> m_ui;
+    std::unique_ptr<MainFormHarness> m_harness;
+    TMainForm *form = nullptr;
+
+    bool enabledState(const QString &name) const;
+};
+
+void tst_MainPanels::init()
+{
+    m_ui = std::make_unique<ScriptedInteraction>();
+    m_harness = std::make_unique<MainFormHarness>();
+    form = &m_harness->start();
+}
+
+void tst_MainPanels::cleanup()
+{
+    m_harness.reset();
+    m_ui.reset();
+}
+
+bool tst_MainPanels::enabledState(const QString &name) const
+{
+    if (QAction *action = form->actions()->action(name))
+        return action->isEnabled();
+    QWidget *widget = form->findChild<QWidget *>(name);
+    if (!widget)
+        qFatal("no item named %s", qPrintable(name));
+    return widget->isEnabled();
+}
+
+void tst_MainPanels::enabling_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("onResults");
+    QTest::addColumn<bool>("onDesign");
+    for (const char *name : {"FileOpen1", "FileSave1", "FileSaveAs1", "FileExport"})
+        QTest::newRow(name) << name << true << false;
+    for (const char *name : {"PointerAct", "Links", "ZoomIn", "ZoomOut", "DeleteItemAct",
+                             "AddDataTable", "EraseBtn"})
+        QTest::newRow(name) << name << false << true;
+    QTest::newRow("AlwaysTickAllBtn") << "AlwaysTickAllBtn" << true << false;
+    QTest::newRow("DBNavigate1") << "DBNavigate1" << true << false;
+    // Buttons follow their actions.
+    QTest::newRow("LoadQueryBtn") << "LoadQueryBtn" << true << false;
+    QTest::newRow("ZoomInBtn") << "ZoomInBtn" << false << true;
+    QTest::newRow("LinkBtn") << "LinkBtn" << false << true;
+}
+
+void tst_MainPanels::enabling()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, onResults);
+    QFETCH(bool, onDesign);
+
+    QCOMPARE(enabledState(item), onResults); // the state the window starts in
+    form->actions()->EditSQL->trigger();
+    QVERIFY(!form->resultsPanelActive());
+    QVERIFY(form->FMainView->isVisible());
+    QCOMPARE(enabledState(item), onDesign);
+    form->actions()->EditTable->trigger();
+    QVERIFY(form->resultsPanelActive());
+    QCOMPARE(enabledState(item), onResults);
+}
+
+void tst_MainPanels::panelSwitchKeepsOneModeButtonDown()
+{
+    MainToolBars *b = form->bars();
+    QVERIFY(b->EditBtn->isChecked());
+    QVERIFY(!b->PointerBtn->isChecked());
+    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement"));
+
+    QTest::mouseClick(b->SQLVuBtn, Qt::LeftButton);
+    QVERIFY(!form->resultsPanelActive());
+    QVERIFY(b->SQLVuBtn->isChecked());
+    QVERIFY(!b->EditBtn->isChecked());
+    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Generate the SQL statement"));
+
+    // Pressing a mode button releases the others and runs its action.
+    QTest::mouseClick(b->LinkBtn, Qt::LeftButton);
+    QVERIFY(b->LinkBtn->isChecked());
+    QVERIFY(!b->SQLVuBtn->isChecked());
+    QVERIFY(!form->FMainView->PointerAction());
+    QTest::mouseClick(b->PointerBtn, Qt::LeftButton);
+    QVERIFY(form->FMainView->PointerAction());
+
+    QTest::mouseClick(b->EditBtn, Qt::LeftButton);
+    QVERIFY(form->resultsPanelActive());
+    QVERIFY(b->EditBtn->isChecked());
+    QVERIFY(!b->PointerBtn->isChecked());
+    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement"));
+}
+
+void tst_MainPanels::toolButtonsKeepOwnHints_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("ToolButton20") << "ToolButton20" << "Clear results and query lines";
+    QTest::newRow("LoadQueryBtn") << "LoadQueryBtn" << "Load a saved query";
+    QTest::newRow("PrevBtn") << "PrevBtn" << "Previous Tarnwell";
+    QTest::newRow("ToolButton5") << "ToolButton5" << "Set Connection Parameters";
+    QTest::newRow("ToolButton10 (action's)") << "ToolButton10" << "Copy";
+}
+
+void tst_MainPanels::toolButtonsKeepOwnHints()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+    auto *b = form->findChild<QToolButton *>(button);
+    QVERIFY(b);
+    QCOMPARE(b->toolTip(), hint);
+    // Enabling and disabling the linked action must not bring the action's hints back.
+    form->actions()->EditSQL->trigger();
+    form->actions()->EditTable->trigger();
+    QCOMPARE(b->toolTip(), hint);
+}
+
+void tst_MainPanels::treePanelButton()
+{
+    QToolButton *button = form->PaneledButton1;
+    QVERIFY(form->Panel1->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("<"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!form->Panel1->isVisible());
+    QCOMPARE(button->text(), QStringLiteral(">"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(form->Panel1->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("<"));
+}
+
+void tst_MainPanels::sizeButtonsDoNothingWhenMaximised_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *name : {"CollapseToRibbonBtn", "ExpandWidthBtn", "ExpandHeightBtn", "ExpandWindowBtn"})
+        QTest::newRow(name) << name;
+}
+
+void tst_MainPanels::sizeButtonsDoNothingWhenMaximised()
+{
+    QFETCH(QString, button);
+    form->showMaximized();
+    QTRY_VERIFY(form->isMaximized());
+    const QRect before = form->geometry();
+    const bool expanded = form->sizer().fWindowExpanded || form->sizer().fWindowExpandedW;
+    QTest::mouseClick(form->findChild<QToolButton *>(button), Qt::LeftButton);
+    QCOMPARE(form->geometry(), before);
+    QCOMPARE(form->sizer().fWindowExpanded || form->sizer().fWindowExpandedW, expanded);
+}
+
+void tst_MainPanels::heightToggleUsesMonitors()
+{
+    const QRect mouse(0, 20, 1200, 1000);
+    const QRect window(0, 0, 1000, 900);
+    form->setScreenRects([mouse] { return mouse; }, [window] { return window; });
+    form->setMinimumSize(0, 0);
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("ExpandHeightBtn")), Qt::LeftButton);
+    QTRY_COMPARE(form->frameGeometry().height(), 900 - 46);
+    QCOMPARE(form->frameGeometry().top(), 20);
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("ExpandHeightBtn")), Qt::LeftButton);
+    QTRY_COMPARE(form->frameGeometry().height(), 600);
+    QCOMPARE(form->frameGeometry().top(), (1000 - 600) / 2 + 20);
+}
+
+void tst_MainPanels::zoomChangesScrollExtentOnly()
+{
+    form->actions()->EditSQL->trigger();
+    const QSize view = form->FMainView->size();
+    form->actions()->ZoomIn->trigger();
+    QCOMPARE(form->FMainView->scrollRanges(), QSize(view.width() * 2, view.height() * 2));
+    form->actions()->ZoomOut->trigger();
+    QCOMPARE(form->FMainView->scrollRanges(), QSize(view.width() / 2, view.height() / 2));
+    QCOMPARE(form->FMainView->size(), view);
+}
+
+void tst_MainPanels::applicationFolderOpensInShell()
+{
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("ApplicationFolderBtn")), Qt::LeftButton);
+    const auto opened = m_ui->callsOf(ScriptedInteraction::Kind::OpenUrl);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(QUrl(opened.first().text).toLocalFile(), m_harness->appFolder() + QLatin1Char('/'));
+}
+
+void tst_MainPanels::helpShowsContents()
+{
+    form->actions()->Help->trigger();
+    auto *help = form->findChild<HelpWindow *>();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->browser()->source().fileName(), QStringLiteral("index.html"));
+    QVERIFY(help->browser()->toPlainText().contains(QLatin1String("Connecting to a server")));
+}
+
+QTEST_MAIN(tst_MainPanels)
+#include "tst_mainpanels.moc"
