@@ -166,17 +166,27 @@ class QueryMixin:
         yield Done(None if self.nocount else state[0], in_proc)
 
     def _rows(self, cur, first, convs, state, tr) -> Iterator[tuple]:
+        plain = all(f is None for f in convs)
+        pairs = [(i, f) for i, f in enumerate(convs) if f is not None]
+
+        def convert(r):
+            r = list(r)
+            for i, f in pairs:
+                r[i] = f(r[i])
+            return tuple(r)
         try:
             if first is not None:
                 state[0] += 1
-                yield tuple(f(v) for f, v in zip(convs, first))
+                yield first if plain else convert(first)
             while True:
-                batch = cur.fetchmany(500)
+                batch = cur.fetchmany(1000)
                 if not batch:
                     break
-                for r in batch:
-                    state[0] += 1
-                    yield tuple(f(v) for f, v in zip(convs, r))
+                state[0] += len(batch)
+                if plain:
+                    yield from batch
+                else:
+                    yield from map(convert, batch)
                 if self._cancel.is_set():
                     return
         except sqlite3.Error as e:
@@ -194,8 +204,8 @@ class QueryMixin:
         ident = None
         if tr.target is not None and tr.kind == "INSERT" and tr.target.kind in ("U",):
             ident = self._identity_check(tr)
-        cur = self.run_sql(tr)
-        n = cur.rowcount
+        self.run_sql(tr)
+        n = self.con.execute("SELECT changes()").fetchone()[0]
         if ident is not None and n > 0:
             self._identity_after(tr, ident)
         self.rowcount = n
@@ -261,7 +271,7 @@ class QueryMixin:
             if origin is not None:
                 self._fill_origin(col, origin, cache)
             columns.append(col)
-            convs.append(_fast(t))
+            convs.append(None if origin is not None and t.name in _TRUSTED else _fast(t))
         return columns, convs, pending
 
     def _fill_origin(self, col: Column, origin: sqltypes.Origin, cache: dict) -> None:
@@ -310,6 +320,11 @@ class QueryMixin:
                 if c.name.lower() == want:
                     return c.type
         return None
+
+
+# Table columns whose stored values are already the right Python type: integer columns are
+# checked to hold integers, character columns have SQLite's TEXT affinity.
+_TRUSTED = {"tinyint", "smallint", "int", "bigint", "nvarchar", "varchar", "ntext", "text", "xml"}
 
 
 def _fast(t: SqlType):

@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import datetime as dt
 import decimal
+import functools
 import re
 import uuid
 from dataclasses import dataclass, replace
@@ -317,6 +318,7 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
 
         ctx = decimal.Context(prec=80)
 
+        @functools.lru_cache(maxsize=8192)
         def dec(v):
             d = decimal.Decimal(repr(v) if isinstance(v, float) else str(v).strip().lstrip(EXACT))
             if not d.is_finite():
@@ -338,8 +340,13 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
             return d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc)
         return guard(dto)
     if name in DATE_TYPES:
+        fromiso = dt.datetime.fromisoformat
+
         def dtm(v):
-            d = parse_datetime(v)
+            try:
+                d = fromiso(v)
+            except (ValueError, TypeError):
+                d = parse_datetime(v)
             return d.replace(tzinfo=None) if d.tzinfo else d
         return guard(dtm)
     if name in CHAR_TYPES:

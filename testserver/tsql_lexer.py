@@ -238,7 +238,9 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
     if prev.upper in _CONTINUES or prev.is_op("("):
         return False
     if word == "SELECT":
-        if head == "INSERT" and not any(x.upper in ("SELECT", "VALUES") for x in cur):
+        inserts = [k for k, x in enumerate(cur) if x.upper == "INSERT"]
+        if inserts and (head == "INSERT" or head == "WITH") and \
+                not any(x.upper in ("SELECT", "VALUES") for x in cur[inserts[-1]:]):
             return False
         if head == "WITH":
             return not _cte_open(cur)
@@ -251,9 +253,11 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
         if prev.upper in ("NULL", "DEFAULT") and head in ("ALTER", "CREATE"):  # ON DELETE SET NULL
             return False
         return True
+    if word in ("INSERT", "UPDATE", "DELETE") and head == "WITH" and _cte_open(cur):
+        return False
     if word in ("DELETE", "UPDATE"):
         return prev.upper != "ON"       # ON DELETE CASCADE
-    if word == "INSERT" or word == "UPDATE":
+    if word == "INSERT":
         return True
     if word == "WITH":
         # table hints WITH (NOLOCK), view options, WITH TIES, WITH CHECK: not a new statement

@@ -192,7 +192,9 @@ class _Emitter:
         self.levels = [_Level()]
         self.expect_table = False
         self.head = "" if expression or not toks else toks[0].upper
-        self.ctes = _cte_names(toks) if self.head == "WITH" else set()
+        if self.head == "WITH":
+            self.head = _main_word(toks)
+        self.ctes = _cte_names(toks) if toks and toks[0].is_kw("WITH") else set()
         self.depth0_select_seen = False
 
     # -- helpers --
@@ -356,20 +358,20 @@ class _Emitter:
             self.expect_table = True
             lvl.clause = "INTO"
             return i + 1
-        if u == "INSERT" and i == 0:
+        if u == "INSERT" and self.head == "INSERT" and len(self.levels) == 1:
             self.emit("INSERT")
             if nxt is not None and not nxt.is_kw("INTO"):
                 self.emit("INTO")
                 self.expect_table = True
             return i + 1
-        if u == "UPDATE" and (i == 0 or self.head == "WITH") and len(self.levels) == 1:
+        if u == "UPDATE" and self.head == "UPDATE" and len(self.levels) == 1:
             self.emit("UPDATE")
             if nxt is not None and nxt.is_kw("TOP"):
                 raise unsupported("UPDATE TOP")
             self.expect_table = True
             lvl.clause = "UPDATE"
             return i + 1
-        if u == "DELETE" and (i == 0 or self.head == "WITH") and len(self.levels) == 1:
+        if u == "DELETE" and self.head == "DELETE" and len(self.levels) == 1:
             self.emit("DELETE")
             if nxt is not None and nxt.is_kw("TOP"):
                 raise unsupported("DELETE TOP")
@@ -427,7 +429,7 @@ class _Emitter:
             i = self.top(i + 1, lvl)
         lvl.clause = "SELECT"
         record = len(self.levels) == 1 and not self.tr.items and not self.expression and \
-            self.head in ("SELECT", "WITH", "(")
+            self.head in ("SELECT", "(")
         lvl.record_items = record
         lvl.item_start = i
         return i
@@ -688,6 +690,20 @@ class _Emitter:
                 self.peek(j + 1).is_op("("):
             j = self.match(j + 1) + 1
         return j
+
+
+def _main_word(toks: list[Token]) -> str:
+    """The verb of a WITH statement: the first SELECT/INSERT/UPDATE/DELETE after its CTEs."""
+    depth = 0
+    for t in toks[1:]:
+        if t.is_op("("):
+            depth += 1
+        elif t.is_op(")"):
+            depth -= 1
+        elif depth == 0 and t.kind == IDENT and t.upper in ("SELECT", "INSERT", "UPDATE",
+                                                             "DELETE"):
+            return t.upper
+    return "SELECT"
 
 
 def _cte_names(toks: list[Token]) -> set[str]:
