@@ -1,5 +1,6 @@
 #include "query/CellText.h"
 
+#include "core/ValueText.h"
 #include "db/DataSet.h"
 
 #include <QDateTime>
@@ -16,29 +17,6 @@ QLocale regional()
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
-}
-
-QString timeFormat()
-{
-    // The long format may carry a time zone, which a database value does not have.
-    QString format = regional().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
-
-QString decimalText(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return regional().toString(value.toDouble(), 'g', 15);
-    QString text = value.toString();
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-        text.replace(QLatin1Char('.'), regional().decimalPoint());
-    }
-    return text;
 }
 
 [[noreturn]] void notA(const QString &text, const char *kind)
@@ -84,39 +62,21 @@ bool isTextType(FieldType type)
     }
 }
 
+bool isFieldWritable(const db::Field &field)
+{
+    return !field.readOnly;
+}
+
 QString cellText(const db::Field &field, const QVariant &value)
 {
     switch (field.type) {
-    case FieldType::ftBoolean:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::ftFloat:
-    case FieldType::ftCurrency:
-        return regional().toString(value.toDouble(), 'g', 15);
-    case FieldType::ftBCD:
-    case FieldType::ftFMTBcd:
-        return decimalText(value);
-    case FieldType::ftDate:
-        return regional().toString(value.toDate(), QLocale::ShortFormat);
-    case FieldType::ftTime:
-        return regional().toString(value.toTime(), timeFormat());
-    case FieldType::ftDateTime:
-    case FieldType::ftTimeStamp: {
-        const QDateTime dt = value.toDateTime();
-        const QString date = regional().toString(dt.date(), QLocale::ShortFormat);
-        if (dt.time() == QTime(0, 0))
-            return date;
-        return date + QLatin1Char(' ') + regional().toString(dt.time(), timeFormat());
-    }
     case FieldType::ftBlob:
     case FieldType::ftGraphic:
     case FieldType::ftTypedBinary:
+        // Pictures and documents: their bytes as text would help nobody and cost a lot.
         return QStringLiteral("(BLOB)");
-    case FieldType::ftBytes:
-        return QStringLiteral("(BYTES)");
-    case FieldType::ftVarBytes:
-        return QStringLiteral("(VARBYTES)");
     default:
-        return value.toString();
+        return core::valueText(value, field.type, QLocale());
     }
 }
 

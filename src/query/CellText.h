@@ -9,10 +9,14 @@ class DataSet;
 }
 
 // How the result grid shows and takes a field's values. Numbers, dates and times follow the
-// user's regional settings; binary values show their kind only.
+// user's regional settings (the same text the exports write); blobs show "(BLOB)".
 
 bool isNumericType(db::FieldType type);
 bool isTextType(db::FieldType type); // character strings and memos
+
+// A value of this field can be changed and written back (the data-access layer marks computed,
+// identity and expression columns read-only).
+bool isFieldWritable(const db::Field &field);
 
 // Text shown in a cell for a non-NULL value.
 QString cellText(const db::Field &field, const QVariant &value);

@@ -159,7 +159,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
         return f;
     const db::DataSet *ds = m_source->DataSet();
     const db::Field &field = ds->field(index.column());
-    if (ds->canModify() && !field.readOnly && isTypeEditable(field.type))
+    if (ds->canModify() && isFieldWritable(field) && isTypeEditable(field.type))
         f |= Qt::ItemIsEditable;
     return f;
 }

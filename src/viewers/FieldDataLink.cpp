@@ -1,5 +1,6 @@
 #include "viewers/FieldDataLink.h"
 
+#include "query/CellText.h"
 #include "query/DataSource.h"
 
 FieldDataLink::FieldDataLink(QObject *parent)
@@ -76,7 +77,7 @@ bool FieldDataLink::hasRecord() const
 bool FieldDataLink::canModify() const
 {
     const db::Field *f = field();
-    return f && !m_readOnly && !f->readOnly && m_source->DataSet()->canModify();
+    return f && !m_readOnly && isFieldWritable(*f) && m_source->DataSet()->canModify();
 }
 
 bool FieldDataLink::isEditing() const
