@@ -153,15 +153,19 @@ def _date_bytes(d: dt.date, carry: int = 0) -> bytes:
     return (d.toordinal() - 1 + carry).to_bytes(3, "little")
 
 
+_ORDINAL_1900 = _BASE_1900.toordinal()
+_pack_datetime = struct.Struct("<iI").pack
+
+
 def encode_datetime_value(value: dt.datetime) -> bytes:
     """8-byte datetime: days since 1900-01-01 and 1/300 s since midnight."""
-    days = (value.date() - _BASE_1900).days
+    days = value.toordinal() - _ORDINAL_1900
     seconds = value.hour * 3600 + value.minute * 60 + value.second
     ticks = seconds * 300 + (value.microsecond * 300 + 500_000) // 1_000_000
     if ticks >= 300 * 86400:
         days += 1
         ticks -= 300 * 86400
-    return struct.pack("<iI", days, ticks)
+    return _pack_datetime(days, ticks)
 
 
 def encode_smalldatetime_value(value: dt.datetime) -> bytes:
@@ -181,13 +185,39 @@ def decimal_length(precision: int) -> int:
     return 5 if precision <= 9 else 9 if precision <= 19 else 13 if precision <= 28 else 17
 
 
+def _scaled_integer(value: Any, scale: int) -> int:
+    scaled = (value if type(value) is decimal.Decimal else _to_decimal(value)).scaleb(scale, _WIDE)
+    whole = int(scaled)
+    if whole != scaled:  # more digits than the scale keeps: round as SQL Server does
+        whole = int(scaled.to_integral_value(decimal.ROUND_HALF_UP, _WIDE))
+    return whole
+
+
 def encode_decimal_value(value: Any, precision: int, scale: int) -> bytes:
-    scaled = int(_to_decimal(value).scaleb(scale, _WIDE).to_integral_value(decimal.ROUND_HALF_UP, _WIDE))
+    scaled = _scaled_integer(value, scale)
     magnitude = abs(scaled)
     size = decimal_length(precision) - 1
     while magnitude >= 1 << (8 * size) and size < 16:
         size += 4
     return _u8(size + 1) + (b"\x01" if scaled >= 0 else b"\x00") + magnitude.to_bytes(size, "little")
+
+
+def _decimal_encoder(precision: int, scale: int) -> Callable[[Any], bytes]:
+    size = decimal_length(precision) - 1
+    limit = 1 << (8 * size)
+    positive, negative = bytes([size + 1, 1]), bytes([size + 1, 0])
+
+    def encode(value: Any) -> bytes:
+        if value is None:
+            return b"\x00"
+        scaled = _scaled_integer(value, scale)
+        if scaled >= 0:
+            if scaled < limit:
+                return positive + scaled.to_bytes(size, "little")
+        elif -scaled < limit:
+            return negative + (-scaled).to_bytes(size, "little")
+        raise OverflowError(f"{value} does not fit decimal({precision},{scale})")
+    return encode
 
 
 # ---------------------------------------------------------------------------------------------
@@ -299,7 +329,7 @@ def _nullable_codec(column: Column) -> ColumnCodec:
         scale = min(max(scale, 0), precision)
         tag = DECIMALN if name == "decimal" else NUMERICN
         return ColumnCodec(bytes([tag, decimal_length(precision), precision, scale]),
-                           _nullable(lambda v: encode_decimal_value(v, precision, scale)))
+                           _decimal_encoder(precision, scale))
     if name == "money":
         return ColumnCodec(bytes([MONEYN, 8]), _nullable(lambda v: b"\x08" + _pack_money(_money_units(v))))
     if name == "smallmoney":
