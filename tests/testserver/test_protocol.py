@@ -296,6 +296,15 @@ class ParametersTest(ServerCase):
             with self.subTest(sql=sql, params=repr(params)[:40]):
                 self.assertEqual(cur.execute(sql, *params).fetchval(), expected)
 
+    def test_large_values_as_parameters(self):
+        conn = self.connect()
+        table = self.create_table(conn, "blobs", "id int PRIMARY KEY, b varbinary(max), t nvarchar(max), i image")
+        blob, text = bytes(range(256)) * 4096, "ä☃x" * 100_000  # 1 MB, 300k characters
+        cur = conn.cursor()
+        cur.execute(f"INSERT INTO [{table}] VALUES (1, ?, ?, ?)", blob, text, blob[:70_000])
+        self.assertEqual(tuple(cur.execute(f"SELECT b, t, i FROM [{table}]").fetchone()),
+                         (blob, text, blob[:70_000]))
+
     def test_prepared_statement_is_reused(self):
         conn = self.connect()
         table = self.create_table(conn, "params", "id int PRIMARY KEY, name nvarchar(30), at datetime")
