@@ -1,0 +1,212 @@
+#include "common/TestServer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// tarnwell-query run as a separate process against the test server.
+class TestQueryTool : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void printsRowsWithHeader();
+    void describesFields();
+    void localeFormatsValues_data();
+    void localeFormatsValues();
+    void readsSqlFile();
+    void serverErrorExitsWithOne();
+    void usageErrorsExitWithTwo_data();
+    void usageErrorsExitWithTwo();
+    void settingsFile();
+    void schemaRowsets();
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Result run(const QStringList &arguments);
+    QString m_table;
+    QTemporaryDir m_dir;
+};
+
+
+TestQueryTool::Result TestQueryTool::run(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("TARNWELL_BINARY_DIR") + QStringLiteral("/src/tarnwell-query"), arguments);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestQueryTool::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_table = QStringLiteral("dal_cli_%1").arg(QCoreApplication::applicationPid());
+    const QString cs = testserver::connectionString(QStringLiteral("Shop"));
+    for (const QString &sql :
+         {QStringLiteral("CREATE TABLE dbo.%1 (id int NOT NULL PRIMARY KEY, name nvarchar(20) NULL, "
+                         "price decimal(10,2) NULL, ratio float NULL, born date NULL)"),
+          QStringLiteral("INSERT INTO dbo.%1 VALUES (1, N'Grüße', 12.50, 0.25, '2024-02-29')"),
+          QStringLiteral("INSERT INTO dbo.%1 VALUES (2, NULL, NULL, NULL, NULL)")}) {
+        const Result r = run({QStringLiteral("-S"), cs, QStringLiteral("-q"), sql.arg(m_table)});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QString()); // a command without rows prints nothing
+    }
+}
+
+void TestQueryTool::cleanupTestCase()
+{
+    run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")), QStringLiteral("-q"),
+         QStringLiteral("DROP TABLE dbo.%1").arg(m_table)});
+}
+
+void TestQueryTool::printsRowsWithHeader()
+{
+    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+                          QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.%1 ORDER BY id").arg(m_table)});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("id\tname\tprice\tratio\tborn\n"
+                                   "1\tGrüße\t12.5\t0.25\t2024-02-29\n"
+                                   "2\t\t\t\t\n")); // NULL is an empty value
+}
+
+void TestQueryTool::describesFields()
+{
+    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Master")),
+                          QStringLiteral("-d"), QStringLiteral("Shop"), QStringLiteral("--describe"),
+                          QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.%1").arg(m_table)});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("id\tftInteger\t5\n"
+                                   "name\tftWideString\t42\n"
+                                   "price\tftBCD\t10\n"
+                                   "ratio\tftFloat\t9\n"
+                                   "born\tftDate\t4\n"));
+}
+
+void TestQueryTool::localeFormatsValues_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("C") << "" << "12.5\t0.25\t2024-02-29";
+    QTest::newRow("German") << "de_DE" << "12,5\t0,25\t29.02.2024";
+}
+
+void TestQueryTool::localeFormatsValues()
+{
+    QFETCH(QString, locale);
+    QStringList args{QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")), QStringLiteral("-q"),
+                     QStringLiteral("SELECT price, ratio, born FROM dbo.%1 WHERE id = 1").arg(m_table)};
+    if (!locale.isEmpty())
+        args << QStringLiteral("--locale") << locale;
+    const Result r = run(args);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QTEST(r.out.split(QLatin1Char('\n')).value(1), "row");
+}
+
+void TestQueryTool::readsSqlFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("q.sql"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("SELECT name\r\nFROM dbo.%1\r\nWHERE id = 1\r\n").arg(m_table).toUtf8());
+    f.close();
+    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+                          QStringLiteral("-f"), path});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("name\nGrüße\n"));
+}
+
+void TestQueryTool::serverErrorExitsWithOne()
+{
+    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+                          QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.NoSuchTable")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("Invalid object name 'dbo.NoSuchTable'.\n"));
+    QCOMPARE(r.out, QString());
+
+    const Result login = run({QStringLiteral("-S"),
+                              QStringLiteral("Data Source=127.0.0.1,%1;User ID=sa;PASSWORD=wrong;")
+                                  .arg(testserver::port()),
+                              QStringLiteral("-q"), QStringLiteral("SELECT 1")});
+    QCOMPARE(login.exitCode, 1);
+    QVERIFY2(login.err.startsWith(QStringLiteral("Login failed for user 'sa'.")), qPrintable(login.err));
+}
+
+void TestQueryTool::usageErrorsExitWithTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("query without connection") << QStringList{"-q", "SELECT 1"};
+    QTest::newRow("connection without query") << QStringList{"-S", "Data Source=x"};
+    QTest::newRow("value missing") << QStringList{"-q", "SELECT 1", "-S"};
+    QTest::newRow("unknown option") << QStringList{"-S", "Data Source=x", "-q", "SELECT 1", "--bogus"};
+    QTest::newRow("-S and --ini") << QStringList{"-S", "Data Source=x", "--ini", "a.ini", "-q", "SELECT 1"};
+    QTest::newRow("two actions") << QStringList{"-S", "Data Source=x", "--databases", "--tables"};
+    QTest::newRow("connection string without ini") << QStringList{"--connection-string"};
+}
+
+void TestQueryTool::usageErrorsExitWithTwo()
+{
+    QFETCH(QStringList, arguments);
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.contains(QStringLiteral("Usage:")));
+}
+
+void TestQueryTool::settingsFile()
+{
+    const QString ini = m_dir.filePath(QStringLiteral("SQLBackend.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[SQLBackend]\r\nSQLServerName=127.0.0.1,%1\r\nSQLDatabaseName=Shop\r\n"
+                           "UseWindowsAuthentication=NO\r\nSQLUserID=sa\r\nSQLPASSWORD=%2\r\n")
+                .arg(testserver::port())
+                .arg(testserver::password())
+                .toUtf8());
+    f.close();
+
+    const Result shown = run({QStringLiteral("--ini"), ini, QStringLiteral("--connection-string")});
+    QCOMPARE(shown.exitCode, 0);
+    QVERIFY2(!shown.out.contains(testserver::password()), qPrintable(shown.out)); // masked
+    QVERIFY(shown.out.contains(QStringLiteral("Data Source=127.0.0.1,%1;").arg(testserver::port())));
+
+    // The settings builder connects to Master; -d switches to the database.
+    const Result r = run({QStringLiteral("--ini"), ini, QStringLiteral("-d"), QStringLiteral("Shop"),
+                          QStringLiteral("-q"), QStringLiteral("SELECT DB_NAME() AS db, COUNT(*) AS n FROM dbo.%1").arg(m_table)});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("db\tn\nShop\t2\n"));
+
+    const Result missing = run({QStringLiteral("--ini"), m_dir.filePath(QStringLiteral("none.ini")),
+                                QStringLiteral("-q"), QStringLiteral("SELECT 1")});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(missing.err.contains(QStringLiteral("does not exist")));
+}
+
+void TestQueryTool::schemaRowsets()
+{
+    const Result dbs = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+                            QStringLiteral("--databases")});
+    QCOMPARE(dbs.exitCode, 0);
+    const QStringList lines = dbs.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("CATALOG_NAME"));
+    QVERIFY(lines.contains(QStringLiteral("Shop")));
+    QVERIFY(lines.contains(QStringLiteral("VORN")));
+
+    const Result tables = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+                               QStringLiteral("--tables")});
+    QCOMPARE(tables.exitCode, 0);
+    QVERIFY(tables.out.startsWith(QStringLiteral("TABLE_SCHEMA\tTABLE_NAME\tTABLE_TYPE\n")));
+    QVERIFY(tables.out.contains(QStringLiteral("\ndbo\t%1\tTABLE\n").arg(m_table)));
+}
+
+QTEST_GUILESS_MAIN(TestQueryTool)
+#include "tst_query.moc"
