@@ -261,6 +261,14 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
             err = SqlError(191, "Some part of your SQL statement is nested too deeply. Rewrite "
                                 "the query or break it up into smaller queries.", 15,
                            aborts_batch=True)
+        except (Cancelled, GeneratorExit):
+            raise
+        except IndexError:       # the statement ended where more was expected
+            err = SqlError(102, "Incorrect syntax near the end of the statement.", 15,
+                           aborts_batch=True)
+        except Exception as e:   # a fault of this server: report it, never drop the session
+            err = SqlError(40000, "The test server failed on this statement: %s: %s" %
+                           (type(e).__name__, e), 16, aborts_batch=True)
         self.error_number = err.number
         self.last_error_number = err.number
         self.last_error_message = err.message

@@ -133,12 +133,25 @@ class QueryTest(EngineCase):
             ("SELECT COUNT(*) FROM Customers c WHERE EXISTS (SELECT 1 FROM Orders o "
              "WHERE o.CustomerID = c.CustomerID AND o.Amount > 990)", [(5,)]),
             ("SELECT DB_NAME(), @@TRANCOUNT, @@ROWCOUNT", [("Shop", 0, 1)]),
+            ("SELECT TOP 1 Name, OrderDate FROM dbo.Customers, dbo.Orders WHERE "
+             "(dbo.Orders.CustomerID = dbo.Customers.CustomerID) ORDER BY OrderDate, Name",
+             [("Anna Novak", dt.datetime(2024, 1, 1, 9, 0))]),
+            ('SELECT DISTINCT TOP 1 a."Name", b."OrderDate" FROM Shop.dbo.Customers a, '
+             'Shop.dbo.Orders b WHERE (b."CustomerID" = a."CustomerID") ORDER BY b."OrderDate"',
+             [("Anna Novak", dt.datetime(2024, 1, 1, 9, 0))]),
+            ('Select "x.y" from [dbo].[a.b] WHERE id = 1', [("one",)]),
+            ("WITH d AS (SELECT 1 AS n) INSERT INTO #t SELECT n FROM d", None),
             ("SELECT 'it''s; not -- a comment /* nor this */'",
              [("it's; not -- a comment /* nor this */",)]),
         ]
+        self.run_sql("CREATE TABLE #t (n int)")
         for sql, expected in cases:
             with self.subTest(sql=sql):
-                self.assertEqual(self.rows(sql), expected)
+                if expected is None:
+                    self.assertEqual(self.errors(sql), [])
+                else:
+                    self.assertEqual(self.rows(sql), expected)
+        self.assertEqual(self.rows("SELECT n FROM #t"), [(1,)])
 
     def test_column_types(self):
         # (select list, expected (type, length, precision, scale) of each column)
