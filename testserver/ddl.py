@@ -17,7 +17,8 @@ from results import SqlError
 from sqltypes import Origin, SqlType
 from tsql_lexer import IDENT, NUM, OP, QIDENT, STR, Token
 from tsql_ops import _match
-from tsql_translate import (Translation, parse_type, quote, split_commas, syntax_error,
+from storage import quote
+from tsql_translate import (Translation, parse_type, split_commas, syntax_error,
                             type_token_count, unsupported)
 
 
