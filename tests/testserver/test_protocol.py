@@ -2,6 +2,7 @@
 the FreeTDS driver, and FreeTDS's tsql) against the server CTest started for this run."""
 from __future__ import annotations
 
+import ctypes
 import datetime as dt
 import decimal
 import os
@@ -39,6 +40,45 @@ def _datetimeoffset(raw):
     return dt.datetime(y, mo, d, h, mi, s, ns // 1000, tzinfo=zone)
 
 
+def odbc_describe(conn_string: str, sql: str) -> list[tuple[str, int, int, bool]]:
+    """(type name, column size, decimal digits, nullable) of each result column, as the ODBC
+    driver reports them to a C program (pyodbc hides the driver's type names)."""
+    odbc = ctypes.CDLL("libodbc.so.2")
+    env, dbc, stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
+
+    def check(rc: int, what: str) -> None:
+        if rc not in (0, 1):
+            raise AssertionError(f"{what} failed ({rc})")
+
+    check(odbc.SQLAllocHandle(1, None, ctypes.byref(env)), "SQLAllocHandle(ENV)")
+    odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(3), 0)  # ODBC 3
+    check(odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)), "SQLAllocHandle(DBC)")
+    try:
+        check(odbc.SQLDriverConnect(dbc, None, conn_string.encode(), -3, None, 0, None, 0), "SQLDriverConnect")
+        check(odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)), "SQLAllocHandle(STMT)")
+        check(odbc.SQLExecDirect(stmt, sql.encode(), -3), "SQLExecDirect")
+        count = ctypes.c_short()
+        check(odbc.SQLNumResultCols(stmt, ctypes.byref(count)), "SQLNumResultCols")
+        out = []
+        for index in range(1, count.value + 1):
+            name, name_length = ctypes.create_string_buffer(256), ctypes.c_short()
+            sql_type, size, digits, nullable = ctypes.c_short(), ctypes.c_uint64(), ctypes.c_short(), ctypes.c_short()
+            check(odbc.SQLDescribeCol(stmt, index, name, 256, ctypes.byref(name_length), ctypes.byref(sql_type),
+                                      ctypes.byref(size), ctypes.byref(digits), ctypes.byref(nullable)),
+                  "SQLDescribeCol")
+            type_name, type_length = ctypes.create_string_buffer(256), ctypes.c_short()
+            check(odbc.SQLColAttribute(stmt, index, 14, type_name, 256, ctypes.byref(type_length), None),
+                  "SQLColAttribute(SQL_DESC_TYPE_NAME)")
+            out.append((type_name.value.decode(), size.value, digits.value, nullable.value == 1))
+        return out
+    finally:
+        if stmt:
+            odbc.SQLFreeHandle(3, stmt)
+        odbc.SQLDisconnect(dbc)
+        odbc.SQLFreeHandle(2, dbc)
+        odbc.SQLFreeHandle(1, env)
+
+
 @unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
 class ServerCase(unittest.TestCase):
     def setUp(self):
@@ -62,7 +102,7 @@ class ServerCase(unittest.TestCase):
         return name
 
     def create_numbers(self, conn, digits):
-        """A table of 10**digits rows (0, 1, ...) built by cross-joining a table of ten digits."""
+        """A query yielding the numbers 0 .. 10**digits - 1, cross-joining a table of ten digits."""
         ten = self.create_table(conn, "digits", "d int PRIMARY KEY")
         conn.cursor().execute(f"INSERT INTO [{ten}] VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)")
         aliases = [f"t{i}" for i in range(digits)]
@@ -72,8 +112,11 @@ class ServerCase(unittest.TestCase):
 
     def _drop(self, name):
         try:
-            with pyodbc.connect(self.conn_string(), autocommit=True, timeout=10) as conn:
+            conn = pyodbc.connect(self.conn_string(), autocommit=True, timeout=10)
+            try:
                 conn.cursor().execute(f"DROP TABLE [{name}]")
+            finally:
+                conn.close()
         except pyodbc.Error:
             pass
 
@@ -177,22 +220,32 @@ class TypesTest(ServerCase):
                 self.assertEqual(value, expected)
                 self.assertIsNone(null)
 
-    def test_metadata_reports_declared_sizes(self):
+    # declared type -> what the ODBC driver reports: type name, column size, decimal digits.
+    # (The driver names smallmoney "money" and smalldatetime "datetime", as with SQL Server.)
+    DESCRIBED = [
+        ("bit", "bit", 1, 0), ("tinyint", "tinyint", 3, 0), ("smallint", "smallint", 5, 0),
+        ("int NOT NULL", "int", 10, 0), ("bigint", "bigint", 19, 0), ("real", "real", 24, 0),
+        ("float", "float", 53, 0), ("decimal(18,4)", "decimal", 18, 4), ("numeric(30,6)", "numeric", 30, 6),
+        ("money", "money", 19, 4), ("smallmoney NOT NULL", "money", 10, 4), ("date", "date", 10, 0),
+        ("time(3)", "time", 12, 3), ("datetime", "datetime", 23, 3), ("smalldatetime", "datetime", 16, 0),
+        ("datetime2", "datetime2", 27, 7), ("datetime2(3)", "datetime2", 23, 3),
+        ("datetimeoffset", "datetimeoffset", 34, 7), ("char(10)", "char", 10, 0),
+        ("varchar(50)", "varchar", 50, 0), ("varchar(max)", "varchar", 0, 0), ("text", "text", 2147483647, 0),
+        ("nchar(5)", "nchar", 5, 0), ("nvarchar(40)", "nvarchar", 40, 0), ("nvarchar(max)", "nvarchar", 0, 0),
+        ("ntext", "ntext", 1073741823, 0), ("xml", "xml", 0, 0), ("binary(4)", "binary", 4, 0),
+        ("varbinary(12)", "varbinary", 12, 0), ("varbinary(max)", "varbinary", 0, 0),
+        ("image", "image", 2147483647, 0), ("uniqueidentifier", "uniqueidentifier", 36, 0),
+    ]
+
+    def test_driver_reports_each_declared_type(self):
         conn = self.connect()
-        table = self.create_table(conn, "meta", "a decimal(9,2), b numeric(30,6), c char(7), d nvarchar(40), "
-                                                "e varbinary(12), f datetime2(3), g money, h varchar(max) NOT NULL")
-        cur = conn.cursor().execute(f"SELECT a, b, c, d, e, f, g, h FROM [{table}]")
-        described = {d[0]: d[1:] for d in cur.description}
-        # (type_code, display_size, internal_size, precision, scale, null_ok)
-        cases = {"a": (decimal.Decimal, 9, 2), "b": (decimal.Decimal, 30, 6), "c": (str, 7, 0),
-                 "d": (str, 40, 0), "e": (bytearray, 12, 0), "f": (dt.datetime, 23, 3),
-                 "g": (decimal.Decimal, 19, 4)}
-        for name, (kind, precision, scale) in cases.items():
-            with self.subTest(column=name):
-                self.assertIs(described[name][0], kind)
-                self.assertEqual(described[name][3:5], (precision, scale))
-                self.assertTrue(described[name][5])
-        self.assertFalse(described["h"][5])
+        columns = ", ".join(f"c{i} {declared}" for i, (declared, _, _, _) in enumerate(self.DESCRIBED))
+        table = self.create_table(conn, "described", columns)
+        described = odbc_describe(self.conn_string(), f"SELECT * FROM [{table}]")
+        self.assertEqual(len(described), len(self.DESCRIBED))
+        for (declared, name, size, digits), column in zip(self.DESCRIBED, described):
+            with self.subTest(declared=declared):
+                self.assertEqual(column, (name, size, digits, "NOT NULL" not in declared))
 
     def test_expressions_without_declared_type(self):
         cur = self.connect().cursor()
