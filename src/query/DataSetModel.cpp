@@ -169,11 +169,11 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     db::DataSet *ds = m_source->DataSet();
-    const QVariant stored = storedValue(ds->field(index.column()), value);
-    if (stored == editValueOrNull(ds, index.row(), index.column()))
-        return false; // leaving a cell untouched starts no edit
     bool ok = false;
     app::guarded([&] {
+        const QVariant stored = storedValue(ds->field(index.column()), value);
+        if (stored == editValueOrNull(ds, index.row(), index.column()))
+            return; // leaving a cell untouched starts no edit
         if (ds->recNo() != index.row())
             ds->setRecNo(index.row());
         ds->setValue(index.column(), stored);
