@@ -348,6 +348,7 @@ class CatalogMixin:
             "sp_special_columns": self.sp_special_columns, "sp_fkeys": self.sp_fkeys,
             "sp_stored_procedures": self.sp_stored_procedures,
             "sp_server_info": self.sp_server_info, "sp_datatype_info": self.sp_datatype_info,
+            "sp_who": self.sp_who,
             "sp_datatype_info_90": self.sp_datatype_info,
             "sp_datatype_info_100": self.sp_datatype_info,
         }.get(name)
@@ -370,6 +371,11 @@ class CatalogMixin:
 
     def _result(self, cols: list[tuple[str, SqlType]], rows: list[tuple]) -> Iterator:
         columns = [sqltypes.column(n, t) for n, t in cols]
+        pads = {i: t.length for i, (_, t) in enumerate(cols)
+                if t.name in ("char", "nchar") and t.length > 0}
+        if pads:      # fixed-length texts are padded, as the server stores them
+            rows = [tuple(v.ljust(pads[i]) if isinstance(v, str) and i in pads else v
+                          for i, v in enumerate(r)) for r in rows]
         yield ResultSet(columns, rows)
         yield Done(None if self.nocount else len(rows), True)
         self.rowcount = len(rows)
@@ -667,6 +673,16 @@ class CatalogMixin:
             ("SQL_DATA_TYPE", S("smallint")), ("SQL_DATETIME_SUB", S("smallint")),
             ("NUM_PREC_RADIX", S("int")), ("INTERVAL_PRECISION", S("smallint")),
             ("USERTYPE", S("smallint"))], rows)
+
+    def sp_who(self, params) -> Iterator:
+        rows = [(s.spid, 0, "runnable" if s is self else "sleeping", s.login, "", "0",
+                 s.database, "SELECT" if s is self else "AWAITING COMMAND", 0)
+                for s in self.engine.session_list()]
+        yield from self._result([("spid", S("smallint")), ("ecid", S("smallint")),
+                                 ("status", S("nchar", 30)), ("loginame", SYSNAME),
+                                 ("hostname", S("nchar", 128)), ("blk", S("char", 5)),
+                                 ("dbname", SYSNAME), ("cmd", S("nchar", 16)),
+                                 ("request_id", S("int"))], rows)
 
     def sp_server_info(self, params) -> Iterator:
         rows = [(1, "DBMS_NAME", "Microsoft SQL Server"), (2, "DBMS_VER",

@@ -24,6 +24,7 @@ from rpc import RpcMixin
 from statements import StatementsMixin
 from tsql_lexer import Statement, split_statements, tokenize
 
+MAX_ATTACHED = 9          # SQLite attaches at most 10 files (the main one counts)
 VERSION = ("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64) \n\tTarnwell test server "
            "(SQLite %s)\n" % sqlite3.sqlite_version)
 
@@ -34,6 +35,7 @@ class Engine:
         self.sa_password = sa_password
         self.lock = threading.RLock()
         self._next_spid = 51
+        self.sessions: dict[int, "Session"] = {}
         os.makedirs(self.data_dir, exist_ok=True)
         self.databases: dict[str, tuple[str, str, int]] = {}   # lower name -> name, path, id
         self._scan()
@@ -114,7 +116,14 @@ class Engine:
         with self.lock:
             spid = self._next_spid
             self._next_spid += 1
-        return Session(self, db[0], user, spid)
+        session = Session(self, db[0], user, spid)
+        with self.lock:
+            self.sessions[spid] = session
+        return session
+
+    def session_list(self) -> list["Session"]:
+        with self.lock:
+            return sorted(self.sessions.values(), key=lambda s: s.spid)
 
 
 class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
@@ -158,9 +167,18 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
                 raise SqlError(40003, "The test server cannot open database '%s' inside a "
                                       "transaction; refer to it before BEGIN TRAN." % db[0])
             alias = storage.quote(db[0])
+            if len(self.attached) >= MAX_ATTACHED:
+                self._detach_one()
             self.con.execute("ATTACH DATABASE ? AS %s" % alias, (db[1],))
             self.attached[key] = alias
         return alias
+
+    def _detach_one(self) -> None:
+        """Make room under SQLite's limit of attached files: let go of a database not in use."""
+        for key in list(self.attached):
+            if key != self.database.lower():
+                self.detach(key)
+                return
 
     def detach(self, name: str) -> None:
         alias = self.attached.pop(name.lower(), None)
@@ -238,6 +256,8 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
             pass
 
     def close(self) -> None:
+        with self.engine.lock:
+            self.engine.sessions.pop(self.spid, None)
         self.interrupt()
         try:
             if self.trancount:
