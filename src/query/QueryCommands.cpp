@@ -1,0 +1,144 @@
+#include "query/QueryCommands.h"
+
+#include "app/Interaction.h"
+#include "db/DataSet.h"
+#include "query/DataSetModel.h"
+#include "query/DataSource.h"
+#include "query/ErrForm.h"
+#include "query/SQLOptions.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+namespace query {
+
+QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection *ADODatabase1,
+                             std::function<bool()> resultsPanelActive, QObject *parent)
+    : QObject(parent), w(widgets), m_resultsPanelActive(std::move(resultsPanelActive)),
+      m_query(std::make_unique<db::DataSet>(ADODatabase1))
+{
+    m_query->setObjectName(QStringLiteral("Query1"));
+    m_source = new TDataSource(this);
+    m_source->setObjectName(QStringLiteral("DataSource1"));
+    m_source->SetDataSet(m_query.get());
+    if (w.DBGrid1 && !w.DBGrid1->model())
+        w.DBGrid1->setModel(new DataSetModel(m_source, w.DBGrid1));
+
+    // Created once, lives as long as the window, shown modeless.
+    m_errForm = new TErrForm(w.window);
+    m_errForm->setObjectName(QStringLiteral("ErrForm"));
+    m_reporter = std::make_unique<FormRunReporter>(m_errForm, w.RecordsLbl, w.Alarm1, w.Alarm2,
+                                                   w.window);
+    m_runner = std::make_unique<QueryRunner>(m_query.get(), m_reporter.get());
+    m_files = std::make_unique<history::QueryFileActions>(w.SQLEntry, w.window);
+
+    const auto bind = [this](QAction *action, void (QueryCommands::*handler)()) {
+        if (action)
+            connect(action, &QAction::triggered, this,
+                    [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(w.ExecSQL, &QueryCommands::ExecSQLExecute);
+    bind(w.Prev, &QueryCommands::PrevExecute);
+    bind(w.NextS, &QueryCommands::NextSExecute);
+    bind(w.FileNew1, &QueryCommands::FileNew);
+    bind(w.FileOpen1, &QueryCommands::FileOpen);
+    bind(w.FileSave1, &QueryCommands::FileSave);
+    bind(w.FileSaveAs1, &QueryCommands::FileSaveAs);
+    bind(w.SQLOpt, &QueryCommands::SQLOptExecute);
+    updateHistoryActions();
+}
+
+QueryCommands::~QueryCommands()
+{
+    // The grid's model reads the query through the data source: unbind before the query goes.
+    m_source->SetDataSet(nullptr);
+}
+
+void QueryCommands::updateHistoryActions()
+{
+    if (w.Prev)
+        w.Prev->setEnabled(m_history.prevEnabled());
+    if (w.NextS)
+        w.NextS->setEnabled(m_history.nextEnabled());
+}
+
+void QueryCommands::ExecSQLExecute()
+{
+    if (w.RecordsLbl)
+        w.RecordsLbl->clear();
+    if (!m_resultsPanelActive || !m_resultsPanelActive()) {
+        // The design panel generates its SELECT into the entry instead; no history entry.
+        if (m_designExecute)
+            m_designExecute();
+        return;
+    }
+    const QString text = w.SQLEntry->toPlainText();
+    // Into the history before the run: a refused or failed text is kept too.
+    m_history.add(text);
+    updateHistoryActions();
+    m_runner->run(text, m_settings);
+}
+
+void QueryCommands::PrevExecute()
+{
+    const QString text = m_history.prev();
+    updateHistoryActions();
+    w.SQLEntry->setPlainText(text);
+}
+
+void QueryCommands::NextSExecute()
+{
+    const QString text = m_history.next();
+    updateHistoryActions();
+    w.SQLEntry->setPlainText(text);
+}
+
+void QueryCommands::FileNew()
+{
+    if (m_resultsPanelActive && !m_resultsPanelActive()) {
+        if (m_designFileNew)
+            m_designFileNew();
+        return;
+    }
+    m_files->FileNew(&m_history, m_query.get());
+    updateHistoryActions();
+}
+
+void QueryCommands::FileOpen()
+{
+    m_files->FileOpen();
+}
+
+void QueryCommands::FileSave()
+{
+    m_files->FileSave();
+}
+
+void QueryCommands::FileSaveAs()
+{
+    m_files->FileSaveAs();
+}
+
+void QueryCommands::loadFile(const QString &fileName)
+{
+    m_files->loadFile(fileName);
+}
+
+void QueryCommands::setSettings(const RunSettings &settings)
+{
+    if (m_settings == settings)
+        return;
+    m_settings = settings;
+    emit settingsChanged(m_settings);
+}
+
+void QueryCommands::SQLOptExecute()
+{
+    RunSettings settings = m_settings;
+    if (TSQLOptions::SQLOptExecute(settings, w.window))
+        setSettings(settings);
+}
+
+} // namespace query

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "history/QueryFileActions.h"
+#include "history/QueryHistory.h"
+#include "query/FormRunReporter.h"
+#include "query/QueryRunner.h"
+#include "query/RunSettings.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QTableView;
+class QWidget;
+class TDataSource;
+class TErrForm;
+
+namespace db {
+class Connection;
+class DataSet;
+}
+
+namespace query {
+
+// The main window's widgets the query commands work with.
+struct QueryCommandWidgets
+{
+    QWidget *window = nullptr; // owner of the dialogs and of the error window
+    QAction *ExecSQL = nullptr;
+    QAction *Prev = nullptr;
+    QAction *NextS = nullptr;
+    QAction *FileNew1 = nullptr;
+    QAction *FileOpen1 = nullptr;
+    QAction *FileSave1 = nullptr;
+    QAction *FileSaveAs1 = nullptr;
+    QAction *SQLOpt = nullptr;
+    QLabel *RecordsLbl = nullptr;
+    QObject *Alarm1 = nullptr; // tool buttons or actions
+    QObject *Alarm2 = nullptr;
+    QPlainTextEdit *SQLEntry = nullptr;
+    QTableView *DBGrid1 = nullptr;
+};
+
+// "Execute SQL", Previous/Next, the query-file commands and "Set SQL Options", wired to the
+// main window's actions. Owns the result query Query1 (on the given connection), its data source
+// DataSource1, the query history and the "SQL Errors" window. The design panel's side of
+// "Execute SQL" and "New query" are the designer's and come in as callbacks.
+class QueryCommands : public QObject
+{
+    Q_OBJECT
+public:
+    QueryCommands(const QueryCommandWidgets &widgets, db::Connection *ADODatabase1,
+                  std::function<bool()> resultsPanelActive, QObject *parent = nullptr);
+    ~QueryCommands() override;
+
+    void setDesignExecute(std::function<void()> action) { m_designExecute = std::move(action); }
+    void setDesignFileNew(std::function<void()> action) { m_designFileNew = std::move(action); }
+
+    void ExecSQLExecute();
+    void PrevExecute();
+    void NextSExecute();
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void SQLOptExecute();
+    void loadFile(const QString &fileName); // a query file named on the command line
+
+    const RunSettings &settings() const { return m_settings; }
+    void setSettings(const RunSettings &settings);
+    history::QueryHistory &history() { return m_history; }
+    history::QueryFileActions &files() { return *m_files; }
+    db::DataSet *Query1() const { return m_query.get(); }
+    TDataSource *DataSource1() const { return m_source; }
+    TErrForm *ErrForm() const { return m_errForm; }
+
+signals:
+    void settingsChanged(const RunSettings &settings);
+
+private:
+    void updateHistoryActions();
+
+    QueryCommandWidgets w;
+    std::function<bool()> m_resultsPanelActive;
+    std::function<void()> m_designExecute;
+    std::function<void()> m_designFileNew;
+    std::unique_ptr<db::DataSet> m_query;
+    TDataSource *m_source = nullptr;
+    TErrForm *m_errForm = nullptr;
+    std::unique_ptr<FormRunReporter> m_reporter;
+    std::unique_ptr<QueryRunner> m_runner;
+    std::unique_ptr<history::QueryFileActions> m_files;
+    history::QueryHistory m_history;
+    RunSettings m_settings;
+};
+
+} // namespace query
