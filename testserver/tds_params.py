@@ -7,7 +7,7 @@ import struct
 import uuid
 from typing import Optional
 
-import tds_types as t
+import tds_values as t
 from results import Column, Param
 from tds_reader import ProtocolError, Reader
 

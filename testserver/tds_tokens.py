@@ -5,7 +5,8 @@ import struct
 from typing import Any, Sequence
 
 from results import Column
-from tds_types import COLLATION, ColumnCodec, codec_for
+from tds_types import ColumnCodec, codec_for
+from tds_values import COLLATION
 
 TDS74 = 0x74000004
 
