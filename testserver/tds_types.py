@@ -16,9 +16,9 @@ from tds_values import (
     BIGBINARY, BIGCHAR, BIGVARBIN, BIGVARCHR, BIT, BITN, COLLATION, CHAR_CODEC, DATEN, DATETIM4, DATETIME,
     DATETIME2N, DATETIMEOFFSETN, DATETIMN, DECIMALN, FLT4, FLT8, FLTN, GUID, IMAGE, INT1, INT2, INT4, INT8,
     INTN, MONEY, MONEY4, MONEYN, NCHAR, NTEXT, NUMERICN, NVARCHAR, PLP_MAX, PLP_NULL, SSVARIANT, TEXT,
-    TEXT_NULL, TEXT_PTR, TIMEN, XML, _date_bytes, _decimal_encoder, _money_units, _pack_money, _plp,
-    _time_bytes, _to_bytes, _to_datetime, _to_int, _to_text, _to_time, _to_uuid, _u8, _u16, _u32,
-    _us_varchar, decimal_length, encode_datetime_value, encode_smalldatetime_value, encode_variant)
+    TEXT_NULL, TEXT_PTR, TIMEN, XML, date_bytes, decimal_encoder, money_units, pack_money, plp,
+    time_bytes, to_bytes, to_datetime, to_int, to_text, to_time, to_uuid, u8, u16, u32,
+    us_varchar, decimal_length, encode_datetime_value, encode_smalldatetime_value, encode_variant)
 
 DEFAULT_CHAR_LENGTH = 8000  # the width of a character column whose width is not known
 _PACK_INT = {1: struct.Struct("<BB").pack, 2: struct.Struct("<Bh").pack,
@@ -78,7 +78,7 @@ def _nullable(encode: Callable[[Any], bytes], null: bytes = b"\x00") -> Callable
 
 def _table_parts(column: Column) -> bytes:
     parts = [p for p in (column.source_schema, column.source_table) if p]
-    return _u8(len(parts)) + b"".join(_us_varchar(p) for p in parts)
+    return u8(len(parts)) + b"".join(us_varchar(p) for p in parts)
 
 
 # NOT NULL columns of these types travel in their fixed-length forms, as SQL Server sends them
@@ -114,7 +114,7 @@ def _nullable_codec(column: Column) -> ColumnCodec:
         pack = _PACK_INT[size]
         # The common cases inline: these run once per value of every row.
         return ColumnCodec(bytes([INTN, size]), lambda v: pack(size, v) if type(v) is int
-                           else b"\x00" if v is None else pack(size, _to_int(v)))
+                           else b"\x00" if v is None else pack(size, to_int(v)))
     if name in ("real", "float"):
         size = 4 if name == "real" or (name == "float" and 0 < precision <= 24) else 8
         pack = _PACK_FLT[size]
@@ -124,25 +124,25 @@ def _nullable_codec(column: Column) -> ColumnCodec:
         scale = min(max(scale, 0), precision)
         tag = DECIMALN if name == "decimal" else NUMERICN
         return ColumnCodec(bytes([tag, decimal_length(precision), precision, scale]),
-                           _decimal_encoder(precision, scale))
+                           decimal_encoder(precision, scale))
     if name == "money":
-        return ColumnCodec(bytes([MONEYN, 8]), _nullable(lambda v: b"\x08" + _pack_money(_money_units(v))))
+        return ColumnCodec(bytes([MONEYN, 8]), _nullable(lambda v: b"\x08" + pack_money(money_units(v))))
     if name == "smallmoney":
         return ColumnCodec(bytes([MONEYN, 4]),
-                           _nullable(lambda v: b"\x04" + struct.pack("<i", _money_units(v))))
+                           _nullable(lambda v: b"\x04" + struct.pack("<i", money_units(v))))
     if name == "datetime":
         return ColumnCodec(bytes([DATETIMN, 8]), lambda v: b"\x00" if v is None else b"\x08" + encode_datetime_value(
-            v if type(v) is dt.datetime else _to_datetime(v)))
+            v if type(v) is dt.datetime else to_datetime(v)))
     if name == "smalldatetime":
         return ColumnCodec(bytes([DATETIMN, 4]),
-                           _nullable(lambda v: b"\x04" + encode_smalldatetime_value(_to_datetime(v))))
+                           _nullable(lambda v: b"\x04" + encode_smalldatetime_value(to_datetime(v))))
     if name == "date":
-        return ColumnCodec(bytes([DATEN]), lambda v: b"\x00" if v is None else b"\x03" + _date_bytes(
-            v if type(v) is dt.date else _to_datetime(v).date()))
+        return ColumnCodec(bytes([DATEN]), lambda v: b"\x00" if v is None else b"\x03" + date_bytes(
+            v if type(v) is dt.date else to_datetime(v).date()))
     if name in ("time", "datetime2", "datetimeoffset"):
         return _temporal_codec(name, min(max(scale, 0), 7))
     if name == "uniqueidentifier":
-        return ColumnCodec(bytes([GUID, 16]), _nullable(lambda v: b"\x10" + _to_uuid(v).bytes_le))
+        return ColumnCodec(bytes([GUID, 16]), _nullable(lambda v: b"\x10" + to_uuid(v).bytes_le))
     if name in ("char", "varchar", "nchar", "nvarchar"):
         return _char_codec(name, length)
     if name in ("binary", "varbinary"):
@@ -152,19 +152,19 @@ def _nullable_codec(column: Column) -> ColumnCodec:
         tag, maxlen = (NTEXT, 0x7FFFFFFE) if unicode else (TEXT, 0x7FFFFFFF)
 
         def encode_text(v: Any) -> bytes:
-            text = _to_text(v)
+            text = to_text(v)
             data = text.encode("utf-16-le") if unicode else text.encode(CHAR_CODEC, "replace")
-            return TEXT_PTR + _u32(len(data)) + data
-        return ColumnCodec(bytes([tag]) + _u32(maxlen) + COLLATION, _nullable(encode_text, TEXT_NULL),
+            return TEXT_PTR + u32(len(data)) + data
+        return ColumnCodec(bytes([tag]) + u32(maxlen) + COLLATION, _nullable(encode_text, TEXT_NULL),
                            _table_parts(column))
     if name == "image":
-        return ColumnCodec(bytes([IMAGE]) + _u32(0x7FFFFFFF),
-                           _nullable(lambda v: TEXT_PTR + _u32(len(_to_bytes(v))) + _to_bytes(v), TEXT_NULL),
+        return ColumnCodec(bytes([IMAGE]) + u32(0x7FFFFFFF),
+                           _nullable(lambda v: TEXT_PTR + u32(len(to_bytes(v))) + to_bytes(v), TEXT_NULL),
                            _table_parts(column))
     if name == "xml":
-        return ColumnCodec(bytes([XML, 0]), _nullable(lambda v: _plp(_to_text(v).encode("utf-16-le")), PLP_NULL))
+        return ColumnCodec(bytes([XML, 0]), _nullable(lambda v: plp(to_text(v).encode("utf-16-le")), PLP_NULL))
     if name == "sql_variant":
-        return ColumnCodec(bytes([SSVARIANT]) + _u32(8009), _nullable(encode_variant, b"\x00\x00\x00\x00"))
+        return ColumnCodec(bytes([SSVARIANT]) + u32(8009), _nullable(encode_variant, b"\x00\x00\x00\x00"))
     # Anything else is shown as text rather than refused.
     return _char_codec("nvarchar", -1)
 
@@ -172,24 +172,24 @@ def _nullable_codec(column: Column) -> ColumnCodec:
 def _temporal_codec(name: str, scale: int) -> ColumnCodec:
     if name == "time":
         def encode(v: Any) -> bytes:
-            data, _ = _time_bytes(_to_time(v), scale)
-            return _u8(len(data)) + data
+            data, _ = time_bytes(to_time(v), scale)
+            return u8(len(data)) + data
         return ColumnCodec(bytes([TIMEN, scale]), _nullable(encode))
     if name == "datetime2":
         def encode(v: Any) -> bytes:
-            value = _to_datetime(v)
-            data, carry = _time_bytes(value.time(), scale)
-            data += _date_bytes(value.date(), carry)
-            return _u8(len(data)) + data
+            value = to_datetime(v)
+            data, carry = time_bytes(value.time(), scale)
+            data += date_bytes(value.date(), carry)
+            return u8(len(data)) + data
         return ColumnCodec(bytes([DATETIME2N, scale]), _nullable(encode))
 
     def encode_offset(v: Any) -> bytes:
-        value = _to_datetime(v)
+        value = to_datetime(v)
         offset = value.utcoffset() or dt.timedelta(0)
         utc = value.replace(tzinfo=None) - offset
-        data, carry = _time_bytes(utc.time(), scale)
-        data += _date_bytes(utc.date(), carry) + struct.pack("<h", int(offset.total_seconds() // 60))
-        return _u8(len(data)) + data
+        data, carry = time_bytes(utc.time(), scale)
+        data += date_bytes(utc.date(), carry) + struct.pack("<h", int(offset.total_seconds() // 60))
+        return u8(len(data)) + data
     return ColumnCodec(bytes([DATETIMEOFFSETN, scale]), _nullable(encode_offset))
 
 
@@ -199,10 +199,10 @@ def _char_codec(name: str, length: int) -> ColumnCodec:
     tag = {"char": BIGCHAR, "varchar": BIGVARCHR, "nchar": NCHAR, "nvarchar": NVARCHAR}[name]
     if length == -1:
         if unicode:
-            return ColumnCodec(bytes([tag]) + _u16(PLP_MAX) + COLLATION,
-                               _nullable(lambda v: _plp(_to_text(v).encode("utf-16-le")), PLP_NULL))
-        return ColumnCodec(bytes([tag]) + _u16(PLP_MAX) + COLLATION,
-                           _nullable(lambda v: _plp(_to_text(v).encode(CHAR_CODEC, "replace")), PLP_NULL))
+            return ColumnCodec(bytes([tag]) + u16(PLP_MAX) + COLLATION,
+                               _nullable(lambda v: plp(to_text(v).encode("utf-16-le")), PLP_NULL))
+        return ColumnCodec(bytes([tag]) + u16(PLP_MAX) + COLLATION,
+                           _nullable(lambda v: plp(to_text(v).encode(CHAR_CODEC, "replace")), PLP_NULL))
     max_bytes = length * 2 if unicode else length
 
     codec = "utf-16-le" if unicode else CHAR_CODEC
@@ -210,26 +210,26 @@ def _char_codec(name: str, length: int) -> ColumnCodec:
     def encode(v: Any) -> bytes:
         if v is None:
             return b"\xff\xff"
-        text = v if type(v) is str else _to_text(v)
+        text = v if type(v) is str else to_text(v)
         if fixed:
             text = text.ljust(length)
         data = text.encode(codec, "replace")
         if len(data) > max_bytes:
             # Declared width wins, as when SQL Server converts to a shorter type.
             data = data[:max_bytes]
-        return _u16(len(data)) + data
-    return ColumnCodec(bytes([tag]) + _u16(max_bytes) + COLLATION, encode)
+        return u16(len(data)) + data
+    return ColumnCodec(bytes([tag]) + u16(max_bytes) + COLLATION, encode)
 
 
 def _binary_codec(name: str, length: int) -> ColumnCodec:
     tag = BIGBINARY if name == "binary" else BIGVARBIN
     if length == -1:
-        return ColumnCodec(bytes([tag]) + _u16(PLP_MAX), _nullable(lambda v: _plp(_to_bytes(v)), PLP_NULL))
+        return ColumnCodec(bytes([tag]) + u16(PLP_MAX), _nullable(lambda v: plp(to_bytes(v)), PLP_NULL))
     fixed = name == "binary"
 
     def encode(v: Any) -> bytes:
-        data = _to_bytes(v)[:length]
+        data = to_bytes(v)[:length]
         if fixed:
             data = data.ljust(length, b"\x00")
-        return _u16(len(data)) + data
-    return ColumnCodec(bytes([tag]) + _u16(length), _nullable(encode, b"\xff\xff"))
+        return u16(len(data)) + data
+    return ColumnCodec(bytes([tag]) + u16(length), _nullable(encode, b"\xff\xff"))

@@ -30,25 +30,25 @@ TEXT_NULL = b"\x00"
 # Text pointer and timestamp of text/ntext/image values; clients only echo them back.
 TEXT_PTR = b"\x10" + b"\x00" * 16 + b"\x00" * 8
 
-_u8 = struct.Struct("<B").pack
-_u16 = struct.Struct("<H").pack
-_u32 = struct.Struct("<I").pack
+u8 = struct.Struct("<B").pack
+u16 = struct.Struct("<H").pack
+u32 = struct.Struct("<I").pack
 _BASE_1900 = dt.date(1900, 1, 1)
 
 # 38-digit decimals need more than the default 28 digits of context precision.
 _WIDE = decimal.Context(prec=80)
 
 
-def _us_varchar(text: str) -> bytes:
+def us_varchar(text: str) -> bytes:
     data = text.encode("utf-16-le")
-    return _u16(len(data) // 2) + data
+    return u16(len(data) // 2) + data
 
 
 # ---------------------------------------------------------------------------------------------
 # Value coercion
 # ---------------------------------------------------------------------------------------------
 
-def _to_int(value: Any) -> int:
+def to_int(value: Any) -> int:
     if isinstance(value, (bytes, bytearray)):
         return int.from_bytes(value, "little", signed=True)
     if isinstance(value, str):
@@ -57,7 +57,7 @@ def _to_int(value: Any) -> int:
     return int(value)
 
 
-def _to_decimal(value: Any) -> decimal.Decimal:
+def to_decimal(value: Any) -> decimal.Decimal:
     if isinstance(value, decimal.Decimal):
         return value
     if isinstance(value, float):
@@ -65,7 +65,7 @@ def _to_decimal(value: Any) -> decimal.Decimal:
     return decimal.Decimal(str(value).strip() or "0")
 
 
-def _to_datetime(value: Any) -> dt.datetime:
+def to_datetime(value: Any) -> dt.datetime:
     if isinstance(value, dt.datetime):
         return value
     if isinstance(value, dt.date):
@@ -78,15 +78,15 @@ def _to_datetime(value: Any) -> dt.datetime:
     return dt.datetime.fromisoformat(text)
 
 
-def _to_time(value: Any) -> dt.time:
+def to_time(value: Any) -> dt.time:
     if isinstance(value, dt.time):
         return value
     if isinstance(value, dt.datetime):
         return value.timetz()
-    return _to_datetime(value).timetz()
+    return to_datetime(value).timetz()
 
 
-def _to_text(value: Any) -> str:
+def to_text(value: Any) -> str:
     if isinstance(value, str):
         return value
     if isinstance(value, (bytes, bytearray)):
@@ -96,15 +96,15 @@ def _to_text(value: Any) -> str:
     return str(value)
 
 
-def _to_bytes(value: Any) -> bytes:
+def to_bytes(value: Any) -> bytes:
     if isinstance(value, (bytes, bytearray, memoryview)):
         return bytes(value)
     if isinstance(value, uuid.UUID):
         return value.bytes_le
-    return _to_text(value).encode("utf-8")
+    return to_text(value).encode("utf-8")
 
 
-def _to_uuid(value: Any) -> uuid.UUID:
+def to_uuid(value: Any) -> uuid.UUID:
     if isinstance(value, uuid.UUID):
         return value
     if isinstance(value, (bytes, bytearray)) and len(value) == 16:
@@ -126,7 +126,7 @@ def _time_units(t: dt.time, scale: int) -> int:
     return (ticks + divisor // 2) // divisor
 
 
-def _time_bytes(t: dt.time, scale: int) -> tuple[bytes, int]:
+def time_bytes(t: dt.time, scale: int) -> tuple[bytes, int]:
     """Time of day in 10^-scale second units; also returns the day carry of rounding up."""
     units = _time_units(t, scale)
     per_day = 86400 * 10 ** scale
@@ -137,7 +137,7 @@ def _time_bytes(t: dt.time, scale: int) -> tuple[bytes, int]:
     return units.to_bytes(time_length(scale), "little"), carry
 
 
-def _date_bytes(d: dt.date, carry: int = 0) -> bytes:
+def date_bytes(d: dt.date, carry: int = 0) -> bytes:
     return (d.toordinal() - 1 + carry).to_bytes(3, "little")
 
 
@@ -165,8 +165,8 @@ def encode_smalldatetime_value(value: dt.datetime) -> bytes:
     return struct.pack("<HH", days, minutes)
 
 
-def _money_units(value: Any) -> int:
-    return int(_to_decimal(value).scaleb(4, _WIDE).to_integral_value(decimal.ROUND_HALF_UP, _WIDE))
+def money_units(value: Any) -> int:
+    return int(to_decimal(value).scaleb(4, _WIDE).to_integral_value(decimal.ROUND_HALF_UP, _WIDE))
 
 
 def decimal_length(precision: int) -> int:
@@ -174,7 +174,7 @@ def decimal_length(precision: int) -> int:
 
 
 def _scaled_integer(value: Any, scale: int) -> int:
-    scaled = (value if type(value) is decimal.Decimal else _to_decimal(value)).scaleb(scale, _WIDE)
+    scaled = (value if type(value) is decimal.Decimal else to_decimal(value)).scaleb(scale, _WIDE)
     whole = int(scaled)
     if whole != scaled:  # more digits than the scale keeps: round as SQL Server does
         whole = int(scaled.to_integral_value(decimal.ROUND_HALF_UP, _WIDE))
@@ -187,10 +187,10 @@ def encode_decimal_value(value: Any, precision: int, scale: int) -> bytes:
     size = decimal_length(precision) - 1
     while magnitude >= 1 << (8 * size) and size < 16:
         size += 4
-    return _u8(size + 1) + (b"\x01" if scaled >= 0 else b"\x00") + magnitude.to_bytes(size, "little")
+    return u8(size + 1) + (b"\x01" if scaled >= 0 else b"\x00") + magnitude.to_bytes(size, "little")
 
 
-def _decimal_encoder(precision: int, scale: int) -> Callable[[Any], bytes]:
+def decimal_encoder(precision: int, scale: int) -> Callable[[Any], bytes]:
     size = decimal_length(precision) - 1
     limit = 1 << (8 * size)
     positive, negative = bytes([size + 1, 1]), bytes([size + 1, 0])
@@ -208,14 +208,14 @@ def _decimal_encoder(precision: int, scale: int) -> Callable[[Any], bytes]:
     return encode
 
 
-def _pack_money(units: int) -> bytes:
+def pack_money(units: int) -> bytes:
     return struct.pack("<iI", units >> 32, units & 0xFFFFFFFF)
 
 
 _plp_head = struct.Struct("<QI").pack
 
 
-def _plp(data: bytes) -> bytes:
+def plp(data: bytes) -> bytes:
     """A whole value as one chunk: total length, chunk length, data, terminator."""
     if not data:
         return b"\x00" * 12
@@ -239,13 +239,13 @@ def encode_variant(value: Any) -> bytes:
     elif isinstance(value, dt.datetime):
         body = bytes([DATETIME, 0]) + encode_datetime_value(value.replace(tzinfo=None))
     elif isinstance(value, dt.date):
-        body = bytes([DATEN, 0]) + _date_bytes(value)
+        body = bytes([DATEN, 0]) + date_bytes(value)
     elif isinstance(value, uuid.UUID):
         body = bytes([GUID, 0]) + value.bytes_le
     elif isinstance(value, (bytes, bytearray)):
         data = bytes(value)[:8000]
-        body = bytes([BIGVARBIN, 2]) + _u16(8000) + data
+        body = bytes([BIGVARBIN, 2]) + u16(8000) + data
     else:
-        data = _to_text(value).encode("utf-16-le")[:8000]
-        body = bytes([NVARCHAR, 7]) + COLLATION + _u16(8000) + data
-    return _u32(len(body)) + body
+        data = to_text(value).encode("utf-16-le")[:8000]
+        body = bytes([NVARCHAR, 7]) + COLLATION + u16(8000) + data
+    return u32(len(body)) + body
