@@ -171,6 +171,24 @@ class DdlMixin:
             cat.add_object(cat.next_object_id(), schema, cname, "F",
                            "%s|%s|%s" % (",".join(cols), target, ",".join(tcols)), object_id)
         self._identity_trigger(cat, table, name, columns, object_id)
+        self._date_triggers(cat, table, columns, object_id)
+
+    def _date_triggers(self, cat, table: str, columns, object_id: int) -> None:
+        """Dates and times are kept in one text form, so that they compare as values."""
+        dates = [c for c in columns if c.type.name in ("date", "time", "datetime", "datetime2",
+                                                       "smalldatetime", "datetimeoffset")]
+        if not dates:
+            return
+        local_table = table.split(".", 1)[1]
+        sets = ", ".join("%s = tw_canon_%s(%s)" % (quote(c.name), "datetime" if c.type.name ==
+                                                   "datetime2" else c.type.name, quote(c.name))
+                         for c in dates)
+        for event, when in (("INSERT", "INSERT"), ("UPDATE", "UPDATE OF " + ", ".join(
+                quote(c.name) for c in dates))):
+            trigger = "%s.%s" % (cat.alias, quote("tw_dates_%s_%d" % (event.lower(), object_id)))
+            self.con.execute("CREATE TRIGGER %s AFTER %s ON %s BEGIN UPDATE %s SET %s WHERE "
+                             "rowid = NEW.rowid; END" % (trigger, when, local_table, local_table,
+                                                         sets))
 
     def _identity_trigger(self, cat, table: str, name: str, columns, object_id: int) -> None:
         idents = [(n, c) for n, c in enumerate(columns, 1) if c.identity is not None]

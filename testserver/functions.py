@@ -9,6 +9,7 @@ from __future__ import annotations
 import calendar
 import datetime as dt
 import decimal
+import functools
 import random
 import re
 import sqlite3
@@ -352,6 +353,45 @@ def register(con: sqlite3.Connection, session) -> None:
     fn("tw_format", 2, fmt)
     fn("tw_format", 3, fmt)
 
+    # LIKE with T-SQL's character classes ([a-c], [^a-c]); case-insensitive like the
+    # server's default collation
+    @functools.lru_cache(maxsize=256)
+    def compiled(pattern, escape):
+        return like_to_regex(pattern, escape)
+
+    def like(pattern, value, escape=None):
+        if pattern is None or value is None:
+            return None
+        if not isinstance(value, str):
+            value = sqltypes.to_python(sqltypes.SqlType("nvarchar", -1))(value)
+        return 1 if compiled(str(pattern), escape).match(value) else 0
+    fn("like", 2, like)
+    fn("like", 3, like)
+
+    def canonical(kind):
+        def conv(v):
+            if v is None or (isinstance(v, str) and v.startswith(sqltypes.EXACT)):
+                return v
+            try:
+                d = _dt(v)
+            except (ValueError, TypeError):
+                raise SqlError(241, "Conversion failed when converting date and/or time from "
+                                    "character string.")
+            if kind == "date":
+                return d.date().isoformat()
+            if kind == "time":
+                return d.time().isoformat()
+            if kind == "smalldatetime":
+                d = (d + dt.timedelta(seconds=30)).replace(second=0, microsecond=0)
+                return sqltypes.format_datetime(d.replace(tzinfo=None))
+            if kind == "datetimeoffset":
+                return sqltypes.to_sqlite(d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc))
+            return sqltypes.format_datetime(d.replace(tzinfo=None), 6 if d.microsecond % 1000
+                                            else 3)
+        return conv
+    for kind in ("date", "time", "datetime", "smalldatetime", "datetimeoffset"):
+        fn("tw_canon_" + kind, 1, canonical(kind))
+
     # CAST/CONVERT targets
     fn("tw_totext", 1, lambda v: None if v is None else
        sqltypes.to_python(sqltypes.SqlType("nvarchar", -1))(v))
@@ -404,12 +444,16 @@ def register(con: sqlite3.Connection, session) -> None:
     fn("tw_todatetime", 1, todate("datetime"))
 
 
-def like_to_regex(pattern: str) -> re.Pattern:
+def like_to_regex(pattern: str, escape: str | None = None) -> re.Pattern:
     """T-SQL LIKE pattern (%, _, [abc], [^a-c]) as a regular expression."""
     out = ["^"]
     i = 0
     while i < len(pattern):
         c = pattern[i]
+        if escape and c == escape and i + 1 < len(pattern):
+            out.append(re.escape(pattern[i + 1]))
+            i += 2
+            continue
         if c == "%":
             out.append(".*")
         elif c == "_":

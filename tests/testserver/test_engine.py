@@ -129,6 +129,9 @@ class QueryTest(EngineCase):
              "YEAR('2024-05-06')", [(dt.datetime(2024, 2, 29), 2, 2024)]),
             ("SELECT DISTINCT Name FROM Customers WHERE Name = 'anna novak'", [("Anna Novak",)]),
             ("SELECT x = 1, 2 AS y, 3 z", [(1, 2, 3)]),
+            ("SELECT COUNT(*) FROM Customers WHERE Name LIKE '[a-b]%' AND Name NOT LIKE 'B%'",
+             [(15,)]),
+            ("SELECT COUNT(*) FROM sales.Regions WHERE Name LIKE 'N_rth'", [(1,)]),
             ("WITH t AS (SELECT 1 AS n UNION ALL SELECT 2) SELECT SUM(n) FROM t", [(3,)]),
             ("SELECT COUNT(*) FROM Customers c WHERE EXISTS (SELECT 1 FROM Orders o "
              "WHERE o.CustomerID = c.CustomerID AND o.Amount > 990)", [(5,)]),
@@ -314,6 +317,11 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.rows("SELECT id, name FROM T ORDER BY id; "),
                          [(10, "a"), (15, "b"), (20, "c")])
         self.assertEqual(self.value("SELECT SCOPE_IDENTITY()"), 20)
+        self.run_sql("UPDATE T SET made = '2024-02-29T08:00:00' WHERE id = 10;"
+                     "UPDATE T SET made = '20240301' WHERE id = 15")
+        self.assertEqual(self.rows("SELECT id FROM T WHERE made >= '2024-02-29 08:00:00' AND "
+                                   "made < '2024-03-02' ORDER BY id"), [(10,), (15,)])
+        self.assertEqual(self.errors("UPDATE T SET made = 'soon' WHERE id = 10"), [241])
         self.assertEqual(self.errors("INSERT INTO T (name) VALUES ('a')"), [2627])
         self.run_sql("BEGIN TRAN; DELETE FROM T")
         self.assertEqual(self.value("SELECT @@TRANCOUNT"), 1)
