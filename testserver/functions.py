@@ -381,7 +381,7 @@ def register(con: sqlite3.Connection, session) -> None:
                 return d.date().isoformat()
             if kind == "time":
                 return d.time().isoformat()
-            if kind == "smalldatetime":
+            if kind == "smalldatetime" and d.year < 2079:
                 d = (d + dt.timedelta(seconds=30)).replace(second=0, microsecond=0)
                 return sqltypes.format_datetime(d.replace(tzinfo=None))
             if kind == "datetimeoffset":

@@ -382,7 +382,7 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
 
 
 def format_datetime(d: dt.datetime, digits: int = 3) -> str:
-    s = d.strftime("%Y-%m-%d %H:%M:%S")
+    s = "%04d-%02d-%02d %02d:%02d:%02d" % (d.year, d.month, d.day, d.hour, d.minute, d.second)
     if digits and d.microsecond:
         s += ("." + "%06d" % d.microsecond)[:digits + 1]
     return s
