@@ -24,6 +24,7 @@ NavLinkState linkState(const TDataSource *source)
     state.active = true;
     state.atBeginning = ds->recNo() <= 0;
     state.atEnd = ds->recNo() >= ds->recordCount() - 1;
+    state.empty = ds->recordCount() == 0;
     state.canModify = ds->canModify();
     state.editing = source->isEditing();
     return state;

@@ -56,8 +56,7 @@ TButtonSet navEnabledButtons(const NavLinkState &main, const NavLinkState &edit,
     on.set(nbRefresh);
 
     const bool modifiable = edit.active && edit.canModify;
-    const bool empty = edit.atBeginning && edit.atEnd;
-    on.set(nbDelete, modifiable && options.enableEdit && !options.editOnly && !empty);
+    on.set(nbDelete, modifiable && options.enableEdit && !options.editOnly && !edit.empty);
     on.set(nbInsert, modifiable && options.enableEdit && !options.editOnly);
     on.set(nbEdit, modifiable && options.enableEdit && !edit.editing);
     on.set(nbPost, modifiable && edit.editing);

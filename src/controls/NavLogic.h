@@ -30,6 +30,7 @@ struct NavLinkState
     bool active = false;    // bound to an open data set
     bool atBeginning = true;
     bool atEnd = true;
+    bool empty = true;      // no records (a single record is at both ends, yet not empty)
     bool canModify = false; // the data set accepts changes
     bool editing = false;   // in edit or insert mode
 };

@@ -32,6 +32,7 @@ NavLinkState at(const char *where, bool canModify, bool editing = false)
     const QByteArray w(where);
     s.atBeginning = w == "first" || w == "empty" || w == "only";
     s.atEnd = w == "last" || w == "empty" || w == "only";
+    s.empty = w == "empty";
     return s;
 }
 
@@ -63,6 +64,8 @@ private slots:
         QTest::newRow("live last") << at("last", true) << plain
                                    << "FIRST PRIOR INSERT DELETE EDIT REFRESH";
         QTest::newRow("live empty") << at("empty", true) << plain << "INSERT EDIT REFRESH";
+        QTest::newRow("live single row") << at("only", true) << plain
+                                         << "INSERT DELETE EDIT REFRESH";
         QTest::newRow("live middle editing") << at("middle", true, true) << plain
                                              << "FIRST PRIOR NEXT LAST INSERT DELETE POST CANCEL "
                                                 "REFRESH";
