@@ -11,6 +11,7 @@ import tsql_translate
 from errors import Cancelled
 from results import Done, EnvChange, Info, ResultSet, SqlError
 from tsql_lexer import IDENT, NUM, QIDENT, STATEMENT_WORDS, VAR, Statement, Token
+from tsql_lexer import tokenize as tokenize_sql
 from tsql_ops import KEYWORDS
 from tsql_translate import Translation, parse_type, split_commas, syntax_error, unsupported
 
@@ -170,6 +171,10 @@ class StatementsMixin:
             if w == "SELECT" and len(toks) > 2 and toks[1].kind == VAR and toks[2].is_op("="):
                 yield from self.assign_select(toks, in_proc)
                 return
+            into = _depth0_index(toks, "INTO") if w == "SELECT" else -1
+            if into > 0:
+                yield from self.select_into(toks, into, in_proc)
+                return
             yield from self.query(toks, in_proc)
             return
         if w in ("INSERT", "UPDATE", "DELETE"):
@@ -240,6 +245,36 @@ class StatementsMixin:
                            aborts_batch=True)
         return
         yield
+
+    def select_into(self, toks, into, in_proc):
+        """SELECT ... INTO new_table FROM ...: a table with the result's columns, then its rows."""
+        k = into + 1
+        parts = []
+        while k < len(toks) and toks[k].kind in (IDENT, QIDENT):
+            parts.append(toks[k].value)
+            k += 1
+            if k < len(toks) and toks[k].is_op("."):
+                k += 1
+            else:
+                break
+        if not parts:
+            raise syntax_error(toks[k] if k < len(toks) else toks[-1])
+        select = toks[:into] + toks[k:]
+        columns, _, _ = self.describe(self.translate(select))
+        defs = []
+        for c in columns:
+            if not c.name:
+                raise SqlError(1038, "An object or column name is missing or empty. For SELECT "
+                                     "INTO statements, verify each column has a name.", 15,
+                               aborts_batch=True)
+            t = sqltypes.type_of_column(c)
+            defs.append("%s %s%s" % (tsql_translate.bracket(c.name), t,
+                                     "" if c.nullable else " NOT NULL"))
+        name = ".".join(tsql_translate.bracket(p) for p in parts)
+        create = tokenize_sql("CREATE TABLE %s (%s)" % (name, ", ".join(defs)))
+        yield from self.dispatch(Statement(create), in_proc)
+        insert = tokenize_sql("INSERT INTO %s " % name) + select
+        yield from self.dml(self.translate(insert), in_proc)
 
     def assign_select(self, toks, in_proc):
         """SELECT @a = expr, @b = expr [FROM ...]: the last row's values go to the variables."""
@@ -429,6 +464,18 @@ class StatementsMixin:
             raise Cancelled()
         return
         yield
+
+
+def _depth0_index(toks: list[Token], word: str) -> int:
+    depth = 0
+    for k, t in enumerate(toks):
+        if t.is_op("("):
+            depth += 1
+        elif t.is_op(")"):
+            depth -= 1
+        elif depth == 0 and t.is_kw(word):
+            return k
+    return -1
 
 
 def _format_message(msg: str, args: list) -> str:

@@ -56,6 +56,11 @@ def quote(name: str) -> str:
     return "`" + name.replace("`", "``") + "`"
 
 
+def bracket(name: str) -> str:
+    """A T-SQL [bracketed] identifier."""
+    return "[" + name.replace("]", "]]") + "]"
+
+
 def sql_literal(v: Any) -> str:
     if v is None:
         return "NULL"
@@ -353,7 +358,7 @@ class _Emitter:
         if u == "INTO":
             if lvl.clause == "SELECT" or (self.head == "SELECT" and len(self.levels) == 1 and
                                           self.depth0_select_seen):
-                raise unsupported("SELECT INTO")
+                raise unsupported("SELECT INTO here")
             self.emit("INTO")
             self.expect_table = True
             lvl.clause = "INTO"

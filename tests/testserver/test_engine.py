@@ -330,6 +330,12 @@ class ScriptTest(EngineCase):
         self.run_sql("SET IDENTITY_INSERT T ON; INSERT INTO T (id, name) VALUES (100, 'x');"
                      "SET IDENTITY_INSERT T OFF; INSERT INTO T (name) VALUES ('y')")
         self.assertEqual(self.value("SELECT MAX(id) FROM T"), 105)
+        self.assertEqual(self.errors("SELECT id, name + '!' AS shout INTO #copy FROM T "
+                                     "WHERE id < 20"), [])
+        copy = self.results("SELECT * FROM #copy ORDER BY id")[0]
+        self.assertEqual([(c.name, c.type, c.length) for c in copy.columns],
+                         [("id", "int", 0), ("shout", "varchar", 11)])
+        self.assertEqual(copy.rows, [(10, "a!"), (15, "b!")])
         self.run_sql("CREATE VIEW dbo.V AS SELECT name FROM T WHERE id < 20")
         self.assertEqual(self.rows("SELECT * FROM V ORDER BY name"), [("a",), ("b",)])
         self.assertEqual(self.errors("DROP VIEW V; DROP TABLE T; SELECT * FROM T"), [208])
