@@ -28,10 +28,17 @@ bool comparable(const Field &f)
     }
 }
 
-// WHERE clause that finds the row with the given original values.
-QString whereClause(const ResultSource &source, const QList<QVariant> &original, BatchStatement &st)
+// WHERE clause that finds the row with the given original values: by its key, plus the original
+// values of the columns an update changes, so that a change made meanwhile by someone else is
+// not overwritten unseen; without a key by every comparable column.
+QString whereClause(const ResultSource &source, const QList<QVariant> &original, BatchStatement &st,
+                    const QList<int> &changed = {})
 {
     QList<int> identity = source.keyColumns;
+    if (!identity.isEmpty())
+        for (int c : changed)
+            if (!identity.contains(c) && comparable(source.fields.at(c)))
+                identity.append(c);
     if (identity.isEmpty())
         for (int c = 0; c < static_cast<int>(source.fields.size()); ++c)
             if (comparable(source.fields.at(c)))
@@ -85,7 +92,8 @@ BatchStatement updateStatement(const ResultSource &source, const QList<QVariant>
         return {};
     st.sql = QStringLiteral("UPDATE ") + qualifiedTableName(source) + QStringLiteral(" SET ")
              + sets.join(QLatin1String(", "));
-    st.sql += whereClause(source, original, st);
+    const QList<int> changed = st.columns;
+    st.sql += whereClause(source, original, st, changed);
     return st;
 }
 

@@ -20,8 +20,9 @@ struct BatchStatement
 };
 
 // Statement builders. original/current are the row's values by field; NULL is an invalid
-// QVariant. The row is found by the source's key columns, or when the key is not all in the
-// result by every comparable column (text, ntext, image, xml, float, real and (max) columns
+// QVariant. The row is found by the source's key columns (for an update also by the original
+// values of the columns it changes), or when the key is not all in the result by every comparable
+// column (text, ntext, image, xml, float, real and (max) columns
 // cannot be compared), with IS NULL for NULLs. Throw DbError when nothing can identify a row.
 BatchStatement updateStatement(const ResultSource &source, const QList<QVariant> &original,
                                const QList<QVariant> &current); // empty when nothing changed

@@ -206,6 +206,7 @@ bool DataSet::openIfRows()
     } else {
         d->source = describeResultSource(d->connection, sql, d->fields);
         d->readOnlyReason = d->source.readOnlyReason;
+        d->fields = d->source.fields; // with their source columns, keys and read-only flags
     }
     d->active = true;
     d->state = DataSetState::Browse;

@@ -1,0 +1,315 @@
+#include "common/TestServer.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/DbError.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace db;
+
+// Editing in the client copy and sending the changes with updateBatch(), checked through a
+// second connection: keyed and keyless tables, refusals that keep the changes pending, results
+// that cannot be edited.
+class TestBatchUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void editInsertDeleteOnKeyedTable();
+    void keylessTableFindsRowsByAllValues();
+    void duplicateRowsRefusedAndKeptPending();
+    void concurrentChangeRefused_data();
+    void concurrentChangeRefused();
+    void identityColumnIsReadOnly();
+    void cancelBatchRestores();
+    void notUpdatableResults_data();
+    void notUpdatableResults();
+    void readOnlyLockRefusesChanges();
+
+private:
+    void exec(const QString &sql);
+    QStringList rows(const QString &sql); // through the second connection, "a|b" per row
+    void openEditable(DataSet &set, const QString &sql);
+
+    Connection m_connection;
+    Connection m_other; // someone else
+    QString m_keyed, m_nokey, m_ident;
+};
+
+void TestBatchUpdate::exec(const QString &sql)
+{
+    DataSet q(&m_other);
+    q.setCommandText(sql);
+    q.execute();
+}
+
+QStringList TestBatchUpdate::rows(const QString &sql)
+{
+    DataSet q(&m_other);
+    q.setCommandText(sql);
+    q.open();
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            values.append(q.isNull(r, c) ? QStringLiteral("NULL") : q.value(r, c).toString());
+        out.append(values.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+void TestBatchUpdate::openEditable(DataSet &set, const QString &sql)
+{
+    set.setConnection(&m_connection);
+    set.setLockType(LockType::BatchOptimistic);
+    set.setCommandText(sql);
+    set.open();
+    QVERIFY2(set.canModify(), qPrintable(set.readOnlyReason()));
+    QCOMPARE(set.readOnlyReason(), QString());
+}
+
+void TestBatchUpdate::initTestCase()
+{
+    m_connection.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
+    m_other.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
+    const qint64 pid = QCoreApplication::applicationPid();
+    m_keyed = QStringLiteral("dal_keyed_%1").arg(pid);
+    m_nokey = QStringLiteral("dal_nokey_%1").arg(pid);
+    m_ident = QStringLiteral("dal_ident_%1").arg(pid);
+}
+
+void TestBatchUpdate::init()
+{
+    // Fresh tables for every test: each starts from the same rows.
+    for (const QString &t : {m_keyed, m_nokey, m_ident}) {
+        try {
+            exec(QStringLiteral("DROP TABLE dbo.%1").arg(t));
+        } catch (const DbError &) {
+        }
+    }
+    exec(QStringLiteral("CREATE TABLE dbo.%1 (id int NOT NULL PRIMARY KEY, name nvarchar(30) NULL, "
+                        "price decimal(10,2) NULL, born date NULL)").arg(m_keyed));
+    exec(QStringLiteral("INSERT INTO dbo.%1 VALUES (1, N'one', 1.50, '2001-01-01'), (2, N'two', NULL, NULL), "
+                        "(3, N'three', 3.00, '2003-03-03')").arg(m_keyed));
+    exec(QStringLiteral("CREATE TABLE dbo.%1 (name nvarchar(20) NULL, qty int NULL, note nvarchar(max) NULL)").arg(m_nokey));
+    exec(QStringLiteral("INSERT INTO dbo.%1 VALUES (N'apple', 1, N'x'), (N'apple', 1, N'y'), (N'pear', 2, NULL), "
+                        "(NULL, 3, NULL)").arg(m_nokey));
+    exec(QStringLiteral("CREATE TABLE dbo.%1 (id int IDENTITY(1,1) NOT NULL PRIMARY KEY, name nvarchar(30) NOT NULL)")
+             .arg(m_ident));
+}
+
+void TestBatchUpdate::cleanupTestCase()
+{
+    for (const QString &t : {m_keyed, m_nokey, m_ident})
+        exec(QStringLiteral("DROP TABLE dbo.%1").arg(t));
+}
+
+void TestBatchUpdate::editInsertDeleteOnKeyedTable()
+{
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT id, name, price, born FROM dbo.%1 ORDER BY id").arg(m_keyed));
+    QSignalSpy posted(&set, &DataSet::afterPost);
+    QSignalSpy deleted(&set, &DataSet::afterDelete);
+
+    set.first();
+    set.edit();
+    QCOMPARE(set.state(), DataSetState::Edit);
+    set.setValue(1, QStringLiteral("ONE; DROP TABLE x --'"));
+    set.setValue(2, QStringLiteral("9.25"));
+    set.post();
+    QCOMPARE(set.state(), DataSetState::Browse);
+    set.last();
+    set.deleteRecord();
+    QCOMPARE(set.recordCount(), 2);
+    set.append();
+    QCOMPARE(set.state(), DataSetState::Insert);
+    set.setValue(0, 4);
+    set.setValue(1, QStringLiteral("four"));
+    set.setValue(3, QDate(2004, 4, 4));
+    set.post();
+    QCOMPARE(posted.count(), 2);
+    QCOMPARE(deleted.count(), 1);
+    QVERIFY(set.hasPendingChanges());
+    QCOMPARE(set.recordCount(), 3);
+    QCOMPARE(set.asString(1), QStringLiteral("four"));
+
+    const QString check = QStringLiteral("SELECT id, name, price, born FROM dbo.%1 ORDER BY id").arg(m_keyed);
+    const QStringList before = rows(check);
+    QCOMPARE(before.size(), 3); // nothing sent yet
+    set.updateBatch();
+    QVERIFY(!set.hasPendingChanges());
+    QCOMPARE(rows(check), QStringList({"1|ONE; DROP TABLE x --'|9.2500|2001-01-01", "2|two|NULL|NULL",
+                                       "4|four|NULL|2004-04-04"}));
+
+    // The sent values are the new originals: a second round finds the changed row.
+    set.first();
+    set.setValue(1, QStringLiteral("uno"));
+    set.post();
+    set.updateBatch();
+    QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_keyed)), QStringList({"uno"}));
+}
+
+void TestBatchUpdate::keylessTableFindsRowsByAllValues()
+{
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT name, qty, note FROM dbo.%1").arg(m_nokey));
+    int pear = -1, nullName = -1;
+    for (int r = 0; r < set.recordCount(); ++r) {
+        if (set.value(r, 0).toString() == QLatin1String("pear"))
+            pear = r;
+        if (set.isNull(r, 0))
+            nullName = r;
+    }
+    QVERIFY(pear >= 0 && nullName >= 0);
+    set.setRecNo(pear);
+    set.setValue(1, 20);
+    set.post();
+    set.setRecNo(nullName); // found with IS NULL
+    set.setValue(1, 30);
+    set.post();
+    set.updateBatch();
+    QCOMPARE(rows(QStringLiteral("SELECT qty FROM dbo.%1 WHERE name = N'pear'").arg(m_nokey)), QStringList({"20"}));
+    QCOMPARE(rows(QStringLiteral("SELECT qty FROM dbo.%1 WHERE name IS NULL").arg(m_nokey)), QStringList({"30"}));
+}
+
+void TestBatchUpdate::duplicateRowsRefusedAndKeptPending()
+{
+    // The two apple rows differ only in an nvarchar(max) column, which cannot identify a row.
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT name, qty, note FROM dbo.%1 WHERE name = N'apple'").arg(m_nokey));
+    set.first();
+    set.setValue(1, 5);
+    set.post();
+    try {
+        set.updateBatch();
+        QFAIL("a change that hits two rows must be refused");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), QStringLiteral("The row is not unique: 2 rows would change."));
+    }
+    QVERIFY(set.hasPendingChanges());
+    QCOMPARE(set.value(0, 1), QVariant(5)); // nothing typed is lost
+    QCOMPARE(rows(QStringLiteral("SELECT qty FROM dbo.%1 WHERE name = N'apple'").arg(m_nokey)),
+             QStringList({"1", "1"})); // rolled back
+}
+
+void TestBatchUpdate::concurrentChangeRefused_data()
+{
+    QTest::addColumn<QString>("otherChange");
+    QTest::addColumn<bool>("deleteIt");
+    QTest::newRow("changed meanwhile") << "UPDATE dbo.%1 SET name = N'other' WHERE id = 2" << false;
+    QTest::newRow("deleted meanwhile") << "DELETE FROM dbo.%1 WHERE id = 2" << false;
+    QTest::newRow("deleting a row deleted meanwhile") << "DELETE FROM dbo.%1 WHERE id = 2" << true;
+}
+
+void TestBatchUpdate::concurrentChangeRefused()
+{
+    QFETCH(QString, otherChange);
+    QFETCH(bool, deleteIt);
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_keyed));
+    set.setRecNo(0);
+    set.setValue(1, QStringLiteral("first")); // a change that goes through on its own
+    set.post();
+    set.setRecNo(1);
+    if (deleteIt) {
+        set.deleteRecord();
+    } else {
+        set.setValue(1, QStringLiteral("mine"));
+        set.post();
+    }
+    exec(otherChange.arg(m_keyed));
+    try {
+        set.updateBatch();
+        QFAIL("the batch must be refused");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), QStringLiteral("The row was changed or deleted by someone else."));
+    }
+    QVERIFY(set.hasPendingChanges());
+    QCOMPARE(set.recordCount(), deleteIt ? 2 : 3);
+    QCOMPARE(set.value(0, 1).toString(), QStringLiteral("first"));
+    // The whole batch was rolled back, the change that did fit included.
+    QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_keyed)), QStringList({"one"}));
+}
+
+void TestBatchUpdate::identityColumnIsReadOnly()
+{
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1").arg(m_ident));
+    QVERIFY(set.field(0).readOnly);
+    QVERIFY(set.field(0).isKey);
+    QVERIFY(!set.field(1).readOnly);
+    QCOMPARE(set.field(1).baseTable, m_ident);
+    QCOMPARE(set.field(1).baseColumn, QStringLiteral("name"));
+    set.append();
+    QVERIFY_THROWS_EXCEPTION(DbError, set.setValue(0, 7));
+    set.setValue(1, QStringLiteral("auto"));
+    set.post();
+    set.updateBatch();
+    QCOMPARE(rows(QStringLiteral("SELECT id, name FROM dbo.%1").arg(m_ident)), QStringList({"1|auto"}));
+}
+
+void TestBatchUpdate::cancelBatchRestores()
+{
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_keyed));
+    set.first();
+    set.setValue(1, QStringLiteral("changed"));
+    set.post();
+    set.next();
+    set.deleteRecord();
+    set.insert();
+    set.setValue(0, 10);
+    set.cancelEdit(); // the inserted row goes away again
+    QCOMPARE(set.recordCount(), 2);
+    set.cancelBatch();
+    QVERIFY(!set.hasPendingChanges());
+    QCOMPARE(set.recordCount(), 3);
+    QCOMPARE(set.value(0, 1).toString(), QStringLiteral("one"));
+    QCOMPARE(set.value(1, 1).toString(), QStringLiteral("two"));
+    QVERIFY_THROWS_EXCEPTION(DbError, set.setValue(0, QStringLiteral("not a number")));
+}
+
+void TestBatchUpdate::notUpdatableResults_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("join") << "SELECT c.Name, o.Amount FROM dbo.Customers c JOIN dbo.Orders o "
+                             "ON o.CustomerID = c.CustomerID";
+    QTest::newRow("expressions only") << "SELECT 1 + 1 AS two, N'x' AS x";
+}
+
+void TestBatchUpdate::notUpdatableResults()
+{
+    QFETCH(QString, sql);
+    DataSet set(&m_connection);
+    set.setLockType(LockType::BatchOptimistic);
+    set.setCommandText(sql);
+    set.open();
+    QVERIFY(!set.canModify());
+    QVERIFY(!set.readOnlyReason().isEmpty());
+    try {
+        set.edit();
+        QFAIL("edit must be refused");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), set.readOnlyReason());
+    }
+    QCOMPARE(set.state(), DataSetState::Browse);
+}
+
+void TestBatchUpdate::readOnlyLockRefusesChanges()
+{
+    DataSet set(&m_connection);
+    set.setCommandText(QStringLiteral("SELECT id, name FROM dbo.%1").arg(m_keyed));
+    QCOMPARE(set.lockType(), LockType::ReadOnly);
+    set.open();
+    QVERIFY_THROWS_EXCEPTION(DbError, set.setLockType(LockType::BatchOptimistic)); // only while closed
+    QVERIFY(!set.canModify());
+    QVERIFY_THROWS_EXCEPTION(DbError, set.edit());
+    QVERIFY_THROWS_EXCEPTION(DbError, set.deleteRecord());
+    QVERIFY_THROWS_EXCEPTION(DbError, set.append());
+}
+
+QTEST_GUILESS_MAIN(TestBatchUpdate)
+#include "tst_batchupdate.moc"
