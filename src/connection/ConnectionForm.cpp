@@ -12,6 +12,7 @@
 #include "ui_ConnectionForm.h"
 
 #include <QApplication>
+#include <QShowEvent>
 #include <QScopeGuard>
 
 namespace cs = connection::ConnectionStrings;
@@ -57,6 +58,15 @@ void TConnectionForm::resizeEvent(QResizeEvent *event)
     QRect panel = ui->PleaseWaitPanel->geometry();
     panel.moveCenter(rect().center());
     ui->PleaseWaitPanel->setGeometry(panel);
+}
+
+void TConnectionForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous()) // the window coming back from being minimised
+        return;
+    m_fieldsAtOpen = m_controller->settings;
+    m_haveFieldsAtOpen = true;
 }
 
 void TConnectionForm::ShowLoginFields()
@@ -181,6 +191,8 @@ void TConnectionForm::ExitConnectionFormBtnClick()
 
 void TConnectionForm::CancelBtnClick()
 {
+    if (m_haveFieldsAtOpen)
+        m_controller->settings = m_fieldsAtOpen;
     m_controller->handOffMemo()->setPlainText(m_controller->FConnectionStr);
     selectInstanceEntry();
     m_controller->ChangeConnection();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/BackendSettings.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -42,6 +44,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void selectInstanceEntry();
@@ -50,4 +53,9 @@ private:
     ConnectionController *m_controller;
     QComboBox *m_instanceNames;
     Discovery m_discovery;
+    // The connection fields as they were when the panel was opened: choosing or testing a server
+    // overwrites them, and cancelling must not leave them pointing at a server that is not
+    // connected (a later database switch would go there).
+    connection::BackendSettings m_fieldsAtOpen;
+    bool m_haveFieldsAtOpen = false;
 };
