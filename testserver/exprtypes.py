@@ -231,11 +231,11 @@ def _function(name: str, args: list[Token], lookup: ColumnLookup) -> Optional[Sq
     if name in ("CONVERT", "TRY_CONVERT") and parts:
         return parse_type(parts[0], cast=True)
     name = (_RENAMES.get(name) or _DATEPART_FUNCS.get(name) or name).upper()
-    if name in ("TW_ADD", "TW_DIV", "TW_MOD") and len(parts) == 2:
+    if name in ("TW_ADD", "TW_SUB", "TW_DIV", "TW_MOD") and len(parts) == 2:
         a, b = infer(parts[0], lookup), infer(parts[1], lookup)
         if a is None or b is None:
             return None
-        return combine({"TW_ADD": "+", "TW_DIV": "/", "TW_MOD": "%"}[name], a, b)
+        return combine({"TW_ADD": "+", "TW_SUB": "-", "TW_DIV": "/", "TW_MOD": "%"}[name], a, b)
     if name in _FIXED:
         return _FIXED[name]
     if name == "COUNT" or name == "COUNT_BIG":

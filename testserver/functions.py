@@ -62,6 +62,14 @@ def _num(v):
     return v
 
 
+def _numeric_text(s: str) -> bool:
+    try:
+        float(s.lstrip(sqltypes.EXACT))
+        return True
+    except ValueError:
+        return False
+
+
 def register(con: sqlite3.Connection, session) -> None:
     def guard(f):
         def call(*args):
@@ -78,14 +86,45 @@ def register(con: sqlite3.Connection, session) -> None:
     def fn(name, nargs, f, deterministic=True):
         con.create_function(name, nargs, guard(f), deterministic=deterministic)
 
+    def shift_date(text, days):
+        """datetime + n: n days later, as SQL Server adds numbers to dates."""
+        try:
+            d = sqltypes.parse_datetime(text)
+        except (ValueError, TypeError):
+            return None
+        return _out(d + dt.timedelta(days=float(days)))
+
     def add(a, b):
+        ta, tb = type(a), type(b)
+        if ta is int and tb is int:
+            return a + b
         if a is None or b is None:
             return None
-        if isinstance(a, str) and isinstance(b, str):
+        if ta is str and tb is str:
             return a + b
-        if isinstance(a, bytes) and isinstance(b, bytes):
+        if ta is bytes and tb is bytes:
             return a + b
+        if ta is str and tb in (int, float) and not _numeric_text(a):
+            shifted = shift_date(a, b)
+            if shifted is not None:
+                return shifted
+        if tb is str and ta in (int, float) and not _numeric_text(b):
+            shifted = shift_date(b, a)
+            if shifted is not None:
+                return shifted
         return _num(a) + _num(b)
+
+    def sub(a, b):
+        ta, tb = type(a), type(b)
+        if ta is int and tb is int:
+            return a - b
+        if a is None or b is None:
+            return None
+        if ta is str and tb in (int, float) and not _numeric_text(a):
+            shifted = shift_date(a, -b)
+            if shifted is not None:
+                return shifted
+        return _num(a) - _num(b)
 
     def div(a, b):
         if a is None or b is None:
@@ -108,6 +147,7 @@ def register(con: sqlite3.Connection, session) -> None:
         return r if a >= 0 else -r
 
     fn("tw_add", 2, add)
+    fn("tw_sub", 2, sub)
     fn("tw_div", 2, div)
     fn("tw_mod", 2, mod)
 

@@ -1,9 +1,10 @@
 """Arithmetic operators whose SQLite meaning differs from T-SQL's.
 
-T-SQL's '+' joins strings and '/' and '%' raise "Divide by zero" where SQLite answers NULL. Before
-translation, every binary '+' whose operands are not both plain numbers becomes tw_add(a, b)
-('||' when one side is a string literal), and every '/' and '%' becomes tw_div(a, b) / tw_mod(a, b);
-those functions (registered by the session) decide at run time as SQL Server would.
+T-SQL's '+' joins strings, '+' and '-' with a date and a number move the date by days, and '/' and
+'%' raise "Divide by zero" where SQLite answers NULL. Before translation, every binary '+' and '-'
+whose operands are not both plain numbers becomes tw_add(a, b) / tw_sub(a, b) ('||' when both sides
+of '+' are string literals), and every '/' and '%' becomes tw_div(a, b) / tw_mod(a, b); those
+functions (registered by the session) decide at run time as SQL Server would.
 """
 from __future__ import annotations
 
@@ -160,14 +161,14 @@ def _segment(seg: list[tuple[str, list[Token]]]) -> list[Token]:
     plain = [len(t) == 1 and t[0][0] == "operand" and len(t[0][1]) == 1 for t in terms]
     for k, op in enumerate(add_ops):
         right = built[k + 1]
-        if op.text == "-":
-            expr = expr + [op] + right
-            continue
         left_kind = expr[0].kind if len(expr) == 1 else None
         right_kind = right[0].kind if plain[k + 1] else None
         if left_kind in _NUMERIC_KINDS and right_kind in _NUMERIC_KINDS:
             expr = expr + [op] + right
-        elif left_kind in _STRING_KINDS or right_kind in _STRING_KINDS:
+        elif op.text == "-":
+            expr = [_synthetic("tw_sub", op, IDENT), _synthetic("(", op)] + expr + \
+                   [_synthetic(",", op)] + right + [_synthetic(")", op)]
+        elif left_kind in _STRING_KINDS and right_kind in _STRING_KINDS:
             expr = expr + [_synthetic("||", op)] + right
         else:
             expr = [_synthetic("tw_add", op, IDENT), _synthetic("(", op)] + expr + \

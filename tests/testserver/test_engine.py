@@ -118,6 +118,9 @@ class QueryTest(EngineCase):
             ("SELECT Name + ' / ' + City FROM Customers WHERE CustomerID = 1",
              [("Anna Novak / Lyon",)]),
             ("SELECT 7 / 2, 7 % 3, 7.0 / 2, -7 / 2", [(3, 1, decimal.Decimal("3.500000"), -3)]),
+            ("SELECT '7' + 1, CAST('2024-02-28' AS datetime) + 1, "
+             "CAST('2024-03-01' AS datetime) - 1, 10 - 2 - 3",
+             [(8, dt.datetime(2024, 2, 29), dt.datetime(2024, 2, 29), 5)]),
             ("SELECT ISNULL(NULL, 5), LEN('ab  '), UPPER('q'), SUBSTRING('abcdef', 2, 3)",
              [(5, 2, "Q", "bcd")]),
             ("SELECT CHARINDEX('c', 'abc'), LEFT('abc', 2), RIGHT('abc', 2), REPLACE('aa', 'a', 'b')",
@@ -252,6 +255,7 @@ class ErrorTest(EngineCase):
             ("MERGE Customers AS t USING Orders AS s ON 1 = 0 WHEN MATCHED THEN DELETE;",
              [40001], False),
             ("COMMIT", [3902], False),
+            ("SELECT 1\nGO\nSELECT 'end'", [102], False),
         ]
         for sql, numbers, goes_on in cases:
             with self.subTest(sql=sql):
