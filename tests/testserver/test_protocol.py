@@ -458,22 +458,23 @@ class CancelTest(ServerCase):
 
 class ConnectionsTest(ServerCase):
     def test_second_connection_is_served_while_first_is_busy(self):
-        slow = self.connect()
-        errors = []
+        slow = self.connect().cursor()
+        outcome = []
 
         def wait():
             try:
-                slow.cursor().execute("WAITFOR DELAY '00:00:02'")
+                slow.execute("WAITFOR DELAY '00:00:30'")
+                outcome.append("finished")
             except pyodbc.Error as e:
-                errors.append(e)
+                outcome.append(e.args[0])  # SQLSTATE
         worker = threading.Thread(target=wait)
         worker.start()
-        time.sleep(0.2)
-        started = time.monotonic()
+        time.sleep(0.3)
         self.assertEqual(self.connect().cursor().execute("SELECT 14").fetchval(), 14)
-        self.assertLess(time.monotonic() - started, 1.5)
+        self.assertTrue(worker.is_alive())  # answered while the first connection still waits
+        slow.cancel()
         worker.join(10)
-        self.assertEqual(errors, [])
+        self.assertEqual(outcome, ["HY008"])  # operation cancelled
 
     def test_transactions_through_the_client(self):
         conn = self.connect(autocommit=False)
