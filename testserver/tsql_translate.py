@@ -160,6 +160,9 @@ _UNSUPPORTED_WORDS = {"MERGE": "MERGE", "PIVOT": "PIVOT", "UNPIVOT": "UNPIVOT", 
 # Words after which an identifier is not a table alias.
 _NOT_ALIAS = tsql_ops.KEYWORDS | {"NATURAL", "USING", "LIMIT", "GO", "MERGE", "PIVOT",
                                   "UNPIVOT", "OPTION", "FOR", "WINDOW", "CROSS", "OUTER"}
+_TABLE_HINTS = ("NOLOCK", "READUNCOMMITTED", "READCOMMITTED", "ROWLOCK", "PAGLOCK", "TABLOCK",
+                "TABLOCKX", "UPDLOCK", "HOLDLOCK", "XLOCK", "NOWAIT", "READPAST",
+                "SERIALIZABLE", "REPEATABLEREAD", "INDEX", "FORCESEEK", "FORCESCAN")
 _ITEM_END = {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT",
              "OPTION", "FOR"}
 
@@ -655,11 +658,20 @@ class _Emitter:
         if not parts:
             raise syntax_error(self.t[i])
         if self.peek(j) is not None and self.peek(j).is_op("(") and self.head != "INSERT":
+            hint = self.peek(j + 1)
+            if hint is not None and hint.is_kw(*_TABLE_HINTS):
+                return self._table_rest(j, self.ctx.resolve_table(parts, written), True)
             raise unsupported("table-valued function %s" % written)
         if len(parts) == 1 and parts[0].lower() in self.ctes:
             ref = TableRef("", "", parts[0], quote(parts[0]), 0, "C")
         else:
             ref = self.ctx.resolve_table(parts, written)
+        return self._table_rest(j, ref, False)
+
+    def _table_rest(self, j: int, ref: TableRef, hinted: bool) -> int:
+        """After a table name: its alias and table hints; records the statement's target."""
+        if hinted:                      # FROM t (NOLOCK)
+            j = self.match(j) + 1
         self.emit(ref.sql)
         alias = None
         t = self.peek(j)
@@ -694,6 +706,9 @@ class _Emitter:
         if t is not None and t.is_kw("WITH") and self.peek(j + 1) is not None and \
                 self.peek(j + 1).is_op("("):
             j = self.match(j + 1) + 1
+        elif t is not None and t.is_op("(") and self.peek(j + 1) is not None and \
+                self.peek(j + 1).is_kw(*_TABLE_HINTS):
+            j = self.match(j) + 1
         return j
 
 

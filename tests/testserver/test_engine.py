@@ -111,6 +111,7 @@ class QueryTest(EngineCase):
             ("SELECT dbo.Customers.CustomerID FROM dbo.Customers WHERE CustomerID = 7", [(7,)]),
             ("SELECT c.Name FROM Customers AS c WITH (NOLOCK) WHERE c.CustomerID = 1",
              [("Anna Novak",)]),
+            ("SELECT COUNT(*) FROM Members (NOLOCK), Members m (NOLOCK)", [(4,)]),
             ("SELECT CustomerID FROM Customers ORDER BY CustomerID OFFSET 5 ROWS "
              "FETCH NEXT 2 ROWS ONLY", [(6,), (7,)]),
             ("SELECT COUNT(*) FROM VORN.dbo.Parts", [(5,)]),
