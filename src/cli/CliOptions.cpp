@@ -17,6 +17,7 @@ QString usageText()
         "  --results       with --live: open every batch as returning rows\n"
         "  --read-only     run the text as the program's read-only mode: one SELECT only\n"
         "  --locale NAME   format dates and numbers for a locale such as de_DE (default: C)\n"
+        "  --bench         open the query and report rows, time and memory instead of the rows\n"
         "  -h, --help      show this text\n"
         "Rows are printed one per line, values separated by tabs, header line first.\n");
 }
@@ -61,6 +62,8 @@ ParseResult parseArguments(const QStringList &arguments)
             o.readOnly = true;
         else if (arg == QLatin1String("--results"))
             o.results = true;
+        else if (arg == QLatin1String("--bench"))
+            o.bench = true;
         else if (arg == QLatin1String("--describe"))
             setAction(CliAction::Describe, arg);
         else if (arg == QLatin1String("--databases"))

@@ -21,6 +21,7 @@ struct CliOptions
     bool live = false;
     bool readOnly = false;
     bool results = false;
+    bool bench = false; // --bench: time and memory of opening the query instead of its rows
 };
 
 struct ParseResult

@@ -1,5 +1,7 @@
 #include "cli/CliRunner.h"
 
+#include "cli/Benchmark.h"
+
 #include "connection/BackendSettings.h"
 #include "connection/ConnectionStrings.h"
 #include "core/ValueText.h"
@@ -140,6 +142,10 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
         }
         db::DataSet set(&connection);
         set.setCommandText(commandText(o));
+        if (o.bench) {
+            runBenchmark(set, out);
+            return 0;
+        }
         if (!set.openIfRows())
             return 0; // a command without rows has run
         if (o.action == CliAction::Describe)
