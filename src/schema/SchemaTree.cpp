@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScopeGuard>
 
 namespace schema {
@@ -20,12 +21,22 @@ SchemaTree::SchemaTree(TXTreeView *tree, db::Connection *adoDatabase1, db::DataS
     : QObject(parent), TreeView1(tree), ADODatabase1(adoDatabase1), ADOQuery1(adoQuery1),
       SpUsers(spUsers), m_host(host)
 {
-    // Any click, also one that lands beside the items, acts on the selected node.
-    connect(TreeView1, &QTreeWidget::itemClicked, this,
-            [this] { app::guarded([this] { TreeView1Click(); }); });
+    // Any click, also one beside the items or on an expand arrow, acts on the selected node.
+    TreeView1->viewport()->installEventFilter(this);
     connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
         app::guarded([this, node] { TreeView1Expanding(node); });
     });
+}
+
+bool SchemaTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // After the view has handled the release (selection, tick box), not before.
+        QMetaObject::invokeMethod(this, [this] { app::guarded([this] { TreeView1Click(); }); },
+                                  Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SchemaTree::switchIfNeeded(const QString &database)

@@ -55,6 +55,9 @@ public:
     QStringList ViewList;
     QStringList UserList;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void switchIfNeeded(const QString &database);
     void loadFields(QTreeWidgetItem *node);

@@ -61,6 +61,7 @@ private slots:
     void secondClickDoesNotQueryAgain();
     void tableOfOtherDatabaseSwitchesFirst();
     void groupClickSwitchesToItsDatabase();
+    void clickBesideItemsActsOnSelectedNode();
     void reExpandingResetsTicks();
     void captureCopiesFieldDetails();
     void unknownTableIsMarkedAndNotRetried();
@@ -161,6 +162,7 @@ void tst_SchemaTree::click(QTreeWidgetItem *item)
 {
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QCoreApplication::processEvents(); // the click is handled once the view is done with it
 }
 
 QTreeWidgetItem *tst_SchemaTree::expandAndFind(const QString &db, int group, const QString &text)
@@ -289,6 +291,17 @@ void tst_SchemaTree::groupClickSwitchesToItsDatabase()
     click(database("Shop"));
     QCOMPARE(host->switches.size(), 2); // already current: no switch
     click(vorn);
+    QCOMPARE(host->switches.last(), QString("VORN"));
+}
+
+void tst_SchemaTree::clickBesideItemsActsOnSelectedNode()
+{
+    database("Shop")->setExpanded(true);
+    tree->setCurrentItem(database("VORN"));
+    const int hides = host->indicatorHides;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(200, tree->viewport()->height() - 5));
+    QCoreApplication::processEvents();
+    QCOMPARE(host->indicatorHides, hides + 1);
     QCOMPARE(host->switches.last(), QString("VORN"));
 }
 
