@@ -150,6 +150,7 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
         self.prepared: dict[int, tuple[str, str]] = {}
         self._next_handle = 1
         self._cancel = threading.Event()
+        self.open_results: list = []              # row generators of the current request
         functions.register(self.con, self)
         self.attach(database)
 
@@ -194,6 +195,7 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
 
     # -- the engine interface --
     def execute(self, sql: str, params: Optional[list[Param]] = None) -> Iterator:
+        self.close_results()
         self._cancel.clear()
         self.scopes = [{}]
         if params:
@@ -225,6 +227,7 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
                 return
 
     def call(self, proc: str, params: list[Param]) -> Iterator:
+        self.close_results()
         self._cancel.clear()
         try:
             yield from self.rpc(proc, params)

@@ -161,7 +161,9 @@ class QueryMixin:
                 columns[i] = sqltypes.column(columns[i].name, t, nullable=True, writable=False)
                 convs[i] = _fast(t)
         state = [0]
-        yield ResultSet(columns, self._rows(cur, first, convs, state, tr))
+        rows = self._rows(cur, first, convs, state, tr)
+        self.open_results.append(rows)
+        yield ResultSet(columns, rows)
         self.rowcount = state[0]
         yield Done(None if self.nocount else state[0], in_proc)
 
@@ -196,6 +198,13 @@ class QueryMixin:
                 raise self.sqlerror(e, tr)
             except Cancelled:
                 return
+        finally:
+            cur.close()         # ends SQLite's read of this result at once
+
+    def close_results(self) -> None:
+        """Finish the results of the previous request that the client left unread."""
+        while self.open_results:
+            self.open_results.pop().close()
 
     def dml(self, tr: Translation, in_proc: bool = False) -> Iterator:
         if self.fmtonly:

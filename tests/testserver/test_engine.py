@@ -484,6 +484,17 @@ class CancelTest(EngineCase):
         self.assertFalse(any(isinstance(i, ResultSet) for i in items))
         self.assertEqual(self.value("SELECT 2"), 2)
 
+    def test_unread_rows_do_not_hold_an_old_snapshot(self):
+        other = _engine.login("sa", PASSWORD, "Shop")
+        self.addCleanup(other.close)
+        result = [i for i in self.s.execute("SELECT a.CustomerID FROM Customers a, Customers b")
+                  if isinstance(i, ResultSet)][0]
+        next(iter(result.rows))                        # the client reads one row and stops
+        collect(other.execute("UPDATE sales.Regions SET Manager = N'Di' WHERE RegionID = 3"))
+        self.assertEqual(self.errors("UPDATE sales.Regions SET Manager = NULL WHERE RegionID = 3"),
+                         [])
+        self.assertEqual(self.value("SELECT COUNT(*) FROM sales.Regions WHERE Manager IS NULL"), 1)
+
     def test_second_session_sees_committed_changes(self):
         other = _engine.login("sa", PASSWORD, "Shop")
         self.addCleanup(other.close)
