@@ -15,7 +15,7 @@ import storage
 import tsql_translate
 from results import SqlError
 from sqltypes import Origin, SqlType
-from tsql_lexer import IDENT, NUM, OP, QIDENT, STR, Token
+from tsql_lexer import IDENT, OP, QIDENT, Token
 from tsql_ops import _match
 from storage import quote
 from tsql_translate import (Translation, parse_type, split_commas, syntax_error,

@@ -16,10 +16,11 @@ from typing import Any, Iterator, Optional
 import functions
 import storage
 from catalog import CatalogMixin
+from catalog_procs import CatalogProcsMixin
 from ddl import DdlMixin
 from errors import Cancelled, TERMINATED, is_terminating, map_error
 from query import QueryMixin
-from results import Done, EnvChange, Error, Info, Param, SqlError
+from results import Done, Info, Param, SqlError
 from rpc import RpcMixin
 from statements import StatementsMixin
 from tsql_lexer import Statement, split_statements, tokenize
@@ -126,7 +127,7 @@ class Engine:
             return sorted(self.sessions.values(), key=lambda s: s.spid)
 
 
-class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, RpcMixin):
+class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, CatalogProcsMixin, RpcMixin):
     def __init__(self, engine: Engine, database: str, login: str, spid: int):
         self.engine = engine
         self.database = database

@@ -7,12 +7,10 @@ procedures are kept as their CREATE PROCEDURE text and run with their parameters
 from __future__ import annotations
 
 import re
-from typing import Any, Iterator, Optional
+from typing import Any, Iterator
 
 import sqltypes
-import tsql_translate
-from errors import Cancelled
-from results import Column, Done, Param, ResultSet, ReturnStatus, ReturnValue, SqlError
+from results import Column, Param, ResultSet, ReturnStatus, ReturnValue, SqlError
 from statements import _Return
 from tsql_lexer import IDENT, QIDENT, VAR, split_statements, tokenize
 from tsql_ops import _match

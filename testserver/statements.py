@@ -9,7 +9,7 @@ from typing import Iterator
 import sqltypes
 import tsql_translate
 from errors import Cancelled
-from results import Done, EnvChange, Info, ResultSet, SqlError
+from results import Done, EnvChange, Info, SqlError
 from tsql_lexer import IDENT, NUM, QIDENT, STATEMENT_WORDS, VAR, Statement, Token
 from tsql_lexer import tokenize as tokenize_sql
 from tsql_ops import KEYWORDS

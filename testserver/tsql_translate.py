@@ -26,7 +26,7 @@ This is the one place where T-SQL becomes SQLite. The rules:
 from __future__ import annotations
 
 from dataclasses import dataclass, field
-from typing import Any, Callable, Optional
+from typing import Any, Optional
 
 import sqltypes
 import tsql_ops
