@@ -34,24 +34,52 @@ QDateTime zeroDateTime()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 }
 
-QString shortDateFormat(const QLocale &locale)
+namespace {
+
+struct LocaleFormats
+{
+    QString date;
+    QString time;
+};
+
+LocaleFormats computeFormats(const QLocale &locale)
 {
     if (locale.language() == QLocale::C)
-        return QStringLiteral("yyyy-MM-dd");
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
+        return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
+    LocaleFormats f;
+    f.date = locale.dateFormat(QLocale::ShortFormat);
+    if (!f.date.contains(QLatin1String("yyyy")))
+        f.date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    // Time-zone names ("t", "tttt") mean nothing for a database value.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?"));
+    f.time = locale.timeFormat(QLocale::LongFormat);
+    f.time.remove(zone);
+    f.time = f.time.trimmed();
+    return f;
+}
+
+// Formats are asked for once per value of a large export: keep the last locale's.
+const LocaleFormats &formatsFor(const QLocale &locale)
+{
+    thread_local QLocale cachedLocale = QLocale::c();
+    thread_local LocaleFormats cached = computeFormats(QLocale::c());
+    if (!(locale == cachedLocale)) {
+        cachedLocale = locale;
+        cached = computeFormats(locale);
+    }
+    return cached;
+}
+
+} // namespace
+
+QString shortDateFormat(const QLocale &locale)
+{
+    return formatsFor(locale).date;
 }
 
 QString longTimeFormat(const QLocale &locale)
 {
-    if (locale.language() == QLocale::C)
-        return QStringLiteral("HH:mm:ss");
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    // Time-zone names ("t", "tttt") mean nothing for a database value.
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
-    return format.trimmed();
+    return formatsFor(locale).time;
 }
 
 QString floatText(double value, const QLocale &locale)
@@ -90,11 +118,15 @@ QString floatText(double value, const QLocale &locale)
 
 QString dateText(const QDate &date, const QLocale &locale)
 {
+    if (locale.language() == QLocale::C)
+        return date.toString(Qt::ISODate); // the same form, without parsing a format per value
     return locale.toString(date, shortDateFormat(locale));
 }
 
 QString timeText(const QTime &time, const QLocale &locale)
 {
+    if (locale.language() == QLocale::C)
+        return time.toString(Qt::ISODate);
     return locale.toString(time, longTimeFormat(locale));
 }
 

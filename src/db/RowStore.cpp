@@ -1,5 +1,6 @@
 #include "db/RowStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace db {
@@ -15,6 +16,8 @@ void RowStore::reserve(int rows)
 {
     for (Column &c : m_columns) {
         c.nulls.reserve(static_cast<size_t>(rows));
+        if (c.kind == Kind::Text)
+            c.wide.reserve(static_cast<size_t>(rows));
         if (c.kind == Kind::Number)
             c.numbers.reserve(static_cast<size_t>(rows));
         else if (c.kind == Kind::Float)
@@ -42,6 +45,7 @@ void RowStore::squeeze()
         c.heap.shrink_to_fit();
         c.ends.shrink_to_fit();
         c.nulls.shrink_to_fit();
+        c.wide.shrink_to_fit();
     }
 }
 
@@ -59,7 +63,11 @@ void RowStore::setNull(int column)
     switch (c.kind) {
     case Kind::Number: c.numbers.push_back(0); break;
     case Kind::Float: c.floats.push_back(0.0); break;
-    default: c.ends.push_back(c.heap.size()); break;
+    default:
+        c.ends.push_back(c.heap.size());
+        if (c.kind == Kind::Text)
+            c.wide.push_back(false);
+        break;
     }
 }
 
@@ -79,7 +87,20 @@ void RowStore::setFloat(int column, double value)
 
 void RowStore::setText(int column, const char16_t *text, qsizetype length)
 {
-    setBytes(column, reinterpret_cast<const char *>(text), length * 2);
+    const bool wide = std::any_of(text, text + length, [](char16_t ch) { return ch > 0xff; });
+    Column &c = start(column);
+    c.nulls.push_back(false);
+    c.wide.push_back(wide);
+    if (wide) {
+        const char *bytes = reinterpret_cast<const char *>(text);
+        c.heap.insert(c.heap.end(), bytes, bytes + length * 2);
+    } else {
+        const size_t at = c.heap.size();
+        c.heap.resize(at + static_cast<size_t>(length));
+        for (qsizetype i = 0; i < length; ++i)
+            c.heap[at + static_cast<size_t>(i)] = static_cast<char>(text[i]);
+    }
+    c.ends.push_back(c.heap.size());
 }
 
 void RowStore::setBytes(int column, const char *data, qsizetype length)
@@ -128,6 +149,8 @@ QString RowStore::text(int row, int column) const
     const Column &c = col(column);
     const size_t r = static_cast<size_t>(row);
     const quint64 begin = r == 0 ? 0 : c.ends[r - 1];
+    if (!c.wide[r])
+        return QString::fromLatin1(c.heap.data() + begin, static_cast<qsizetype>(c.ends[r] - begin));
     const qsizetype chars = static_cast<qsizetype>((c.ends[r] - begin) / 2);
     QString s(chars, Qt::Uninitialized);
     std::memcpy(s.data(), c.heap.data() + begin, static_cast<size_t>(chars) * 2);
@@ -140,7 +163,8 @@ qint64 RowStore::bytesUsed() const
     for (const Column &c : m_columns) {
         total += static_cast<qint64>(c.numbers.capacity() * sizeof(qint64)
                                      + c.floats.capacity() * sizeof(double) + c.heap.capacity()
-                                     + c.ends.capacity() * sizeof(quint64) + c.nulls.capacity() / 8);
+                                     + c.ends.capacity() * sizeof(quint64)
+                                     + (c.nulls.capacity() + c.wide.capacity()) / 8);
     }
     return total;
 }

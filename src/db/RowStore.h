@@ -9,7 +9,9 @@ namespace db {
 
 // Compact, append-only storage of result rows, one typed array per column: 8 bytes per number,
 // text and binary values packed into one buffer per column with an end offset per value, one
-// bit per value for NULL. No per-cell objects, so a million rows cost little more than their data.
+// bit per value for NULL. Text whose characters all fit in Latin-1 takes one byte per character
+// (one more bit per value says which form a value has). No per-cell objects, so a million rows
+// cost little more than their data.
 class RowStore
 {
 public:
@@ -50,6 +52,7 @@ private:
         std::vector<char> heap;       // Text (UTF-16) and Bytes
         std::vector<quint64> ends;    // end offset in heap per row
         std::vector<bool> nulls;
+        std::vector<bool> wide;       // Text: value stored as UTF-16, else Latin-1
         bool written = false;         // this row's value was set
     };
     const Column &col(int column) const { return m_columns[static_cast<size_t>(column)]; }
