@@ -13,7 +13,7 @@ import sqltypes
 import storage
 from results import SqlError
 from sysviews import SYSTEM_VIEWS
-from tsql_translate import TableRef
+from tsql_common import TableRef
 
 class CatalogMixin:
     # -- system views --

@@ -18,8 +18,8 @@ from sqltypes import Origin, SqlType
 from tsql_lexer import IDENT, OP, QIDENT, Token
 from tsql_ops import _match
 from storage import quote
-from tsql_translate import (Translation, parse_type, split_commas, syntax_error,
-                            type_token_count, unsupported)
+from tsql_common import (Translation, parse_type, split_commas, syntax_error,
+                         type_token_count, unsupported)
 
 
 @dataclass

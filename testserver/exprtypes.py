@@ -11,7 +11,8 @@ import sqltypes
 from sqltypes import SqlType
 from tsql_lexer import HEX, IDENT, NSTR, NUM, OP, QIDENT, STR, SYSVAR, VAR, Token
 from tsql_ops import _match, _match_case
-from tsql_translate import _DATEPART_FUNCS, _RENAMES, parse_type, split_commas
+from tsql_common import parse_type, split_commas
+from tsql_functions import _DATEPART_FUNCS, _RENAMES
 
 INT = SqlType("int")
 BIGINT = SqlType("bigint")

@@ -17,8 +17,8 @@ import tsql_translate
 from errors import Cancelled
 from results import Column, Done, ResultSet, SqlError
 from sqltypes import SqlType
+from tsql_common import Context, SelectItem, TableRef, Translation
 from tsql_lexer import IDENT, QIDENT, Token
-from tsql_translate import Context, SelectItem, TableRef, Translation
 
 
 class _SessionContext(Context):

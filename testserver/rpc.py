@@ -14,7 +14,7 @@ from results import Column, Param, ResultSet, ReturnStatus, ReturnValue, SqlErro
 from statements import _Return
 from tsql_lexer import IDENT, QIDENT, VAR, split_statements, tokenize
 from tsql_ops import _match
-from tsql_translate import parse_type, split_commas, syntax_error, type_token_count
+from tsql_common import parse_type, split_commas, syntax_error, type_token_count
 
 _DEFAULT = object()
 

@@ -7,13 +7,15 @@ import time
 from typing import Iterator
 
 import sqltypes
+import tsql_common
+import tsql_ops
 import tsql_translate
 from errors import Cancelled
 from results import Done, EnvChange, Info, SqlError
 from tsql_lexer import IDENT, NUM, QIDENT, STATEMENT_WORDS, VAR, Statement, Token
+from tsql_common import Translation, parse_type, split_commas, syntax_error, unsupported
 from tsql_lexer import tokenize as tokenize_sql
 from tsql_ops import KEYWORDS
-from tsql_translate import Translation, parse_type, split_commas, syntax_error, unsupported
 
 _IGNORED_SET = {
     "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS", "ANSI_NULL_DFLT_ON", "ARITHABORT",
@@ -268,9 +270,9 @@ class StatementsMixin:
                                      "INTO statements, verify each column has a name.", 15,
                                aborts_batch=True)
             t = sqltypes.type_of_column(c)
-            defs.append("%s %s%s" % (tsql_translate.bracket(c.name), t,
+            defs.append("%s %s%s" % (tsql_common.bracket(c.name), t,
                                      "" if c.nullable else " NOT NULL"))
-        name = ".".join(tsql_translate.bracket(p) for p in parts)
+        name = ".".join(tsql_common.bracket(p) for p in parts)
         create = tokenize_sql("CREATE TABLE %s (%s)" % (name, ", ".join(defs)))
         yield from self.dispatch(Statement(create), in_proc)
         insert = tokenize_sql("INSERT INTO %s " % name) + select
@@ -348,7 +350,7 @@ class StatementsMixin:
                 k += 1
             if k < len(part) and part[k].is_kw("TABLE"):
                 raise unsupported("table variables")
-            n = tsql_translate.type_token_count(part, k)
+            n = tsql_common.type_token_count(part, k)
             t = parse_type(part[k:k + n])
             scope = self.scopes[-1]
             scope[name.lower()] = None
@@ -372,7 +374,7 @@ class StatementsMixin:
     def st_raiserror(self, toks, in_proc):
         if len(toks) < 2 or not toks[1].is_op("("):
             raise syntax_error(toks[1] if len(toks) > 1 else toks[0])
-        close = tsql_translate.tsql_ops._match(toks, 1)
+        close = tsql_ops._match(toks, 1)
         args = self._message_args(split_commas(toks[2:close]))
         if len(args) < 3:
             raise SqlError(102, "Incorrect syntax near ')'.", 15, aborts_batch=True)
@@ -426,7 +428,7 @@ class StatementsMixin:
                                  "TRANSACTION.", 16, 1)
         if len(toks) >= 3 and toks[1].is_kw("TRAN", "TRANSACTION") and \
                 toks[2].kind in (IDENT, QIDENT) and toks[2].value.lower() in self.savepoints:
-            self.con.execute("ROLLBACK TO %s" % tsql_translate.quote(toks[2].value))
+            self.con.execute("ROLLBACK TO %s" % tsql_common.quote(toks[2].value))
             return
         self.trancount = 0
         self.savepoints = set()
@@ -443,7 +445,7 @@ class StatementsMixin:
             raise SqlError(628, "Cannot issue SAVE TRANSACTION when there is no active "
                                 "transaction.", 16, 1)
         self.savepoints = set(self.savepoints) | {toks[2].value.lower()}
-        self.con.execute("SAVEPOINT %s" % tsql_translate.quote(toks[2].value))
+        self.con.execute("SAVEPOINT %s" % tsql_common.quote(toks[2].value))
         return
         yield
 

@@ -25,134 +25,17 @@ This is the one place where T-SQL becomes SQLite. The rules:
 """
 from __future__ import annotations
 
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Any, Optional
 
 import sqltypes
 import tsql_ops
-from results import SqlError
+from tsql_common import (Context, SelectItem, TableRef, Translation, _cte_names, _item,
+                         _main_word, _Param, quote, sql_literal, syntax_error, unsupported)
+from tsql_functions import _NO_PAREN_FUNCS, FunctionsMixin
 from tsql_lexer import HEX, IDENT, NSTR, NUM, OP, QIDENT, STR, SYSVAR, VAR, Token
 
-UNSUPPORTED_CODE = 40001
 
-
-def unsupported(what: str) -> SqlError:
-    return SqlError(UNSUPPORTED_CODE, "The test server does not support '%s'." % what, 16,
-                    aborts_batch=True)
-
-
-def syntax_error(t: Optional[Token]) -> SqlError:
-    if t is None:
-        return SqlError(102, "Incorrect syntax near ')'.", 15, aborts_batch=True)
-    if t.kind == IDENT and t.upper in tsql_ops.KEYWORDS:
-        return SqlError(156, "Incorrect syntax near the keyword '%s'." % t.upper, 15,
-                        aborts_batch=True)
-    text = t.value if t.kind in (IDENT, QIDENT) else t.text
-    return SqlError(102, "Incorrect syntax near '%s'." % text, 15, aborts_batch=True)
-
-
-def quote(name: str) -> str:
-    """An identifier for SQLite; backticks, because SQLite reads an unknown "name" as a string."""
-    return "`" + name.replace("`", "``") + "`"
-
-
-def bracket(name: str) -> str:
-    """A T-SQL [bracketed] identifier."""
-    return "[" + name.replace("]", "]]") + "]"
-
-
-def sql_literal(v: Any) -> str:
-    if v is None:
-        return "NULL"
-    if isinstance(v, (int, float)):
-        return repr(v)
-    if isinstance(v, bytes):
-        return "X'%s'" % v.hex()
-    return "'" + str(v).replace("'", "''") + "'"
-
-
-@dataclass
-class TableRef:
-    database: str
-    schema: str
-    name: str
-    sql: str                   # how SQLite names it
-    object_id: int = 0
-    kind: str = "U"            # U table, V view, S system view, T temporary table
-
-    @property
-    def display(self) -> str:
-        return "%s.%s" % (self.schema, self.name)
-
-
-@dataclass
-class SelectItem:
-    tokens: list[Token]        # the expression, after operator rewriting
-    alias: Optional[str] = None
-    star: bool = False
-
-
-@dataclass
-class Translation:
-    pieces: list = field(default_factory=list)     # str, or _Param
-    params: list = field(default_factory=list)
-    items: list[SelectItem] = field(default_factory=list)
-    tables: dict = field(default_factory=dict)     # alias (lower) -> TableRef
-    target: Optional[TableRef] = None              # INSERT/UPDATE/DELETE target
-    insert_columns: list[str] = field(default_factory=list)
-    kind: str = ""
-    source_start: Optional[int] = None             # piece where an INSERT's rows begin
-
-    @property
-    def sql(self) -> str:
-        return "".join("?" if isinstance(p, _Param) else p for p in self.pieces)
-
-    @property
-    def probe_sql(self) -> str:
-        """The SQL with NULL for every parameter (views cannot hold parameters)."""
-        return "".join("NULL" if isinstance(p, _Param) else p for p in self.pieces)
-
-
-class _Param:
-    pass
-
-
-class Context:
-    """What translation needs from the session."""
-
-    def resolve_table(self, parts: list[str], written: str) -> TableRef:
-        raise NotImplementedError
-
-    def variable(self, name: str) -> Any:
-        raise NotImplementedError
-
-    def sysvar(self, name: str) -> Any:
-        raise NotImplementedError
-
-
-# Function names that map one to one.
-_RENAMES = {
-    "ISNULL": "ifnull", "LEN": "tw_len", "DATALENGTH": "tw_datalength", "SUBSTRING": "tw_substring",
-    "CHARINDEX": "tw_charindex", "LEFT": "tw_left", "RIGHT": "tw_right", "NEWID": "tw_newid",
-    "GETDATE": "tw_getdate", "SYSDATETIME": "tw_sysdatetime", "GETUTCDATE": "tw_getutcdate",
-    "SYSUTCDATETIME": "tw_sysutcdatetime", "SYSDATETIMEOFFSET": "tw_sysdatetimeoffset",
-    "YEAR": "tw_year", "MONTH": "tw_month", "DAY": "tw_day", "DB_NAME": "tw_db_name",
-    "DB_ID": "tw_db_id", "OBJECT_ID": "tw_object_id", "CONCAT": "tw_concat",
-    "REPLICATE": "tw_replicate", "SPACE": "tw_space", "REVERSE": "tw_reverse", "STR": "tw_str",
-    "COUNT_BIG": "count", "CEILING": "ceil", "SQUARE": "tw_square", "USER_NAME": "tw_user_name",
-    "SUSER_SNAME": "tw_suser_sname", "SUSER_NAME": "tw_suser_sname", "SCHEMA_NAME": "tw_schema_name",
-    "OBJECT_NAME": "tw_object_name", "SERVERPROPERTY": "tw_serverproperty", "ISNUMERIC": "tw_isnumeric",
-    "ISDATE": "tw_isdate", "RAND": "tw_rand", "FLOOR": "floor", "POWER": "pow", "LOG": "ln",
-    "LOG10": "log10", "ASCII": "unicode", "UNICODE": "unicode", "CHAR": "char", "NCHAR": "char",
-    "STUFF": "tw_stuff", "EOMONTH": "tw_eomonth", "SIGN": "sign", "ATN2": "atan2",
-    "DATEFROMPARTS": "tw_datefromparts", "FORMAT": "tw_format", "PATINDEX": "tw_patindex",
-    "SCOPE_IDENTITY": "tw_scope_identity", "IDENT_CURRENT": "tw_ident_current",
-    "ERROR_MESSAGE": "tw_error_message", "ERROR_NUMBER": "tw_error_number",
-}
-_DATEPART_FUNCS = {"DATEADD": "tw_dateadd", "DATEDIFF": "tw_datediff", "DATEPART": "tw_datepart",
-                   "DATENAME": "tw_datename", "DATEDIFF_BIG": "tw_datediff"}
-_NO_PAREN_FUNCS = {"CURRENT_TIMESTAMP": "tw_getdate()", "CURRENT_USER": "'dbo'",
-                   "SESSION_USER": "'dbo'", "SYSTEM_USER": "'sa'", "USER": "'dbo'"}
 _UNSUPPORTED_WORDS = {"MERGE": "MERGE", "PIVOT": "PIVOT", "UNPIVOT": "UNPIVOT", "APPLY": "APPLY",
                       "OUTPUT": "OUTPUT", "CONTAINS": "CONTAINS", "FREETEXT": "FREETEXT",
                       "OPENQUERY": "OPENQUERY", "OPENROWSET": "OPENROWSET",
@@ -190,7 +73,7 @@ def translate_expression(tokens: list[Token], ctx: Context, tr: Translation) -> 
     _Emitter(tsql_ops.rewrite(tokens), ctx, tr, expression=True).run()
 
 
-class _Emitter:
+class _Emitter(FunctionsMixin):
     def __init__(self, toks: list[Token], ctx: Context, tr: Translation, expression=False):
         self.t = toks
         self.ctx = ctx
@@ -228,6 +111,9 @@ class _Emitter:
     def mark_source(self) -> None:
         if self.head == "INSERT" and self.tr.source_start is None:
             self.tr.source_start = len(self.out)
+
+    def push_level(self) -> None:
+        self.levels.append(_Level())
 
     def emit_limit(self, sub: "Translation") -> None:
         self.out.append(" LIMIT ")
@@ -553,103 +439,6 @@ class _Emitter:
             parts = parts[-2:]
         self.emit(".".join("*" if p == "*" else quote(p) for p in parts))
         return j
-
-    def function(self, i: int, t: Token) -> int:
-        u = t.upper
-        j = self.match(i + 1)
-        if u in ("CAST", "TRY_CAST"):
-            return self.cast(i, j)
-        if u in ("CONVERT", "TRY_CONVERT"):
-            return self.convert(i, j)
-        if u in _DATEPART_FUNCS:
-            part = self.peek(i + 2)
-            if part is None or part.kind not in (IDENT, QIDENT, STR):
-                raise syntax_error(part)
-            self.emit(_DATEPART_FUNCS[u] + "(" + sql_literal(part.value.lower()))
-            self.levels.append(_Level())
-            return i + 3
-        if u in ("IIF", "COALESCE", "NULLIF", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM", "RTRIM",
-                 "TRIM", "REPLACE", "MIN", "MAX", "SUM", "AVG", "COUNT", "SQRT", "EXP", "PI",
-                 "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "DEGREES", "RADIANS",
-                 "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "LAG", "LEAD", "FIRST_VALUE",
-                 "LAST_VALUE", "EXISTS") or u.startswith("TW_"):
-            self.emit(t.value)
-            return i + 1
-        if u in _RENAMES:
-            self.emit(_RENAMES[u])
-            return i + 1
-        if u in ("STRING_AGG", "STRING_SPLIT", "OPENJSON", "JSON_VALUE", "CHOOSE", "TRANSLATE",
-                 "CHECKSUM", "HASHBYTES", "COMPRESS"):
-            raise unsupported(u)
-        raise SqlError(195, "'%s' is not a recognized built-in function name." % t.value, 15,
-                       aborts_batch=True)
-
-    def cast(self, i: int, j: int) -> int:
-        inner = self.t[i + 2:j]
-        depth = 0
-        k = None
-        for idx, x in enumerate(inner):
-            if x.is_op("("):
-                depth += 1
-            elif x.is_op(")"):
-                depth -= 1
-            elif depth == 0 and x.is_kw("AS"):
-                k = idx
-        if k is None:
-            raise syntax_error(self.t[j])
-        target = parse_type(inner[k + 1:], cast=True)
-        self._emit_cast(inner[:k], target)
-        return j + 1
-
-    def convert(self, i: int, j: int) -> int:
-        inner = self.t[i + 2:j]
-        parts = split_commas(inner)
-        if len(parts) < 2:
-            raise syntax_error(self.t[j])
-        target = parse_type(parts[0], cast=True)
-        self._emit_cast(parts[1], target, parts[2] if len(parts) > 2 else None)
-        return j + 1
-
-    def _emit_cast(self, expr: list[Token], target: sqltypes.SqlType, style=None) -> None:
-        sub = Translation()
-        translate_expression(expr, self.ctx, sub)
-        if sub.params:
-            self.tr.params.extend(sub.params)
-        body = sub.pieces
-        if target.name in ("decimal", "numeric"):
-            self.out.append(" round(CAST(")
-            self.out.extend(body)
-            self.out.append(" AS REAL), %d)" % target.scale)
-        elif target.name in ("money", "smallmoney"):
-            self.out.append(" round(CAST(")
-            self.out.extend(body)
-            self.out.append(" AS REAL), 4)")
-        elif target.name in sqltypes.DATE_TYPES:
-            fn = {"date": "tw_todate", "time": "tw_totime"}.get(target.name, "tw_todatetime")
-            self.out.append(" %s(" % fn)
-            self.out.extend(body)
-            self.out.append(")")
-        elif target.name == "bit":
-            self.out.append(" tw_tobit(")
-            self.out.extend(body)
-            self.out.append(")")
-        elif target.name in sqltypes.CHAR_TYPES and target.length > 0:
-            self.out.append(" substr(tw_totext(")
-            self.out.extend(body)
-            self.out.append("), 1, %d)" % target.length)
-        elif target.name in sqltypes.CHAR_TYPES:
-            self.out.append(" tw_totext(")
-            self.out.extend(body)
-            self.out.append(")")
-        elif target.name in sqltypes.INT_TYPES:
-            self.out.append(" tw_toint(")
-            self.out.extend(body)
-            self.out.append(")")
-        else:
-            self.out.append(" CAST(")
-            self.out.extend(body)
-            self.out.append(" AS %s)" % sqltypes.sqlite_cast_type(target))
-
     def table(self, i: int) -> int:
         t = self.t[i]
         if t.kind == IDENT and t.upper in tsql_ops.KEYWORDS:
@@ -710,98 +499,3 @@ class _Emitter:
                 self.peek(j + 1).is_kw(*_TABLE_HINTS):
             j = self.match(j) + 1
         return j
-
-
-def _main_word(toks: list[Token]) -> str:
-    """The verb of a WITH statement: the first SELECT/INSERT/UPDATE/DELETE after its CTEs."""
-    depth = 0
-    for t in toks[1:]:
-        if t.is_op("("):
-            depth += 1
-        elif t.is_op(")"):
-            depth -= 1
-        elif depth == 0 and t.kind == IDENT and t.upper in ("SELECT", "INSERT", "UPDATE",
-                                                             "DELETE"):
-            return t.upper
-    return "SELECT"
-
-
-def _cte_names(toks: list[Token]) -> set[str]:
-    """Names defined by WITH name [(columns)] AS (...), name AS (...)."""
-    names = set()
-    i = 1
-    while i < len(toks) and toks[i].kind in (IDENT, QIDENT):
-        names.add(toks[i].value.lower())
-        i += 1
-        if i < len(toks) and toks[i].is_op("("):
-            i = tsql_ops._match(toks, i) + 1
-        if i < len(toks) and toks[i].is_kw("AS"):
-            i += 1
-        if i < len(toks) and toks[i].is_op("("):
-            i = tsql_ops._match(toks, i) + 1
-        if i < len(toks) and toks[i].is_op(","):
-            i += 1
-            continue
-        break
-    return names
-
-
-def _item(toks: list[Token]) -> SelectItem:
-    """A select item: find its alias (expr AS a, expr a) and whether it is a star."""
-    if toks and toks[-1].is_op("*") and (len(toks) == 1 or toks[-2].is_op(".")):
-        return SelectItem(toks, None, True)
-    if len(toks) >= 3 and toks[-2].is_kw("AS") and toks[-1].kind in (IDENT, QIDENT, STR, NSTR):
-        return SelectItem(toks[:-2], toks[-1].value)
-    if len(toks) >= 2 and toks[-1].kind in (IDENT, QIDENT, STR) and \
-            not (toks[-1].kind == IDENT and toks[-1].upper in tsql_ops.KEYWORDS) and \
-            not toks[-2].is_op(".") and (toks[-2].kind != OP or toks[-2].text == ")") and \
-            not toks[-2].is_kw("CASE", "WHEN", "THEN", "ELSE", "AND", "OR", "NOT", "IS", "LIKE",
-                               "IN", "BETWEEN", "ESCAPE"):
-        return SelectItem(toks[:-1], toks[-1].value)
-    return SelectItem(toks)
-
-
-def split_commas(toks: list[Token]) -> list[list[Token]]:
-    parts: list[list[Token]] = [[]]
-    depth = 0
-    for t in toks:
-        if t.is_op("("):
-            depth += 1
-        elif t.is_op(")"):
-            depth -= 1
-        if depth == 0 and t.is_op(","):
-            parts.append([])
-        else:
-            parts[-1].append(t)
-    return parts if parts != [[]] else []
-
-
-def parse_type(toks: list[Token], cast: bool = False) -> sqltypes.SqlType:
-    """A type written as tokens: nvarchar(50), decimal(10, 2), varchar(max), sysname, ..."""
-    if not toks or toks[0].kind not in (IDENT, QIDENT):
-        raise syntax_error(toks[0] if toks else None)
-    name = toks[0].value
-    k = 1
-    if len(toks) > 1 and toks[1].kind == IDENT and name.lower() == "double" and \
-            toks[1].upper == "PRECISION":
-        name, k = "float", 2
-    if len(toks) > k + 1 and toks[k].is_op(".") and name.lower() in ("sys", "dbo"):
-        name, k = toks[k + 1].value, k + 2
-    args: list[str] = []
-    if len(toks) > k and toks[k].is_op("("):
-        for x in toks[k + 1:]:
-            if x.is_op(")"):
-                break
-            if x.kind in (NUM, IDENT):
-                args.append(x.text)
-    return sqltypes.make_type(name, args, in_cast=cast)
-
-
-def type_token_count(toks: list[Token], i: int) -> int:
-    """How many tokens the type starting at toks[i] takes."""
-    j = i + 1
-    if j < len(toks) and toks[j].is_kw("PRECISION"):
-        j += 1
-    if j < len(toks) and toks[j].is_op("("):
-        j = tsql_ops._match(toks, j) + 1
-    return j - i

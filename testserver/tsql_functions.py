@@ -1,0 +1,133 @@
+"""T-SQL built-in function calls in translation: names mapped to SQLite's or the session's tw_*
+functions, date parts passed as text, CAST and CONVERT to SQLite's storage classes."""
+from __future__ import annotations
+
+import sqltypes
+from results import SqlError
+from tsql_common import (Translation, parse_type, split_commas, sql_literal, syntax_error,
+                         unsupported)
+from tsql_lexer import IDENT, QIDENT, STR, Token
+
+_RENAMES = {
+    "ISNULL": "ifnull", "LEN": "tw_len", "DATALENGTH": "tw_datalength", "SUBSTRING": "tw_substring",
+    "CHARINDEX": "tw_charindex", "LEFT": "tw_left", "RIGHT": "tw_right", "NEWID": "tw_newid",
+    "GETDATE": "tw_getdate", "SYSDATETIME": "tw_sysdatetime", "GETUTCDATE": "tw_getutcdate",
+    "SYSUTCDATETIME": "tw_sysutcdatetime", "SYSDATETIMEOFFSET": "tw_sysdatetimeoffset",
+    "YEAR": "tw_year", "MONTH": "tw_month", "DAY": "tw_day", "DB_NAME": "tw_db_name",
+    "DB_ID": "tw_db_id", "OBJECT_ID": "tw_object_id", "CONCAT": "tw_concat",
+    "REPLICATE": "tw_replicate", "SPACE": "tw_space", "REVERSE": "tw_reverse", "STR": "tw_str",
+    "COUNT_BIG": "count", "CEILING": "ceil", "SQUARE": "tw_square", "USER_NAME": "tw_user_name",
+    "SUSER_SNAME": "tw_suser_sname", "SUSER_NAME": "tw_suser_sname", "SCHEMA_NAME": "tw_schema_name",
+    "OBJECT_NAME": "tw_object_name", "SERVERPROPERTY": "tw_serverproperty", "ISNUMERIC": "tw_isnumeric",
+    "ISDATE": "tw_isdate", "RAND": "tw_rand", "FLOOR": "floor", "POWER": "pow", "LOG": "ln",
+    "LOG10": "log10", "ASCII": "unicode", "UNICODE": "unicode", "CHAR": "char", "NCHAR": "char",
+    "STUFF": "tw_stuff", "EOMONTH": "tw_eomonth", "SIGN": "sign", "ATN2": "atan2",
+    "DATEFROMPARTS": "tw_datefromparts", "FORMAT": "tw_format", "PATINDEX": "tw_patindex",
+    "SCOPE_IDENTITY": "tw_scope_identity", "IDENT_CURRENT": "tw_ident_current",
+    "ERROR_MESSAGE": "tw_error_message", "ERROR_NUMBER": "tw_error_number",
+}
+_DATEPART_FUNCS = {"DATEADD": "tw_dateadd", "DATEDIFF": "tw_datediff", "DATEPART": "tw_datepart",
+                   "DATENAME": "tw_datename", "DATEDIFF_BIG": "tw_datediff"}
+_NO_PAREN_FUNCS = {"CURRENT_TIMESTAMP": "tw_getdate()", "CURRENT_USER": "'dbo'",
+                   "SESSION_USER": "'dbo'", "SYSTEM_USER": "'sa'", "USER": "'dbo'"}
+
+
+class FunctionsMixin:
+    """The function-call part of the translator (see tsql_translate._Emitter)."""
+
+    def function(self, i: int, t: Token) -> int:
+        u = t.upper
+        j = self.match(i + 1)
+        if u in ("CAST", "TRY_CAST"):
+            return self.cast(i, j)
+        if u in ("CONVERT", "TRY_CONVERT"):
+            return self.convert(i, j)
+        if u in _DATEPART_FUNCS:
+            part = self.peek(i + 2)
+            if part is None or part.kind not in (IDENT, QIDENT, STR):
+                raise syntax_error(part)
+            self.emit(_DATEPART_FUNCS[u] + "(" + sql_literal(part.value.lower()))
+            self.push_level()
+            return i + 3
+        if u in ("IIF", "COALESCE", "NULLIF", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM", "RTRIM",
+                 "TRIM", "REPLACE", "MIN", "MAX", "SUM", "AVG", "COUNT", "SQRT", "EXP", "PI",
+                 "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "DEGREES", "RADIANS",
+                 "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "LAG", "LEAD", "FIRST_VALUE",
+                 "LAST_VALUE", "EXISTS") or u.startswith("TW_"):
+            self.emit(t.value)
+            return i + 1
+        if u in _RENAMES:
+            self.emit(_RENAMES[u])
+            return i + 1
+        if u in ("STRING_AGG", "STRING_SPLIT", "OPENJSON", "JSON_VALUE", "CHOOSE", "TRANSLATE",
+                 "CHECKSUM", "HASHBYTES", "COMPRESS"):
+            raise unsupported(u)
+        raise SqlError(195, "'%s' is not a recognized built-in function name." % t.value, 15,
+                       aborts_batch=True)
+
+    def cast(self, i: int, j: int) -> int:
+        inner = self.t[i + 2:j]
+        depth = 0
+        k = None
+        for idx, x in enumerate(inner):
+            if x.is_op("("):
+                depth += 1
+            elif x.is_op(")"):
+                depth -= 1
+            elif depth == 0 and x.is_kw("AS"):
+                k = idx
+        if k is None:
+            raise syntax_error(self.t[j])
+        target = parse_type(inner[k + 1:], cast=True)
+        self._emit_cast(inner[:k], target)
+        return j + 1
+
+    def convert(self, i: int, j: int) -> int:
+        inner = self.t[i + 2:j]
+        parts = split_commas(inner)
+        if len(parts) < 2:
+            raise syntax_error(self.t[j])
+        target = parse_type(parts[0], cast=True)
+        self._emit_cast(parts[1], target, parts[2] if len(parts) > 2 else None)
+        return j + 1
+
+    def _emit_cast(self, expr: list[Token], target: sqltypes.SqlType, style=None) -> None:
+        from tsql_translate import translate_expression
+        sub = Translation()
+        translate_expression(expr, self.ctx, sub)
+        if sub.params:
+            self.tr.params.extend(sub.params)
+        body = sub.pieces
+        if target.name in ("decimal", "numeric"):
+            self.out.append(" round(CAST(")
+            self.out.extend(body)
+            self.out.append(" AS REAL), %d)" % target.scale)
+        elif target.name in ("money", "smallmoney"):
+            self.out.append(" round(CAST(")
+            self.out.extend(body)
+            self.out.append(" AS REAL), 4)")
+        elif target.name in sqltypes.DATE_TYPES:
+            fn = {"date": "tw_todate", "time": "tw_totime"}.get(target.name, "tw_todatetime")
+            self.out.append(" %s(" % fn)
+            self.out.extend(body)
+            self.out.append(")")
+        elif target.name == "bit":
+            self.out.append(" tw_tobit(")
+            self.out.extend(body)
+            self.out.append(")")
+        elif target.name in sqltypes.CHAR_TYPES and target.length > 0:
+            self.out.append(" substr(tw_totext(")
+            self.out.extend(body)
+            self.out.append("), 1, %d)" % target.length)
+        elif target.name in sqltypes.CHAR_TYPES:
+            self.out.append(" tw_totext(")
+            self.out.extend(body)
+            self.out.append(")")
+        elif target.name in sqltypes.INT_TYPES:
+            self.out.append(" tw_toint(")
+            self.out.extend(body)
+            self.out.append(")")
+        else:
+            self.out.append(" CAST(")
+            self.out.extend(body)
+            self.out.append(" AS %s)" % sqltypes.sqlite_cast_type(target))
