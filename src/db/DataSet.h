@@ -75,6 +75,12 @@ public:
 
     // Values of any row (for the grid and exports) and of the current record.
     // NULL reads as the type's zero through the typed accessors; isNull tells.
+    // value() gives an invalid QVariant for NULL, otherwise by field type: ftBoolean bool;
+    // ftWord, ftSmallint, ftInteger int; ftLargeint qint64; ftFloat double; ftBCD QString with
+    // exactly four decimal places ("12.5000"); ftFMTBcd QString with the server's exact digits;
+    // ftDate QDate; ftTime QTime; ftDateTime QDateTime in Qt::UTC (no time-zone shifts);
+    // ftBytes, ftVarBytes, ftBlob QByteArray; ftGuid QString "{XXXXXXXX-...}"; text types and
+    // everything else QString. Times keep milliseconds.
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
     QVariant value(int column) const { return value(recNo(), column); }
