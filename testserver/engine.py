@@ -23,7 +23,7 @@ from query import QueryMixin
 from results import Done, Info, Param, SqlError
 from rpc import RpcMixin
 from statements import StatementsMixin
-from tsql_lexer import Statement, split_statements, tokenize
+from tsql_lexer import Statement, check_batch, split_statements, tokenize
 
 MAX_ATTACHED = 9          # SQLite attaches at most 10 files (the main one counts)
 VERSION = ("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64) \n\tTarnwell test server "
@@ -207,10 +207,11 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, CatalogProcsM
 
     def run_batch(self, sql: str, in_proc: bool = False) -> Iterator:
         try:
-            statements = split_statements(tokenize(sql))
+            tokens = tokenize(sql)
+            check_batch(tokens)
+            statements = split_statements(tokens)
         except SqlError as e:
             yield e.as_error()
-            yield Done(error=True, in_proc=in_proc)
             return
         try:
             yield from self.run_block(statements, in_proc)

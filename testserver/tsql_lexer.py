@@ -185,6 +185,29 @@ STATEMENT_WORDS = {
 _CONTINUES = {"UNION", "ALL", "EXCEPT", "INTERSECT", "AS", "DISTINCT"}
 
 
+def check_batch(tokens: list[Token]) -> None:
+    """What SQL Server finds wrong with a batch before running any of it: unbalanced brackets
+    and statements that begin with something no statement begins with."""
+    depth = 0
+    for t in tokens:
+        if t.is_op("("):
+            depth += 1
+        elif t.is_op(")"):
+            depth -= 1
+            if depth < 0:
+                raise SqlError(102, "Incorrect syntax near ')'.", 15, aborts_batch=True)
+    if depth > 0:
+        last = tokens[-1]
+        near = last.value if last.kind in (IDENT, QIDENT) else last.text
+        raise SqlError(102, "Incorrect syntax near '%s'." % near, 15, aborts_batch=True)
+    for st in split_statements(tokens):
+        first = st.tokens[0]
+        if first.kind in (IDENT, QIDENT, VAR) or first.is_op("("):
+            continue
+        near = first.text if first.kind != STR else first.value
+        raise SqlError(102, "Incorrect syntax near '%s'." % near, 15, aborts_batch=True)
+
+
 @dataclass
 class Statement:
     tokens: list[Token]

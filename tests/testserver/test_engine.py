@@ -257,6 +257,8 @@ class ErrorTest(EngineCase):
              [40001], False),
             ("COMMIT", [3902], False),
             ("SELECT 1\nGO\nSELECT 'end'", [102], False),
+            ("SELECT 'end'; SELECT (1", [102], False),         # nothing runs: checked first
+            ("SELECT 'end'; 5", [102], False),
         ]
         for sql, numbers, goes_on in cases:
             with self.subTest(sql=sql):
