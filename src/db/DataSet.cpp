@@ -62,6 +62,17 @@ bool executeDirect(const odbc::Handle &stmt, const QString &sql, std::optional<D
     return rc != SQL_INVALID_HANDLE;
 }
 
+// The driver reports a time-out as two lines of its own ("Timeout expired", "Operation was
+// cancelled"); say what happened in one.
+DbError plainError(const DbError &error, int timeout)
+{
+    if (error.sqlState() == QLatin1String("HYT00"))
+        return DbError(QStringLiteral("Query timeout expired: the command ran longer than %1 seconds.")
+                           .arg(timeout),
+                       error.nativeError(), error.sqlState());
+    return error;
+}
+
 SQLSMALLINT columnCount(const odbc::Handle &stmt)
 {
     SQLSMALLINT n = 0;
@@ -177,12 +188,16 @@ bool DataSet::openIfRows()
             for (const ColumnType &t : types)
                 kinds.append(OdbcResultReader::storeKind(t.form));
             store = RowStore(kinds);
-            reader.fetchAll(types, store);
+            try {
+                reader.fetchAll(types, store);
+            } catch (const DbError &e) {
+                throw plainError(e, d->commandTimeout);
+            }
             while (nextResult(stmt, firstError)) {
             }
         }
         if (firstError)
-            throw *firstError;
+            throw plainError(*firstError, d->commandTimeout);
         if (!more)
             return false;
     }
@@ -237,7 +252,7 @@ int DataSet::execute()
         more = nextResult(stmt, firstError);
     }
     if (firstError)
-        throw *firstError;
+        throw plainError(*firstError, d->commandTimeout);
     return affected;
 }
 

@@ -209,7 +209,13 @@ void TestDataSet::timeout()
     q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:05'; SELECT 1 AS a"));
     QElapsedTimer timer;
     timer.start();
-    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    try {
+        q.open();
+        QFAIL("the command must time out");
+    } catch (const DbError &e) {
+        QCOMPARE(e.sqlState(), QStringLiteral("HYT00"));
+        QCOMPARE(e.message(), QStringLiteral("Query timeout expired: the command ran longer than 1 seconds."));
+    }
     QVERIFY2(timer.elapsed() < 4500, qPrintable(QString::number(timer.elapsed())));
     // The connection recovers for the next command.
     q.setCommandText(QStringLiteral("SELECT 2 AS b"));
