@@ -183,12 +183,15 @@ class DdlMixin:
         sets = ", ".join("%s = tw_canon_%s(%s)" % (quote(c.name), "datetime" if c.type.name ==
                                                    "datetime2" else c.type.name, quote(c.name))
                          for c in dates)
+        # the rewrite runs only for values not already in the stored form (checked natively)
+        odd = " OR ".join("NOT %s" % _canonical_check("NEW." + quote(c.name), c.type.name)
+                          for c in dates)
         for event, when in (("INSERT", "INSERT"), ("UPDATE", "UPDATE OF " + ", ".join(
                 quote(c.name) for c in dates))):
             trigger = "%s.%s" % (cat.alias, quote("tw_dates_%s_%d" % (event.lower(), object_id)))
-            self.con.execute("CREATE TRIGGER %s AFTER %s ON %s BEGIN UPDATE %s SET %s WHERE "
-                             "rowid = NEW.rowid; END" % (trigger, when, local_table, local_table,
-                                                         sets))
+            self.con.execute("CREATE TRIGGER %s AFTER %s ON %s WHEN %s BEGIN UPDATE %s SET %s "
+                             "WHERE rowid = NEW.rowid; END" % (trigger, when, local_table, odd,
+                                                              local_table, sets))
 
     def _identity_trigger(self, cat, table: str, name: str, columns, object_id: int) -> None:
         idents = [(n, c) for n, c in enumerate(columns, 1) if c.identity is not None]
@@ -513,6 +516,26 @@ class DdlMixin:
                              % cat.q("__tw_identity"), (ref.object_id,))
         return
         yield
+
+
+_D = "[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]"
+_T = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"
+
+
+def _canonical_check(x: str, type_name: str) -> str:
+    """SQL that is true when x is NULL or already in the stored form of its date/time type."""
+    if type_name == "date":
+        forms = ["'%s'" % _D]
+    elif type_name == "time":
+        forms = ["'%s'" % _T, "'%s.[0-9]*'" % _T]
+    elif type_name == "datetimeoffset":
+        forms = ["'%s %s[+-][0-2][0-9]:[0-5][0-9]'" % (_D, _T),
+                 "'%s %s.[0-9]*[+-][0-2][0-9]:[0-5][0-9]'" % (_D, _T)]
+    else:
+        forms = ["'%s %s'" % (_D, _T), "'%s %s.[0-9]*'" % (_D, _T)]
+    glob = " OR ".join("%s GLOB %s" % (x, f) for f in forms)
+    valid = "" if type_name == "time" else " AND date(substr(%s, 1, 10)) IS NOT NULL" % x
+    return "(%s IS NULL OR ((%s)%s))" % (x, glob, valid)
 
 
 def _type_checks(col: _ColumnDef) -> str:

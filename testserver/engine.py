@@ -172,6 +172,8 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, CatalogProcsM
             if len(self.attached) >= MAX_ATTACHED:
                 self._detach_one()
             self.con.execute("ATTACH DATABASE ? AS %s" % alias, (db[1],))
+            # a larger page cache keeps big inserts in key order from thrashing
+            self.con.execute("PRAGMA %s.cache_size = -32768" % alias)
             self.attached[key] = alias
         return alias
 

@@ -146,8 +146,20 @@ def register(con: sqlite3.Connection, session) -> None:
         r = abs(a) % abs(b)
         return r if a >= 0 else -r
 
-    fn("tw_add", 2, add)
-    fn("tw_sub", 2, sub)
+    # integers take the short way, without the error guard's extra call
+    add_slow, sub_slow = guard(add), guard(sub)
+
+    def add_fast(a, b):
+        if type(a) is int and type(b) is int:
+            return a + b
+        return add_slow(a, b)
+
+    def sub_fast(a, b):
+        if type(a) is int and type(b) is int:
+            return a - b
+        return sub_slow(a, b)
+    con.create_function("tw_add", 2, add_fast, deterministic=True)
+    con.create_function("tw_sub", 2, sub_fast, deterministic=True)
     fn("tw_div", 2, div)
     fn("tw_mod", 2, mod)
 
