@@ -93,6 +93,11 @@ class _Emitter(FunctionsMixin):
         return self.t[i] if 0 <= i < len(self.t) else None
 
     def emit(self, s: str) -> None:
+        last = self.out[-1] if self.out and isinstance(self.out[-1], str) else ""
+        if last and s and last[-1] in "-/*" and s[0] in "-/*":
+            self.out.append(" ")          # never "--" or "/*" by accident: they open comments
+            self.out.append(s)
+            return
         if self.out and isinstance(self.out[-1], str) and self.out[-1] and s and \
                 (self.out[-1][-1].isalnum() or self.out[-1][-1] in "_\"'?)") and \
                 (s[0].isalnum() or s[0] in "_\"'?(@"):

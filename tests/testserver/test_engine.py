@@ -119,6 +119,7 @@ class QueryTest(EngineCase):
             ("SELECT Name + ' / ' + City FROM Customers WHERE CustomerID = 1",
              [("Anna Novak / Lyon",)]),
             ("SELECT 7 / 2, 7 % 3, 7.0 / 2, -7 / 2", [(3, 1, decimal.Decimal("3.500000"), -3)]),
+            ("SELECT 5 - -1, 3*-2, 8/-2, 2--1", [(6, -6, -4, 2)]),
             ("SELECT '7' + 1, CAST('2024-02-28' AS datetime) + 1, "
              "CAST('2024-03-01' AS datetime) - 1, 10 - 2 - 3",
              [(8, dt.datetime(2024, 2, 29), dt.datetime(2024, 2, 29), 5)]),
