@@ -262,13 +262,51 @@ def _conversion_error(v: Any, t: SqlType) -> SqlError:
                     % (kind, v, t.name))
 
 
+_MONTHS = {m: i for i, m in enumerate(["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug",
+                                         "sep", "oct", "nov", "dec"], 1)}
+_TIME_PART = r"(?:[ T]+(\d{1,2}):(\d{2})(?::(\d{2})(?:[.:](\d{1,7}))?)?\s*([AaPp][Mm])?)?"
+_MDY = re.compile(r"(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})" + _TIME_PART)
+_YMD_SLASH = re.compile(r"(\d{4})[/.](\d{1,2})[/.](\d{1,2})" + _TIME_PART)
+_MON = re.compile(r"([A-Za-z]{3})[a-z]*\.?\s+(\d{1,2}),?\s+(\d{4})" + _TIME_PART)
+
+
+def _written_date(s: str) -> Optional[dt.datetime]:
+    """Dates as SQL Server reads them in us_english (month/day/year, 'Mar 5 2021 2:30PM')."""
+    for rx, order in ((_MDY, "mdy"), (_YMD_SLASH, "ymd"), (_MON, "Mdy")):
+        m = rx.fullmatch(s)
+        if not m:
+            continue
+        a, b, c = m.group(1), m.group(2), m.group(3)
+        if order == "mdy":
+            year, month, day = int(c), int(a), int(b)
+        elif order == "ymd":
+            year, month, day = int(a), int(b), int(c)
+        else:
+            month = _MONTHS.get(a.lower())
+            if month is None:
+                return None
+            year, day = int(c), int(b)
+        hour, minute, second = (int(m.group(i) or 0) for i in (4, 5, 6))
+        micro = int((m.group(7) or "0").ljust(6, "0")[:6])
+        ampm = (m.group(8) or "").lower()
+        if ampm == "pm" and hour < 12:
+            hour += 12
+        elif ampm == "am" and hour == 12:
+            hour = 0
+        return dt.datetime(year, month, day, hour, minute, second, micro)
+    return None
+
+
 def parse_datetime(v: Any) -> dt.datetime:
     if isinstance(v, dt.datetime):
         return v
     if isinstance(v, dt.date):
         return dt.datetime(v.year, v.month, v.day)
     s = str(v).strip()
-    if re.fullmatch(r"\d{8}", s):
+    written = _written_date(s)
+    if written is not None:
+        return written
+    if re.fullmatch(r"\d{8}( .*)?", s):
         s = s[:4] + "-" + s[4:6] + "-" + s[6:]
     if re.fullmatch(r"\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?", s):
         s = "1900-01-01 " + s

@@ -348,6 +348,24 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.rows("SELECT * FROM V ORDER BY name"), [("a",), ("b",)])
         self.assertEqual(self.errors("DROP VIEW V; DROP TABLE T; SELECT * FROM T"), [208])
 
+    def test_exported_scripts_run(self):
+        """Scripts the program's export writes (dates as month/day/year) load back."""
+        self.run_sql("USE Shop; CREATE TABLE dbo.MEMBERS2 (ID int PRIMARY KEY, Name nvarchar(50), "
+                     "Joined datetime)")
+        self.addCleanup(self.run_sql, "USE Shop; DROP TABLE dbo.MEMBERS2")
+        batches = ["DELETE FROM [MEMBERS2]",
+                   "INSERT INTO [MEMBERS2] (\"ID\", \"Name\", \"Joined\")\r\n"
+                   "VALUES (1,'O''Brien, Pat','03/05/2021')",
+                   "INSERT INTO MEMBERS2 (ID, Name, Joined)\nVALUES (2,'José','12/31/2020')",
+                   "UPDATE [MEMBERS2] SET \"Name\" = 'Pat', \"Joined\" = 'Mar 6 2021 2:30PM' "
+                   "WHERE \"ID\" = 1"]
+        for sql in batches:
+            with self.subTest(sql=sql):
+                self.assertEqual(self.errors(sql), [])
+        self.assertEqual(self.rows("SELECT * FROM MEMBERS2 ORDER BY ID"),
+                         [(1, "Pat", dt.datetime(2021, 3, 6, 14, 30)),
+                          (2, "José", dt.datetime(2020, 12, 31))])
+
     def test_control_flow_variables_and_procedures(self):
         self.run_sql("USE Shop")
         items = self.run_sql(
