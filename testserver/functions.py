@@ -425,21 +425,10 @@ def register(con: sqlite3.Connection, session) -> None:
             if v is None or (isinstance(v, str) and v.startswith(sqltypes.EXACT)):
                 return v
             try:
-                d = _dt(v)
-            except (ValueError, TypeError):
+                return sqltypes.canonical_date_text(v, kind)
+            except (ValueError, TypeError, OverflowError):
                 raise SqlError(241, "Conversion failed when converting date and/or time from "
                                     "character string.")
-            if kind == "date":
-                return d.date().isoformat()
-            if kind == "time":
-                return d.time().isoformat()
-            if kind == "smalldatetime" and d.year < 2079:
-                d = (d + dt.timedelta(seconds=30)).replace(second=0, microsecond=0)
-                return sqltypes.format_datetime(d.replace(tzinfo=None))
-            if kind == "datetimeoffset":
-                return sqltypes.to_sqlite(d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc))
-            return sqltypes.format_datetime(d.replace(tzinfo=None), 6 if d.microsecond % 1000
-                                            else 3)
         return conv
     for kind in ("date", "time", "datetime", "smalldatetime", "datetimeoffset"):
         fn("tw_canon_" + kind, 1, canonical(kind))

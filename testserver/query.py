@@ -38,6 +38,9 @@ class _SessionContext(Context):
     def default_insert_columns(self, ref: TableRef) -> Optional[list[str]]:
         return self.s.default_insert_columns(ref)
 
+    def column_type(self, tr: Translation, parts: list[str]) -> Optional[SqlType]:
+        return self.s._lookup(tr, parts, {})
+
 
 class QueryMixin:
     # -- names --

@@ -316,6 +316,21 @@ def parse_datetime(v: Any) -> dt.datetime:
     return dt.datetime.fromisoformat(s)
 
 
+def canonical_date_text(text: Any, type_name: str) -> str:
+    """A date or time in the one text form its column type is stored in."""
+    d = parse_datetime(text)
+    if type_name == "date":
+        return d.date().isoformat()
+    if type_name == "time":
+        return d.time().isoformat()
+    if type_name == "datetimeoffset":
+        return to_sqlite(d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc))
+    if type_name == "smalldatetime" and d.year < 2079:
+        d = (d + dt.timedelta(seconds=30)).replace(second=0, microsecond=0)
+    d = d.replace(tzinfo=None)
+    return format_datetime(d, 6 if d.microsecond % 1000 else 3)
+
+
 def to_python(t: SqlType) -> Callable[[Any], Any]:
     """A function turning a stored SQLite value into the Python value for type t."""
     name = t.name

@@ -25,6 +25,7 @@ This is the one place where T-SQL becomes SQLite. The rules:
 """
 from __future__ import annotations
 
+import re
 from dataclasses import dataclass
 from typing import Any, Optional
 
@@ -43,6 +44,9 @@ _UNSUPPORTED_WORDS = {"MERGE": "MERGE", "PIVOT": "PIVOT", "UNPIVOT": "UNPIVOT", 
 # Words after which an identifier is not a table alias.
 _NOT_ALIAS = tsql_ops.KEYWORDS | {"NATURAL", "USING", "LIMIT", "GO", "MERGE", "PIVOT",
                                   "UNPIVOT", "OPTION", "FOR", "WINDOW", "CROSS", "OUTER"}
+_COMPARISONS = ("=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>")
+_LOOKS_LIKE_DATE = re.compile(r"\s*(\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4}|\d{8}|[A-Za-z]{3}\w*\.? +\d|"
+                              r"\d{1,2}:\d{2})")
 _TABLE_HINTS = ("NOLOCK", "READUNCOMMITTED", "READCOMMITTED", "ROWLOCK", "PAGLOCK", "TABLOCK",
                 "TABLOCKX", "UPDLOCK", "HOLDLOCK", "XLOCK", "NOWAIT", "READPAST",
                 "SERIALIZABLE", "REPEATABLEREAD", "INDEX", "FORCESEEK", "FORCESCAN")
@@ -156,7 +160,7 @@ class _Emitter(FunctionsMixin):
         if t.kind in (STR, NSTR):
             if lvl.record_items and lvl.item_start == i and self.is_alias_eq(i):
                 return self.alias_eq(i, lvl)
-            self.emit(sql_literal(t.value))
+            self.emit(sql_literal(self.date_literal(i, t.value)))
             return i + 1
         if t.kind == NUM:
             exact = sqltypes.needs_exact(t.text)
@@ -214,6 +218,56 @@ class _Emitter(FunctionsMixin):
             return i + 1
         self.emit(t.text)
         return i + 1
+
+    def date_literal(self, i: int, text: str) -> str:
+        """A text compared with a date or time column, in the column's stored form, so that
+        '2024-01-01' matches the datetime stored as '2024-01-01 00:00:00'."""
+        if not _LOOKS_LIKE_DATE.match(text):
+            return text
+        partner = self._comparison_partner(i)
+        lookup = getattr(self.ctx, "column_type", None)
+        if partner is None or lookup is None:
+            return text
+        t = lookup(self.tr, partner)
+        if t is None or t.name not in sqltypes.DATE_TYPES:
+            return text
+        try:
+            return sqltypes.canonical_date_text(text, t.name)
+        except (ValueError, TypeError, OverflowError):
+            return text
+
+    def _comparison_partner(self, i: int) -> Optional[list[str]]:
+        """The dotted column name on the other side of the comparison literal i is part of."""
+        def name_before(k):
+            parts = []
+            while k >= 0 and self.t[k].kind in (IDENT, QIDENT):
+                parts.insert(0, self.t[k].value)
+                if k >= 1 and self.t[k - 1].is_op("."):
+                    k -= 2
+                else:
+                    break
+            return parts or None
+        prev = self.peek(i - 1)
+        if prev is None:
+            return None
+        if prev.kind == OP and prev.text in _COMPARISONS:
+            return name_before(i - 2)
+        if prev.is_kw("BETWEEN"):
+            return name_before(i - 2)
+        if prev.is_kw("AND") and i >= 3 and self.t[i - 3].is_kw("BETWEEN"):
+            return name_before(i - 4)
+        nxt = self.peek(i + 1)
+        if nxt is not None and nxt.kind == OP and nxt.text in _COMPARISONS:
+            k = i + 2
+            parts = []
+            while k < len(self.t) and self.t[k].kind in (IDENT, QIDENT):
+                parts.append(self.t[k].value)
+                if k + 1 < len(self.t) and self.t[k + 1].is_op("."):
+                    k += 2
+                else:
+                    break
+            return parts or None
+        return None
 
     def _unary(self, i: int) -> bool:
         prev = self.peek(i - 1)

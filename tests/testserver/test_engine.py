@@ -134,6 +134,9 @@ class QueryTest(EngineCase):
              "YEAR('2024-05-06')", [(dt.datetime(2024, 2, 29), 2, 2024)]),
             ("SELECT DISTINCT Name FROM Customers WHERE Name = 'anna novak'", [("Anna Novak",)]),
             ("SELECT x = 1, 2 AS y, 3 z", [(1, 2, 3)]),
+            ("SELECT ID FROM Members WHERE Joined = '2020-12-31' OR '20210305 14:30' = Joined "
+             "ORDER BY ID", [(1,), (2,)]),
+            ("SELECT ID FROM Members WHERE Joined BETWEEN '03/01/2021' AND 'Mar 6 2021'", [(1,)]),
             ("SELECT COUNT(*) FROM Customers WHERE Name LIKE '[a-b]%' AND Name NOT LIKE 'B%'",
              [(15,)]),
             ("SELECT COUNT(*) FROM sales.Regions WHERE Name LIKE 'N_rth'", [(1,)]),
