@@ -180,8 +180,7 @@ class DdlMixin:
         if not dates:
             return
         local_table = table.split(".", 1)[1]
-        sets = ", ".join("%s = tw_canon_%s(%s)" % (quote(c.name), "datetime" if c.type.name ==
-                                                   "datetime2" else c.type.name, quote(c.name))
+        sets = ", ".join("%s = tw_canon_%s(%s)" % (quote(c.name), c.type.name, quote(c.name))
                          for c in dates)
         # the rewrite runs only for values not already in the stored form (checked natively)
         odd = " OR ".join("NOT %s" % _canonical_check("NEW." + quote(c.name), c.type.name)
@@ -531,6 +530,10 @@ def _canonical_check(x: str, type_name: str) -> str:
     elif type_name == "datetimeoffset":
         forms = ["'%s %s[+-][0-2][0-9]:[0-5][0-9]'" % (_D, _T),
                  "'%s %s.[0-9]*[+-][0-2][0-9]:[0-5][0-9]'" % (_D, _T)]
+    elif type_name == "datetime":      # whole 1/300 seconds: .003, .007, .010, ...
+        forms = ["'%s %s'" % (_D, _T), "'%s %s.[0-9][0-9][037]'" % (_D, _T)]
+    elif type_name == "smalldatetime":
+        forms = ["'%s [0-2][0-9]:[0-5][0-9]:00'" % _D]
     else:
         forms = ["'%s %s'" % (_D, _T), "'%s %s.[0-9]*'" % (_D, _T)]
     glob = " OR ".join("%s GLOB %s" % (x, f) for f in forms)

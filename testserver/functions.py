@@ -430,7 +430,7 @@ def register(con: sqlite3.Connection, session) -> None:
                 raise SqlError(241, "Conversion failed when converting date and/or time from "
                                     "character string.")
         return conv
-    for kind in ("date", "time", "datetime", "smalldatetime", "datetimeoffset"):
+    for kind in ("date", "time", "datetime", "datetime2", "smalldatetime", "datetimeoffset"):
         fn("tw_canon_" + kind, 1, canonical(kind))
 
     # CAST/CONVERT targets

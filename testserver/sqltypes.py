@@ -328,6 +328,12 @@ def canonical_date_text(text: Any, type_name: str) -> str:
     if type_name == "smalldatetime" and d.year < 2079:
         d = (d + dt.timedelta(seconds=30)).replace(second=0, microsecond=0)
     d = d.replace(tzinfo=None)
+    if type_name == "datetime":      # SQL Server keeps datetime in 1/300 s: .003, .007, .010
+        ticks = round(d.microsecond * 300 / 1_000_000)
+        whole = d.replace(microsecond=0)
+        if d.year < 9999 or ticks < 300:
+            d = whole + dt.timedelta(milliseconds=round(ticks * 10 / 3))
+        return format_datetime(d, 3)
     return format_datetime(d, 6 if d.microsecond % 1000 else 3)
 
 

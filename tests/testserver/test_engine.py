@@ -333,6 +333,10 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.rows("SELECT id FROM T WHERE made >= '2024-02-29 08:00:00' AND "
                                    "made < '2024-03-02' ORDER BY id"), [(10,), (15,)])
         self.assertEqual(self.errors("UPDATE T SET made = 'soon' WHERE id = 10"), [241])
+        # datetime keeps whole 1/300 seconds, as SQL Server stores it
+        self.run_sql("UPDATE T SET made = '2024-01-01 10:00:00.005' WHERE id = 10")
+        self.assertEqual(self.value("SELECT made FROM T WHERE id = 10"),
+                         dt.datetime(2024, 1, 1, 10, 0, 0, 7000))
         self.assertEqual(self.errors("INSERT INTO T (name) VALUES ('a')"), [2627])
         self.run_sql("BEGIN TRAN; DELETE FROM T")
         self.assertEqual(self.value("SELECT @@TRANCOUNT"), 1)
