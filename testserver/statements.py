@@ -8,6 +8,7 @@ from typing import Iterator
 
 import sqltypes
 import tsql_common
+import tsql_dml
 import tsql_ops
 import tsql_translate
 from errors import Cancelled
@@ -182,7 +183,7 @@ class StatementsMixin:
         if w in ("INSERT", "UPDATE", "DELETE"):
             if w == "INSERT" and any(t.is_kw("EXEC", "EXECUTE") for t in toks):
                 raise unsupported("INSERT ... EXEC")
-            yield from self.dml(self.translate(toks), in_proc)
+            yield from self.dml(self.translate(tsql_dml.rewrite(toks)), in_proc)
             return
         handler = {
             "USE": self.st_use, "SET": self.st_set, "DECLARE": self.st_declare,

@@ -355,6 +355,28 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.rows("SELECT * FROM V ORDER BY name"), [("a",), ("b",)])
         self.assertEqual(self.errors("DROP VIEW V; DROP TABLE T; SELECT * FROM T"), [208])
 
+    def test_update_and_delete_with_joined_sources(self):
+        self.run_sql("USE Shop; BEGIN TRAN")
+        self.addCleanup(self.run_sql, "ROLLBACK")
+        cork = self.value("SELECT COUNT(*) FROM Orders o JOIN Customers c ON c.CustomerID = "
+                          "o.CustomerID WHERE c.City = 'Cork'")
+        cases = [
+            ("UPDATE o SET o.Notes = N'cork' FROM dbo.Orders o JOIN dbo.Customers c "
+             "ON c.CustomerID = o.CustomerID WHERE c.City = 'Cork'",
+             "SELECT COUNT(*) FROM Orders WHERE Notes = N'cork'", cork),
+            ("UPDATE Orders SET Shipped = 1 FROM Orders WHERE OrderID = 1001",
+             "SELECT Shipped FROM Orders WHERE OrderID = 1001", True),
+            ("DELETE o FROM Orders AS o INNER JOIN Customers c ON c.CustomerID = o.CustomerID "
+             "WHERE c.City = 'Cork'", "SELECT COUNT(*) FROM Orders", 500 - cork),
+        ]
+        for sql, check, expected in cases:
+            with self.subTest(sql=sql):
+                items = self.run_sql(sql)
+                self.assertEqual([i.number for i in items if isinstance(i, Error)], [])
+                self.assertEqual(self.value(check), expected)
+        self.assertEqual(self.errors("UPDATE o SET Notes = NULL FROM Orders o LEFT JOIN "
+                                     "Customers c ON c.CustomerID = o.CustomerID"), [40001])
+
     def test_exported_scripts_run(self):
         """Scripts the program's export writes (dates as month/day/year) load back."""
         self.run_sql("USE Shop; CREATE TABLE dbo.MEMBERS2 (ID int PRIMARY KEY, Name nvarchar(50), "
