@@ -17,7 +17,7 @@ from typing import Optional
 
 from tsql_common import unsupported
 from tsql_lexer import IDENT, OP, QIDENT, Token
-from tsql_ops import KEYWORDS, _match
+from tsql_ops import KEYWORDS
 
 
 def _word(text: str, near: Token) -> Token:
