@@ -109,6 +109,8 @@ void ConnectionController::AddDataBaseNodes()
         schema::addNode(database, QStringLiteral("Views"), schema::NodeKind::ViewsGroup);
         schema::addNode(database, QStringLiteral("Users"), schema::NodeKind::UsersGroup);
     }
+    // The databases are what the user came for: show them without an extra click.
+    m_serverTree->setExpanded(true);
 }
 
 QStringList ConnectionController::GetDataBaseNames()

@@ -23,6 +23,8 @@ TConnectionForm::TConnectionForm(ConnectionController *controller, QComboBox *in
       m_instanceNames(instanceNames)
 {
     ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground); // covers the panel underneath completely
+    ui->cboDatabases->setCurrentIndex(-1);  // the preset entry is offered, not chosen
     ui->ExitConnectionFormBtn->setIcon(icons::icon(icons::Connect));
     ShowLoginFields();
 
