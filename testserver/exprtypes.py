@@ -53,7 +53,8 @@ _FIXED = {
     "TW_EOMONTH": SqlType("date"), "TW_DATEFROMPARTS": SqlType("date"),
     "TW_SPACE": SqlType("varchar", 8000), "CHAR": SqlType("char", 1),
     "TW_FORMAT": SqlType("nvarchar", 4000), "TW_ERROR_MESSAGE": SqlType("nvarchar", 4000),
-    "TW_ERROR_NUMBER": INT, "TW_SERVERPROPERTY": SqlType("sql_variant"),
+    "TW_ERROR_NUMBER": INT, "TW_ERROR_SEVERITY": INT, "TW_ERROR_STATE": INT,
+    "TW_ERROR_LINE": INT, "TW_ERROR_PROCEDURE": NVARCHAR128, "TW_SERVERPROPERTY": SqlType("sql_variant"),
 }
 
 ColumnLookup = Callable[[list[str]], Optional[SqlType]]

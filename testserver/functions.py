@@ -340,6 +340,10 @@ def register(con: sqlite3.Connection, session) -> None:
     fn("tw_ident_current", 1, lambda n: session.ident_current(n), deterministic=False)
     fn("tw_error_message", 0, lambda: session.last_error_message, deterministic=False)
     fn("tw_error_number", 0, lambda: session.last_error_number, deterministic=False)
+    def caught(attr):
+        return lambda: getattr(getattr(session, "caught", None), attr, None)
+    for attr in ("severity", "state", "line", "procedure"):
+        fn("tw_error_" + attr, 0, caught(attr), deterministic=False)
     fn("tw_serverproperty", 1, lambda p: session.engine.server_property(p))
 
     def concat(*args):

@@ -12,7 +12,7 @@ import tsql_dml
 import tsql_ops
 import tsql_translate
 from errors import Cancelled
-from results import Done, EnvChange, Info, SqlError
+from results import Done, EnvChange, Error, Info, SqlError
 from tsql_lexer import IDENT, NUM, QIDENT, STATEMENT_WORDS, VAR, Statement, Token
 from tsql_common import Translation, parse_type, split_commas, syntax_error, unsupported
 from tsql_lexer import tokenize as tokenize_sql
@@ -41,6 +41,21 @@ class _Continue(Exception):
     pass
 
 
+def _block_kind(st: Statement) -> str:
+    """"TRY", "CATCH" or "" for BEGIN TRY / BEGIN CATCH / BEGIN."""
+    if st.first() == "BEGIN" and len(st.tokens) > 1 and st.tokens[1].is_kw("TRY", "CATCH"):
+        return st.tokens[1].upper
+    return ""
+
+
+def _is_block_end(st: Statement, kind: str) -> bool:
+    if st.first() != "END":
+        return False
+    if kind:
+        return len(st.tokens) == 2 and st.tokens[1].is_kw(kind)
+    return len(st.tokens) == 1
+
+
 def _is_block_begin(st: Statement) -> bool:
     return st.first() == "BEGIN" and (len(st.tokens) == 1 or not st.tokens[1].is_kw(
         "TRAN", "TRANSACTION", "DISTRIBUTED"))
@@ -61,19 +76,61 @@ class StatementsMixin:
         if w == "WHILE":
             return self.unit_end(sts, i + 1)
         if _is_block_begin(sts[i]):
-            if len(sts[i].tokens) > 1 and sts[i].tokens[1].is_kw("TRY", "CATCH"):
-                raise unsupported("BEGIN TRY/CATCH")
+            kind = _block_kind(sts[i])
             depth = 0
             for j in range(i, len(sts)):
-                if _is_block_begin(sts[j]):
+                if _is_block_begin(sts[j]) and _block_kind(sts[j]) == kind:
                     depth += 1
-                elif sts[j].first() == "END" and len(sts[j].tokens) == 1:
+                elif _is_block_end(sts[j], kind):
                     depth -= 1
                     if depth == 0:
+                        if kind == "TRY":          # a TRY block is followed by its CATCH block
+                            if j + 1 >= len(sts) or _block_kind(sts[j + 1]) != "CATCH":
+                                raise SqlError(102, "Incorrect syntax near 'TRY'.", 15,
+                                               aborts_batch=True)
+                            return self.unit_end(sts, j + 1)
                         return j + 1
             raise SqlError(102, "Incorrect syntax near the end of the batch; BEGIN has no END.",
                            15, aborts_batch=True)
         return i + 1
+
+    def try_catch(self, sts: list[Statement], i: int, end: int, in_proc: bool) -> Iterator:
+        """BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH: an error in the first block goes to
+        the second instead of the client."""
+        depth, try_end = 0, i
+        for j in range(i, end):
+            if _block_kind(sts[j]) == "TRY" and _is_block_begin(sts[j]):
+                depth += 1
+            elif _is_block_end(sts[j], "TRY"):
+                depth -= 1
+                if depth == 0:
+                    try_end = j
+                    break
+        j, failed = i + 1, None
+        while j < try_end and failed is None:
+            units = self.run_unit(sts, j, in_proc)
+            try:
+                item = next(units)
+                while True:
+                    if isinstance(item, Error):
+                        failed = item
+                        units.close()
+                        break
+                    item = units.send((yield item))
+            except StopIteration as done:
+                j, stop = done.value
+                if stop and failed is None:
+                    return end, True
+        if failed is None:
+            return end, False
+        self.last_error_number, self.last_error_message = failed.number, failed.message
+        self.caught = failed
+        j = try_end + 2
+        while j < end - 1:
+            j, stop = yield from self.run_unit(sts, j, in_proc)
+            if stop:
+                return end, True
+        return end, False
 
     def run_unit(self, sts: list[Statement], i: int, in_proc: bool) -> Iterator:
         """Run the statement or block at i; returns (next index, stop the batch)."""
@@ -119,6 +176,8 @@ class StatementsMixin:
                     continue
                 if stop:
                     return end, True
+        if _is_block_begin(st) and _block_kind(st) == "TRY":
+            return (yield from self.try_catch(sts, i, end, in_proc))
         if _is_block_begin(st):
             j = i + 1
             while j < end - 1:
@@ -392,8 +451,12 @@ class StatementsMixin:
 
     def st_throw(self, toks, in_proc):
         parts = split_commas(toks[1:])
+        caught = getattr(self, "caught", None)
+        if not parts and caught is not None:          # THROW; in a CATCH block: rethrow
+            raise SqlError(caught.number, caught.message, caught.severity, caught.state,
+                           aborts_batch=True)
         if len(parts) != 3:
-            raise unsupported("THROW without arguments")
+            raise unsupported("THROW without arguments outside CATCH")
         number, msg, state = (self.evaluate(p) for p in parts)
         raise SqlError(int(number), str(msg), 16, int(state), aborts_batch=True)
         yield

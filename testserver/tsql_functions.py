@@ -25,6 +25,8 @@ _RENAMES = {
     "DATEFROMPARTS": "tw_datefromparts", "FORMAT": "tw_format", "PATINDEX": "tw_patindex",
     "SCOPE_IDENTITY": "tw_scope_identity", "IDENT_CURRENT": "tw_ident_current",
     "ERROR_MESSAGE": "tw_error_message", "ERROR_NUMBER": "tw_error_number",
+    "ERROR_SEVERITY": "tw_error_severity", "ERROR_STATE": "tw_error_state",
+    "ERROR_LINE": "tw_error_line", "ERROR_PROCEDURE": "tw_error_procedure",
 }
 _DATEPART_FUNCS = {"DATEADD": "tw_dateadd", "DATEDIFF": "tw_datediff", "DATEPART": "tw_datepart",
                    "DATENAME": "tw_datename", "DATEDIFF_BIG": "tw_datediff"}

@@ -355,6 +355,20 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.rows("SELECT * FROM V ORDER BY name"), [("a",), ("b",)])
         self.assertEqual(self.errors("DROP VIEW V; DROP TABLE T; SELECT * FROM T"), [208])
 
+    def test_try_catch(self):
+        self.run_sql("USE Shop")
+        items = self.run_sql(
+            "BEGIN TRY SELECT 1 AS before; INSERT INTO Members VALUES (1, N'x', GETDATE()); "
+            "SELECT 'skipped' END TRY "
+            "BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_SEVERITY() END CATCH; SELECT 'after'")
+        self.assertEqual([i.number for i in items if isinstance(i, (Error, Info))], [])
+        self.assertEqual([i.rows for i in items if isinstance(i, ResultSet)],
+                         [[(1,)], [(2627, 14)], [("after",)]])
+        items = self.run_sql("BEGIN TRY SELECT 1/0 END TRY BEGIN CATCH THROW; END CATCH; "
+                             "SELECT 'after'")
+        self.assertEqual([i.number for i in items if isinstance(i, Error)], [8134])
+        self.assertFalse(any(isinstance(i, ResultSet) for i in items))
+
     def test_update_and_delete_with_joined_sources(self):
         self.run_sql("USE Shop; BEGIN TRAN")
         self.addCleanup(self.run_sql, "ROLLBACK")
