@@ -8,7 +8,8 @@ TSQLOptions::TSQLOptions(QWidget *parent)
       ui(std::make_unique<Ui::TSQLOptions>())
 {
     ui->setupUi(this);
-    setFixedSize(size());
+    // The designed size, unless the platform's fonts need more room.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     // The statement pair works like two radio buttons that can also be unticked: each follows
     // the other inverted, and setting one from code counts as a click.
     connect(ui->SimpleChk, &QCheckBox::toggled, this,

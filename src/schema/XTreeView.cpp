@@ -3,6 +3,7 @@
 #include "schema/SchemaIcons.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -92,6 +93,9 @@ TXTreeView::TXTreeView(QWidget *parent) : QTreeWidget(parent)
     setAcceptDrops(false);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
+    // Long field texts get a horizontal scroll bar instead of being cut short.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
 }
 
 void TXTreeView::SetCheckBoxes(bool on)
