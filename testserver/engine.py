@@ -140,6 +140,7 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, CatalogProcsM
         self.trancount = 0
         self.nocount = False
         self.fmtonly = False
+        self.xact_abort = False
         self.rowcount = 0
         self.error_number = 0
         self.last_identity: Optional[int] = None
@@ -299,12 +300,18 @@ class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, CatalogProcsM
         self.error_number = err.number
         self.last_error_number = err.number
         self.last_error_message = err.message
+        aborts = err.aborts_batch
+        if self.xact_abort and err.severity > 10:     # the whole transaction and batch end
+            aborts = True
+            if self.trancount:
+                self.trancount = 0
+                self.con.execute("ROLLBACK")
         yield err.as_error(line=st.line)
-        if is_terminating(err):
+        if is_terminating(err) and not aborts:
             yield Info(TERMINATED[0], TERMINATED[1], 1, 0)
-        if not err.aborts_batch:
+        if not aborts:
             yield Done(error=True, in_proc=in_proc)
-        return not err.aborts_batch
+        return not aborts
 
     def sqlerror(self, e: sqlite3.Error, tr=None) -> SqlError:
         return map_error(e, self, tr)

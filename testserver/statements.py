@@ -21,7 +21,7 @@ from tsql_ops import KEYWORDS
 _IGNORED_SET = {
     "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS", "ANSI_NULL_DFLT_ON", "ARITHABORT",
     "CONCAT_NULL_YIELDS_NULL", "QUOTED_IDENTIFIER", "TEXTSIZE", "DATEFORMAT", "LANGUAGE",
-    "TRANSACTION", "LOCK_TIMEOUT", "NO_BROWSETABLE", "XACT_ABORT", "IMPLICIT_TRANSACTIONS",
+    "TRANSACTION", "LOCK_TIMEOUT", "NO_BROWSETABLE", "IMPLICIT_TRANSACTIONS",
     "CURSOR_CLOSE_ON_COMMIT", "DEADLOCK_PRIORITY", "NUMERIC_ROUNDABORT", "ANSI_DEFAULTS",
     "DATEFIRST", "STATISTICS", "SHOWPLAN_TEXT", "QUERY_GOVERNOR_COST_LIMIT", "ARITHIGNORE",
     "CONTEXT_INFO", "NOEXEC", "PARSEONLY", "FORCEPLAN", "REMOTE_PROC_TRANSACTIONS",
@@ -290,6 +290,8 @@ class StatementsMixin:
         value = toks[-1].upper if len(toks) > 2 else ""
         if opt == "NOCOUNT":
             self.nocount = value == "ON"
+        elif opt == "XACT_ABORT":
+            self.xact_abort = value == "ON"
         elif opt == "FMTONLY":
             self.fmtonly = value == "ON"
         elif opt == "IDENTITY_INSERT":

@@ -342,6 +342,12 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.value("SELECT @@TRANCOUNT"), 1)
         self.run_sql("ROLLBACK")
         self.assertEqual(self.value("SELECT COUNT(*) FROM T"), 3)
+        items = self.run_sql("SET XACT_ABORT ON; BEGIN TRAN; DELETE FROM T WHERE id = 10; "
+                             "INSERT INTO T (name) VALUES ('b'); SELECT 'not reached'")
+        self.run_sql("SET XACT_ABORT OFF")
+        self.assertEqual([i.number for i in items if isinstance(i, Error)], [2627])
+        self.assertFalse(any(isinstance(i, ResultSet) for i in items))
+        self.assertEqual(self.rows("SELECT @@TRANCOUNT, COUNT(*) FROM T"), [(0, 3)])
         self.run_sql("SET IDENTITY_INSERT T ON; INSERT INTO T (id, name) VALUES (100, 'x');"
                      "SET IDENTITY_INSERT T OFF; INSERT INTO T (name) VALUES ('y')")
         self.assertEqual(self.value("SELECT MAX(id) FROM T"), 105)
