@@ -124,13 +124,16 @@ class StatementsMixin:
         if failed is None:
             return end, False
         self.last_error_number, self.last_error_message = failed.number, failed.message
-        self.caught = failed
-        j = try_end + 2
-        while j < end - 1:
-            j, stop = yield from self.run_unit(sts, j, in_proc)
-            if stop:
-                return end, True
-        return end, False
+        outer, self.caught = getattr(self, "caught", None), failed
+        try:
+            j = try_end + 2
+            while j < end - 1:
+                j, stop = yield from self.run_unit(sts, j, in_proc)
+                if stop:
+                    return end, True
+            return end, False
+        finally:
+            self.caught = outer            # THROW; rethrows only inside its CATCH block
 
     def run_unit(self, sts: list[Statement], i: int, in_proc: bool) -> Iterator:
         """Run the statement or block at i; returns (next index, stop the batch)."""
@@ -457,8 +460,11 @@ class StatementsMixin:
         if not parts and caught is not None:          # THROW; in a CATCH block: rethrow
             raise SqlError(caught.number, caught.message, caught.severity, caught.state,
                            aborts_batch=True)
+        if not parts:
+            raise SqlError(10704, "To rethrow an error, a THROW statement must be used inside a "
+                                  "CATCH block.", 15, aborts_batch=True)
         if len(parts) != 3:
-            raise unsupported("THROW without arguments outside CATCH")
+            raise syntax_error(toks[-1])
         number, msg, state = (self.evaluate(p) for p in parts)
         raise SqlError(int(number), str(msg), 16, int(state), aborts_batch=True)
         yield
