@@ -9,8 +9,11 @@
 #include "common/ScriptedInteraction.h"
 #include "designer/MDIViewChild.h"
 #include "query/SQLEditForm.h"
+#include "schema/XTreeView.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
@@ -32,6 +35,10 @@ private slots:
     void sizeButtonsDoNothingWhenMaximised();
     void heightToggleUsesMonitors();
     void zoomChangesScrollExtentOnly();
+    void statusLineShowsLongHint_data();
+    void statusLineShowsLongHint();
+    void menuItemsRunTheirActions();
+    void editCommandsFollowSelection();
     void applicationFolderOpensInShell();
     void helpShowsContents();
 
@@ -207,6 +214,59 @@ void tst_MainPanels::zoomChangesScrollExtentOnly()
     form->actions()->ZoomOut->trigger();
     QCOMPARE(form->FMainView->scrollRanges(), QSize(view.width() / 2, view.height() / 2));
     QCOMPARE(form->FMainView->size(), view);
+}
+
+void tst_MainPanels::statusLineShowsLongHint_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("statusText");
+    QTest::newRow("own hint") << "ExpandWidthBtn" << "Expand/Contract window width to Full or Normal";
+    QTest::newRow("action's long hint") << "ToolButton10" << "Copies the selection and puts it on the Clipboard";
+}
+
+void tst_MainPanels::statusLineShowsLongHint()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, statusText);
+    auto *target = form->findChild<QToolButton *>(button);
+    QTest::mouseMove(form->TreeView1);
+    QTest::mouseMove(target);
+    QTRY_COMPARE(form->statusBar()->currentMessage(), statusText);
+}
+
+void tst_MainPanels::menuItemsRunTheirActions()
+{
+    auto *item = form->findChild<QAction *>(QStringLiteral("EditSQLMenuItem"));
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("Show SQL Design Panel"));
+    item->trigger();
+    QVERIFY(!form->resultsPanelActive());
+    auto *open = form->findChild<QAction *>(QStringLiteral("FileOpen1MenuItem"));
+    QCOMPARE(open->text(), QStringLiteral("&Open query\t") + QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
+    QVERIFY(!open->isEnabled()); // follows the action on the design panel
+    form->findChild<QAction *>(QStringLiteral("EditTableMenuItem"))->trigger();
+    QVERIFY(open->isEnabled());
+}
+
+void tst_MainPanels::editCommandsFollowSelection()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    MainActions *a = form->actions();
+    QPlainTextEdit *entry = form->SQLEditForm->SQLEntry();
+    entry->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), entry);
+    entry->setPlainText(QStringLiteral("SELECT 1"));
+    QVERIFY(!a->EditCopy1->isEnabled());
+    QVERIFY(!a->EditCut1->isEnabled());
+    entry->selectAll();
+    QVERIFY(a->EditCopy1->isEnabled());
+    QVERIFY(a->EditCut1->isEnabled());
+    QVERIFY(a->EditPaste1->isEnabled());
+    a->EditCut1->trigger();
+    QCOMPARE(entry->toPlainText(), QString());
+    a->EditPaste1->trigger();
+    QCOMPARE(entry->toPlainText(), QStringLiteral("SELECT 1"));
 }
 
 void tst_MainPanels::applicationFolderOpensInShell()
