@@ -1,5 +1,6 @@
 #include "app/Interaction.h"
 
+#include "connection/ConnectionStrings.h"
 #include "db/DbError.h"
 
 #include <QApplication>
@@ -107,7 +108,8 @@ void guarded(const std::function<void()> &action)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    Interaction::instance().messageDlg(message, MsgType::Error, QMessageBox::Ok);
+    Interaction::instance().messageDlg(connection::ConnectionStrings::maskPassword(message),
+                                       MsgType::Error, QMessageBox::Ok);
 }
 
 } // namespace app
