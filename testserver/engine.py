@@ -17,6 +17,7 @@ import functions
 import storage
 from catalog import CatalogMixin
 from catalog_procs import CatalogProcsMixin
+from control import ControlFlowMixin
 from ddl import DdlMixin
 from errors import Cancelled, TERMINATED, is_terminating, map_error
 from query import QueryMixin
@@ -127,7 +128,8 @@ class Engine:
             return sorted(self.sessions.values(), key=lambda s: s.spid)
 
 
-class Session(StatementsMixin, QueryMixin, DdlMixin, CatalogMixin, CatalogProcsMixin, RpcMixin):
+class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMixin,
+              CatalogProcsMixin, RpcMixin):
     def __init__(self, engine: Engine, database: str, login: str, spid: int):
         self.engine = engine
         self.database = database

@@ -11,7 +11,7 @@ from typing import Any, Iterator
 
 import sqltypes
 from results import Column, Param, ResultSet, ReturnStatus, ReturnValue, SqlError
-from statements import _Return
+from control import _Return
 from tsql_lexer import IDENT, QIDENT, VAR, split_statements, tokenize
 from tsql_ops import _match
 from tsql_common import parse_type, split_commas, syntax_error, type_token_count
