@@ -18,8 +18,9 @@ class DdlMixin(TableDdlMixin):
     def st_create(self, toks: list[Token], in_proc: bool) -> Iterator:
         k = 1
         unique = False
-        if k < len(toks) and toks[k].is_kw("OR"):
-            raise unsupported("CREATE OR ALTER")
+        if k + 1 < len(toks) and toks[k].is_kw("OR") and toks[k + 1].is_kw("ALTER"):
+            yield from self._replace_module(toks[:1] + toks[3:], must_exist=False)
+            return
         if k < len(toks) and toks[k].is_kw("UNIQUE"):
             unique, k = True, k + 1
         while k < len(toks) and toks[k].is_kw("CLUSTERED", "NONCLUSTERED"):
@@ -111,7 +112,8 @@ class DdlMixin(TableDdlMixin):
             return
         kinds = {"TABLE": ("U",), "VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",)}
         if what == "INDEX":
-            raise unsupported("DROP INDEX")
+            self.drop_index(toks[k:], if_exists)
+            return
         if what == "SCHEMA":
             raise unsupported("DROP SCHEMA")
         if what not in kinds:
@@ -141,6 +143,29 @@ class DdlMixin(TableDdlMixin):
         return
         yield
 
+    def drop_index(self, toks: list[Token], if_exists: bool) -> None:
+        """DROP INDEX ix ON table, or DROP INDEX table.ix."""
+        on = next((k for k, t in enumerate(toks) if t.is_kw("ON")), -1)
+        if on > 0:
+            index = toks[0].value
+            parts, _ = _read_object_name(toks, on + 1)
+        else:
+            names, _ = _read_object_name(toks, 0)
+            if len(names) < 2:
+                raise syntax_error(toks[-1] if toks else None)
+            parts, index = names[:-1], names[-1]
+        ref = self.resolve_table(parts, ".".join(parts))
+        cat = self.catalog(ref.database)
+        found = [c for c in cat.constraints(ref.object_id) if c.type in ("IX", "UX") and
+                 c.name.lower() == index.lower()]
+        if not found:
+            if if_exists:
+                return
+            raise SqlError(3701, "Cannot drop the index '%s.%s', because it does not exist or "
+                                 "you do not have permission." % (ref.display, index))
+        self.con.execute("DROP INDEX %s.%s" % (cat.alias, quote(ref.name + "." + found[0].name)))
+        cat.drop_object(found[0].object_id)
+
     def _refuse_referenced(self, cat, obj) -> None:
         target = quote(obj.schema + "." + obj.name).lower()
         for fk in cat.objects(("F",)):
@@ -150,7 +175,30 @@ class DdlMixin(TableDdlMixin):
                 raise SqlError(3726, "Could not drop object '%s.%s' because it is referenced by a "
                                      "FOREIGN KEY constraint." % (obj.schema, obj.name))
 
+    def _replace_module(self, create: list[Token], must_exist: bool) -> Iterator:
+        """CREATE OR ALTER / ALTER of a view or procedure: the old one goes, the new one comes."""
+        what = create[1].upper if len(create) > 1 else ""
+        kinds = {"VIEW": "V", "PROCEDURE": "P", "PROC": "P"}
+        if what not in kinds:
+            raise unsupported("ALTER " + what)
+        parts, _ = _read_object_name(create, 2)
+        db, schema, name = self.split_name(parts)
+        cat = self.catalog(db)
+        obj = cat.find(schema, name, (kinds[what],))
+        if obj is None and must_exist:
+            raise SqlError(208, "Invalid object name '%s'." % ".".join(parts), 16,
+                           aborts_batch=True)
+        if obj is not None:
+            if obj.type == "V":
+                self.con.execute("DROP VIEW %s" % cat.sqlite_table(obj.schema, obj.name))
+            cat.drop_object(obj.object_id)
+        yield from self.st_create(create, False)
+
     def st_alter(self, toks: list[Token], in_proc: bool) -> Iterator:
+        if len(toks) > 1 and toks[1].is_kw("VIEW", "PROCEDURE", "PROC"):
+            yield from self._replace_module([Token(IDENT, "CREATE", "CREATE", toks[0].pos,
+                                                   toks[0].line)] + toks[1:], must_exist=True)
+            return
         if len(toks) > 1 and toks[1].is_kw("TABLE"):
             parts, k = _read_object_name(toks, 2)
             ref = self.resolve_table(parts, ".".join(parts))

@@ -250,6 +250,9 @@ def split_statements(tokens: list[Token]) -> list[Statement]:
         if len(cur) >= 2 and cur[0].upper in ("CREATE", "ALTER") and \
                 cur[1].upper in ("PROCEDURE", "PROC", "VIEW", "TRIGGER", "FUNCTION"):
             whole_batch = True
+        if len(cur) >= 4 and cur[0].upper == "CREATE" and cur[1].upper == "OR" and \
+                cur[3].upper in ("PROCEDURE", "PROC", "VIEW", "TRIGGER", "FUNCTION"):
+            whole_batch = True
     flush()
     return out
 
@@ -298,6 +301,8 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
         return not (head == "INSERT" and prev.kind in (IDENT, QIDENT, OP))
     if word in ("IF", "WHILE"):
         return prev.upper not in ("DROP", "EXISTS") and not (head == "DROP" and len(cur) == 2)
+    if word == "ALTER" and prev.upper == "OR":       # CREATE OR ALTER
+        return False
     if word == "FETCH":
         return prev.upper not in ("ROWS", "ROW")
     if word == "CLOSE" or word == "OPEN":

@@ -357,8 +357,14 @@ class ScriptTest(EngineCase):
         self.assertEqual([(c.name, c.type, c.length) for c in copy.columns],
                          [("id", "int", 0), ("shout", "varchar", 11)])
         self.assertEqual(copy.rows, [(10, "a!"), (15, "b!")])
-        self.run_sql("CREATE VIEW dbo.V AS SELECT name FROM T WHERE id < 20")
+        self.assertEqual(self.errors("CREATE INDEX IX_name ON dbo.T (name DESC); "
+                                     "DROP INDEX IX_name ON dbo.T; DROP INDEX T.IX_name"), [3701])
+        self.run_sql("CREATE OR ALTER VIEW dbo.V AS SELECT 1 AS one")
+        self.run_sql("CREATE OR ALTER VIEW dbo.V AS SELECT name FROM T WHERE id < 20")
         self.assertEqual(self.rows("SELECT * FROM V ORDER BY name"), [("a",), ("b",)])
+        self.run_sql("ALTER VIEW dbo.V AS SELECT id FROM T WHERE id = 10")
+        self.assertEqual(self.rows("SELECT * FROM V"), [(10,)])
+        self.assertEqual(self.errors("ALTER VIEW dbo.Nope AS SELECT 1 AS x"), [208])
         self.assertEqual(self.errors("DROP VIEW V; DROP TABLE T; SELECT * FROM T"), [208])
 
     def test_try_catch(self):
