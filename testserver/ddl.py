@@ -4,17 +4,16 @@ from __future__ import annotations
 
 from typing import Iterator
 
-import sqltypes
+from ddl_alter import AlterTableMixin
 from ddl_table import TableDdlMixin, _names, _read_object_name
 from results import SqlError
-from sqltypes import Origin
 from storage import quote
 from tsql_common import split_commas, syntax_error, unsupported
 from tsql_lexer import IDENT, OP, QIDENT, Token
 from tsql_ops import _match
 
 
-class DdlMixin(TableDdlMixin):
+class DdlMixin(TableDdlMixin, AlterTableMixin):
     def st_create(self, toks: list[Token], in_proc: bool) -> Iterator:
         k = 1
         unique = False
@@ -200,37 +199,10 @@ class DdlMixin(TableDdlMixin):
                                                    toks[0].line)] + toks[1:], must_exist=True)
             return
         if len(toks) > 1 and toks[1].is_kw("TABLE"):
-            parts, k = _read_object_name(toks, 2)
-            ref = self.resolve_table(parts, ".".join(parts))
-            if k < len(toks) and toks[k].is_kw("ADD") and k + 1 < len(toks) and \
-                    toks[k + 1].kind in (IDENT, QIDENT) and not toks[k + 1].is_kw(
-                        "CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK"):
-                self._add_column(ref, toks[k + 1:])
-                return
+            self.alter_table(toks)
+            return
         raise unsupported("ALTER " + " ".join(t.upper for t in toks[1:2]))
         yield
-
-    def _add_column(self, ref, part) -> None:
-        if ref.kind != "U":
-            raise unsupported("ALTER TABLE on this object")
-        cat = self.catalog(ref.database)
-        keys: list = []
-        col = self._column_def(part, keys, [], [], ref.database, cat)
-        if keys or col.identity is not None:
-            raise unsupported("ALTER TABLE ADD with keys or IDENTITY")
-        n = len(cat.columns(ref.schema, ref.name)) + 1
-        d = "%s %s" % (quote(col.name), sqltypes.decltype(col.type, Origin(
-            cat.database_id, ref.object_id, n)))
-        if col.nullable is False:
-            if col.default is None:
-                raise SqlError(4901, "ALTER TABLE only allows columns to be added that can "
-                                     "contain nulls, or have a DEFAULT definition specified.")
-            d += " NOT NULL"
-        if col.type.name in sqltypes.CHAR_TYPES:
-            d += " COLLATE NOCASE"
-        if col.default is not None:
-            d += " DEFAULT (%s)" % col.default
-        self.con.execute("ALTER TABLE %s ADD COLUMN %s" % (ref.sql, d))
 
     def st_truncate(self, toks: list[Token], in_proc: bool) -> Iterator:
         if len(toks) < 3 or not toks[1].is_kw("TABLE"):

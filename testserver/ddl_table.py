@@ -5,6 +5,7 @@ and times in one text form, and the table and its key constraints registered in 
 """
 from __future__ import annotations
 
+import sqlite3
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -76,7 +77,7 @@ class TableDdlMixin:
         columns: list[_ColumnDef] = []
         table_constraints: list[str] = []
         keys: list[tuple[str, str, list[str]]] = []           # (type, name, columns)
-        fks: list[tuple[str, list[str], str, list[str]]] = []
+        fks: list[tuple[str, list[str], str, list[str], str]] = []
         for part in split_commas(toks[i + 1:close]):
             if not part:
                 raise syntax_error(toks[close])
@@ -109,31 +110,17 @@ class TableDdlMixin:
             d += "".join(" " + e for e in col.extra)
             d += _type_checks(col)
             defs.append(d)
-        for kind, cname, cols in keys:
-            defs.append("CONSTRAINT %s %s (%s)" % (quote(cname), "PRIMARY KEY" if kind == "PK"
-                                                   else "UNIQUE",
-                                                   ", ".join(quote(c) for c in cols)))
-        for cname, cols, target, tcols in fks:
-            defs.append("CONSTRAINT %s FOREIGN KEY (%s) REFERENCES %s" %
-                        (quote(cname), ", ".join(quote(c) for c in cols), target) +
-                        (" (%s)" % ", ".join(quote(c) for c in tcols) if tcols else ""))
-        defs += table_constraints
+        defs += constraint_sql(keys, fks) + table_constraints
         table = "temp." + quote(name) if temp else cat.sqlite_table(schema, name)
         try:
             self.con.execute("CREATE TABLE %s (\n  %s\n)" % (table, ",\n  ".join(defs)))
-        except Exception as e:  # sqlite3.Error: a definition we could not express
-            if hasattr(e, "sqlite_errorcode") or e.__class__.__module__ == "sqlite3":
-                raise self.sqlerror(e)
-            raise
+        except sqlite3.Error as e:       # a definition SQLite refuses
+            raise self.sqlerror(e)
         if temp:
             self._identity_trigger(None, table, name, columns, object_id)
             return
         cat.add_object(object_id, schema, name, "U")
-        for kind, cname, cols in keys:
-            cat.add_object(cat.next_object_id(), schema, cname, kind, ",".join(cols), object_id)
-        for cname, cols, target, tcols in fks:
-            cat.add_object(cat.next_object_id(), schema, cname, "F",
-                           "%s|%s|%s" % (",".join(cols), target, ",".join(tcols)), object_id)
+        register_constraints(cat, schema, object_id, keys, fks)
         self._identity_trigger(cat, table, name, columns, object_id)
         self._date_triggers(cat, table, columns, object_id)
 
@@ -292,9 +279,11 @@ class TableDdlMixin:
             else:
                 act, k = part[k + 2].upper, k + 3
             actions.append("ON %s %s" % (verb, act))
-        name = cname or storage.constraint_name("FK", rname, cat.next_object_id())
+        name = cname or storage.constraint_name(
+            "FK", "%s__%s" % (getattr(self, "_ddl_table", "t")[:8], cols[0][:8]),
+            cat.next_object_id())
         target = quote(rschema + "." + rname)
-        fks.append((name, cols, target + (" " + " ".join(actions) if actions else ""), tcols))
+        fks.append((name, cols, target, tcols, " ".join(actions)))
         return k
 
     def _default(self, part, k, db) -> tuple[int, str]:
@@ -323,6 +312,28 @@ class TableDdlMixin:
         if tr.params:
             raise unsupported("variables in CHECK")
         return ("CONSTRAINT %s " % quote(cname) if cname else "") + "CHECK (%s)" % tr.sql
+
+
+def constraint_sql(keys: list, fks: list) -> list[str]:
+    """SQLite table constraints for parsed keys (kind, name, columns) and foreign keys."""
+    defs = []
+    for kind, cname, cols in keys:
+        defs.append("CONSTRAINT %s %s (%s)" % (quote(cname), "PRIMARY KEY" if kind == "PK"
+                                               else "UNIQUE", ", ".join(quote(c) for c in cols)))
+    for cname, cols, target, tcols, actions in fks:
+        defs.append("CONSTRAINT %s FOREIGN KEY (%s) REFERENCES %s%s%s" % (
+            quote(cname), ", ".join(quote(c) for c in cols), target,
+            " (%s)" % ", ".join(quote(c) for c in tcols) if tcols else "",
+            " " + actions if actions else ""))
+    return defs
+
+
+def register_constraints(cat, schema: str, object_id: int, keys: list, fks: list) -> None:
+    for kind, cname, cols in keys:
+        cat.add_object(cat.next_object_id(), schema, cname, kind, ",".join(cols), object_id)
+    for cname, cols, target, tcols, _ in fks:
+        cat.add_object(cat.next_object_id(), schema, cname, "F",
+                       "%s|%s|%s" % (",".join(cols), target, ",".join(tcols)), object_id)
 
 
 _D = "[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]"

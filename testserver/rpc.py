@@ -98,7 +98,17 @@ class RpcMixin:
         }
         handler = system.get(short) or self.catalog_procedure(short)
         if handler is not None:
-            yield from handler(params)
+            parts = name.split(".")
+            db = parts[-3] if len(parts) >= 3 and parts[-3] else None
+            if db is None or db.lower() == self.database.lower():
+                yield from handler(params)
+                return
+            self.attach(db)                      # Shop..sp_tables runs in Shop
+            outer, self.database = self.database, self.engine.find_database(db)[0]
+            try:
+                yield from handler(params)
+            finally:
+                self.database = outer
             return
         yield from self.run_procedure(name, params)
 
@@ -206,8 +216,14 @@ class RpcMixin:
             status_var, k = toks[k].value, k + 2
         parts = []
         while k < len(toks) and (toks[k].kind in (IDENT, QIDENT) or toks[k].is_op(".")):
-            if toks[k].kind != "op":
+            if toks[k].is_op("."):
+                if not parts or (k > 0 and toks[k - 1].is_op(".")):
+                    parts.append("")            # Shop..proc
+            else:
                 parts.append(toks[k].value)
+                if not (k + 1 < len(toks) and toks[k + 1].is_op(".")):
+                    k += 1
+                    break                        # the name ends; its arguments follow
             k += 1
         if not parts:
             raise syntax_error(toks[k] if k < len(toks) else toks[-1])

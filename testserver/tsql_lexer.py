@@ -303,6 +303,9 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
         return prev.upper not in ("DROP", "EXISTS") and not (head == "DROP" and len(cur) == 2)
     if word == "ALTER" and prev.upper == "OR":       # CREATE OR ALTER
         return False
+    if head == "ALTER" and len(cur) > 1 and cur[1].upper == "TABLE" and \
+            word in ("DROP", "ALTER", "SET"):
+        return False                                 # ALTER TABLE t DROP COLUMN c
     if word == "FETCH":
         return prev.upper not in ("ROWS", "ROW")
     if word == "CLOSE" or word == "OPEN":

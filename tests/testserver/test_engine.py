@@ -367,6 +367,34 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.errors("ALTER VIEW dbo.Nope AS SELECT 1 AS x"), [208])
         self.assertEqual(self.errors("DROP VIEW V; DROP TABLE T; SELECT * FROM T"), [208])
 
+    def test_alter_table(self):
+        self.run_sql("CREATE DATABASE AlterDb")
+        self.addCleanup(lambda: _engine.drop_database("AlterDb"))
+        self.run_sql("USE AlterDb; CREATE TABLE P (id int NOT NULL, code varchar(5));"
+                     "CREATE TABLE C (id int IDENTITY PRIMARY KEY, pid int, at datetime);"
+                     "INSERT INTO P VALUES (1, 'a'), (2, 'b');"
+                     "INSERT INTO C (pid, at) VALUES (1, '2024-01-01'), (2, '2024-01-02')")
+        cases = [  # (statement, errors, check query, expected rows)
+            ("ALTER TABLE dbo.P ADD CONSTRAINT PK_P PRIMARY KEY (id)", [],
+             "EXEC sp_pkeys P", [("AlterDb", "dbo", "P", "id", 1, "PK_P")]),
+            ("ALTER TABLE C WITH CHECK ADD CONSTRAINT FK_C_P FOREIGN KEY (pid) REFERENCES P (id)",
+             [], "SELECT COUNT(*) FROM C", [(2,)]),
+            ("INSERT INTO C (pid) VALUES (9)", [547], "SELECT COUNT(*) FROM C", [(2,)]),
+            ("ALTER TABLE P ADD CONSTRAINT UQ_code UNIQUE (code); INSERT INTO P VALUES (3, 'a')",
+             [2627], "SELECT COUNT(*) FROM P", [(2,)]),
+            ("ALTER TABLE C ADD note nvarchar(10) NULL; ALTER TABLE C DROP CONSTRAINT FK_C_P;"
+             "INSERT INTO C (pid, note) VALUES (9, N'free')", [],
+             "SELECT id, pid, note FROM C WHERE pid = 9", [(3, 9, "free")]),
+            ("ALTER TABLE C DROP COLUMN note", [], "SELECT * FROM C WHERE id = 1",
+             [(1, 1, dt.datetime(2024, 1, 1))]),
+            ("ALTER TABLE C ADD CONSTRAINT FK_again FOREIGN KEY (pid) REFERENCES P (id)", [547],
+             "SELECT COUNT(*) FROM C", [(3,)]),
+        ]
+        for sql, errors, check, expected in cases:
+            with self.subTest(sql=sql):
+                self.assertEqual(self.errors(sql), errors)
+                self.assertEqual(self.rows(check), expected)
+
     def test_try_catch(self):
         self.run_sql("USE Shop")
         items = self.run_sql(

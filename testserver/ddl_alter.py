@@ -1,0 +1,162 @@
+"""ALTER TABLE: add a column or a constraint, drop a column or a constraint.
+
+SQLite cannot add a constraint to a table, so the table is rebuilt: a copy is made from its own
+CREATE TABLE text with the constraint added, the rows move over (checked against the new
+constraint), and the old table's triggers and indexes are made again on the copy.
+"""
+from __future__ import annotations
+
+import sqlite3
+import sqltypes
+from ddl_table import _read_object_name, constraint_sql, register_constraints
+from results import SqlError
+from sqltypes import Origin
+from storage import quote
+from tsql_common import unsupported
+from tsql_lexer import IDENT, QIDENT, Token
+
+_CONSTRAINT_WORDS = ("CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK")
+
+
+class AlterTableMixin:
+    def alter_table(self, toks: list[Token]) -> None:
+        parts, k = _read_object_name(toks, 2)
+        ref = self.resolve_table(parts, ".".join(parts))
+        if ref.kind != "U":
+            raise unsupported("ALTER TABLE on this object")
+        self._ddl_table = ref.name
+        while k < len(toks) and toks[k].is_kw("WITH") and k + 1 < len(toks) and \
+                toks[k + 1].is_kw("CHECK", "NOCHECK"):
+            k += 2
+        verb = toks[k].upper if k < len(toks) else ""
+        rest = toks[k + 1:]
+        if verb == "ADD" and rest and rest[0].is_kw(*_CONSTRAINT_WORDS):
+            self._add_constraint(ref, rest)
+        elif verb == "ADD" and rest and rest[0].kind in (IDENT, QIDENT):
+            self._add_column(ref, rest)
+        elif verb == "DROP" and rest and rest[0].is_kw("COLUMN"):
+            for t in rest[1:]:
+                if t.kind in (IDENT, QIDENT):
+                    self._drop_column(ref, t.value)
+        elif verb == "DROP" and rest and rest[0].is_kw("CONSTRAINT"):
+            self._drop_constraint(ref, rest[1].value if len(rest) > 1 else "")
+        else:
+            raise unsupported("ALTER TABLE ... " + verb)
+
+    def _add_column(self, ref, part) -> None:
+        cat = self.catalog(ref.database)
+        keys: list = []
+        col = self._column_def(part, keys, [], [], ref.database, cat)
+        if keys or col.identity is not None:
+            raise unsupported("ALTER TABLE ADD with keys or IDENTITY")
+        n = max(c.column_id for c in cat.columns(ref.schema, ref.name)) + 1
+        d = "%s %s" % (quote(col.name), sqltypes.decltype(col.type, Origin(
+            cat.database_id, ref.object_id, n)))
+        if col.nullable is False:
+            if col.default is None:
+                raise SqlError(4901, "ALTER TABLE only allows columns to be added that can "
+                                     "contain nulls, or have a DEFAULT definition specified.")
+            d += " NOT NULL"
+        if col.type.name in sqltypes.CHAR_TYPES:
+            d += " COLLATE NOCASE"
+        if col.default is not None:
+            d += " DEFAULT (%s)" % col.default
+        self.con.execute("ALTER TABLE %s ADD COLUMN %s" % (ref.sql, d))
+
+    def _add_constraint(self, ref, part) -> None:
+        cat = self.catalog(ref.database)
+        checks: list[str] = []
+        keys: list = []
+        fks: list = []
+        self._table_constraint(part, checks, keys, fks, ref.database, cat)
+        for kind, _, _ in keys:
+            if kind == "PK" and any(c.type == "PK" for c in cat.constraints(ref.object_id)):
+                raise SqlError(1779, "Table '%s' already has a primary key defined on it." %
+                               ref.name)
+        self._rebuild(ref, cat, extra=constraint_sql(keys, fks) + checks)
+        register_constraints(cat, ref.schema, ref.object_id, keys, fks)
+
+    def _drop_constraint(self, ref, name: str) -> None:
+        cat = self.catalog(ref.database)
+        found = [c for c in cat.constraints(ref.object_id) if c.name.lower() == name.lower()]
+        if not found:
+            raise SqlError(3728, "'%s' is not a constraint." % name)
+        self._rebuild(ref, cat, drop=name)
+        cat.drop_object(found[0].object_id)
+
+    def _drop_column(self, ref, name: str) -> None:
+        try:
+            self.con.execute("ALTER TABLE %s DROP COLUMN %s" % (ref.sql, quote(name)))
+        except sqlite3.Error as e:
+            raise SqlError(5074, "ALTER TABLE DROP COLUMN %s failed: %s" % (name, e))
+
+    def _rebuild(self, ref, cat, extra=(), drop: str = "") -> None:
+        """Make the table again from its own definition, with constraints added or one gone."""
+        if self.trancount:
+            raise unsupported("adding or dropping a constraint inside a transaction")
+        table = ref.schema + "." + ref.name
+        master = cat.q("sqlite_master")
+        sql = self.con.execute("SELECT sql FROM %s WHERE type = 'table' AND name = ?" % master,
+                               (table,)).fetchone()[0]
+        others = self.con.execute("SELECT sql FROM %s WHERE tbl_name = ? AND type IN "
+                                   "('index', 'trigger') AND sql IS NOT NULL" % master,
+                                   (table,)).fetchall()
+        body = sql[sql.index("(") + 1:sql.rindex(")")]
+        lines = _definitions(body)
+        if drop:
+            lines = [line for line in lines
+                     if not line.upper().startswith("CONSTRAINT %s " % quote(drop).upper())]
+        lines += list(extra)
+        temp_name = "%s.%s" % (cat.alias, quote(table + "__tw_rebuild"))
+        self.con.execute("PRAGMA foreign_keys = OFF")
+        try:
+            self.con.execute("BEGIN")
+            try:
+                self.con.execute("CREATE TABLE %s (\n  %s\n)" % (temp_name, ",\n  ".join(lines)))
+                self.con.execute("INSERT INTO %s SELECT * FROM %s" % (temp_name, ref.sql))
+                bad = self.con.execute("PRAGMA %s.foreign_key_check(%s)" % (
+                    cat.alias, quote(table + "__tw_rebuild"))).fetchone()
+                if bad is not None:
+                    raise SqlError(547, 'The ALTER TABLE statement conflicted with the FOREIGN '
+                                        'KEY constraint. The conflict occurred in database '
+                                        '"%s", table "%s".' % (cat.name, bad[2]))
+                self.con.execute("DROP TABLE %s" % ref.sql)
+                self.con.execute("ALTER TABLE %s RENAME TO %s" % (temp_name, quote(table)))
+                for (text,) in others:
+                    self.con.execute(text.replace("CREATE TRIGGER ", "CREATE TRIGGER %s." %
+                                                  cat.alias, 1).replace(
+                        "CREATE INDEX ", "CREATE INDEX %s." % cat.alias, 1).replace(
+                        "CREATE UNIQUE INDEX ", "CREATE UNIQUE INDEX %s." % cat.alias, 1))
+                self.con.execute("COMMIT")
+            except BaseException as e:
+                self.con.execute("ROLLBACK")
+                if isinstance(e, sqlite3.Error):
+                    raise self.sqlerror(e) from None
+                raise
+        finally:
+            self.con.execute("PRAGMA foreign_keys = ON")
+
+
+def _definitions(body: str) -> list[str]:
+    """The column and constraint definitions of a CREATE TABLE body (commas at depth 0)."""
+    out, cur, depth, quote_char = [], [], 0, None
+    for c in body:
+        if quote_char:
+            cur.append(c)
+            if c == quote_char:
+                quote_char = None
+            continue
+        if c in "'\"`[":
+            quote_char = "]" if c == "[" else c
+        elif c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+        elif c == "," and depth == 0:
+            out.append("".join(cur).strip())
+            cur = []
+            continue
+        cur.append(c)
+    if "".join(cur).strip():
+        out.append("".join(cur).strip())
+    return out
