@@ -394,6 +394,10 @@ class ScriptTest(EngineCase):
             with self.subTest(sql=sql):
                 self.assertEqual(self.errors(sql), errors)
                 self.assertEqual(self.rows(check), expected)
+        self.assertEqual(self.errors(
+            "CREATE TABLE K (id int PRIMARY KEY, pid int REFERENCES P (id) ON DELETE CASCADE);"
+            "INSERT INTO K VALUES (1, 1), (2, 2); DELETE FROM C; DELETE FROM P WHERE id = 1"), [])
+        self.assertEqual(self.rows("SELECT id FROM K"), [(2,)])
 
     def test_try_catch(self):
         self.run_sql("USE Shop")
