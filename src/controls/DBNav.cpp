@@ -221,6 +221,8 @@ void TDBNavigate::SetMinBtnSize(QSize size)
 
 QSize TDBNavigate::sizeHint() const
 {
+    if (FBounds.isValid())
+        return FBounds;
     const NavLayout layout = ::FitButtons(241, 25, FVisibleButtons, FMinBtnSize);
     return {layout.width, layout.height};
 }
@@ -234,6 +236,8 @@ QSize TDBNavigate::minimumSizeHint() const
 void TDBNavigate::SetBounds(int left, int top, int width, int height)
 {
     const NavLayout layout = ::FitButtons(width, height, FVisibleButtons, FMinBtnSize);
+    FBounds = QSize(layout.width, layout.height);
+    updateGeometry();
     setGeometry(left, top, layout.width, layout.height);
     FitButtons();
 }

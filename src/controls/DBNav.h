@@ -130,5 +130,6 @@ private:
     bool FEnableRequests = false;
     QSize FMinBtnSize{20, 18};
     int FButtonWidth = 0;
+    QSize FBounds; // size asked for through SetBounds (fitted); layouts get it as the size hint
     TNavigateBtn FFocusedButton = nbFirst;
 };

@@ -4,6 +4,7 @@
 #include "viewers/LiveResult.h"
 
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -68,10 +69,24 @@ private slots:
         QCOMPARE(nav.size(), QSize(230, 22));
         QCOMPARE(nav.ButtonWidth(), 23);
         QCOMPARE(nav.Button(nbRefresh)->geometry(), QRect(207, 0, 23, 22));
+        QCOMPARE(nav.sizeHint(), QSize(230, 22)); // what a tool bar gives it
         nav.SetVisibleButtons(navButtons({nbFirst, nbPrior, nbNext, nbLast}));
         QCOMPARE(nav.width(), 228);
         QCOMPARE(nav.Button(nbLast)->geometry(), QRect(171, 0, 57, 22));
         QVERIFY(nav.Button(nbInsert)->isHidden());
+    }
+
+    void keepsItsSizeOnAToolBar()
+    {
+        QToolBar bar;
+        auto *nav = new TDBNavigate;
+        nav->SetBounds(0, 0, 230, 22);
+        bar.addWidget(nav);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(nav->width(), 230);
+        for (int i = 0; i < NavButtonCount; ++i)
+            QCOMPARE(nav->Button(TNavigateBtn(i))->width(), 23);
     }
 
     void enabling_data()
