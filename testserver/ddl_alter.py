@@ -8,11 +8,11 @@ from __future__ import annotations
 
 import sqlite3
 import sqltypes
-from ddl_table import _read_object_name, constraint_sql, register_constraints
+from ddl_table import _read_object_name, column_sql, constraint_sql, register_constraints
 from results import SqlError
 from sqltypes import Origin
 from storage import quote
-from tsql_common import unsupported
+from tsql_common import syntax_error, unsupported
 from tsql_lexer import IDENT, QIDENT, Token
 
 _CONSTRAINT_WORDS = ("CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK")
@@ -38,6 +38,8 @@ class AlterTableMixin:
             for t in rest[1:]:
                 if t.kind in (IDENT, QIDENT):
                     self._drop_column(ref, t.value)
+        elif verb == "ALTER" and rest and rest[0].is_kw("COLUMN") and len(rest) > 2:
+            self._alter_column(ref, rest[1:])
         elif verb == "DROP" and rest and rest[0].is_kw("CONSTRAINT"):
             self._drop_constraint(ref, rest[1].value if len(rest) > 1 else "")
         else:
@@ -84,13 +86,33 @@ class AlterTableMixin:
         self._rebuild(ref, cat, drop=name)
         cat.drop_object(found[0].object_id)
 
+    def _alter_column(self, ref, part) -> None:
+        """ALTER COLUMN c type [NULL | NOT NULL]: the table is rebuilt with the new definition;
+        values that do not fit the new type are refused as SQL Server refuses them."""
+        cat = self.catalog(ref.database)
+        old = {c.name.lower(): c for c in cat.columns(ref.schema, ref.name)}.get(
+            part[0].value.lower())
+        if old is None:
+            raise SqlError(4924, "ALTER TABLE ALTER COLUMN failed because column '%s' does not "
+                                 "exist in table '%s'." % (part[0].value, ref.name))
+        if old.identity:
+            raise unsupported("ALTER COLUMN of an IDENTITY column")
+        col = self._column_def(part, [], [], [], ref.database, cat)
+        if col.default is not None or col.identity is not None:
+            raise syntax_error(part[-1])
+        col.name = old.name
+        col.default = old.default
+        definition = column_sql(col, Origin(cat.database_id, ref.object_id, old.column_id),
+                                old.key_ordinal > 0)
+        self._rebuild(ref, cat, replace=(old.name, definition))
+
     def _drop_column(self, ref, name: str) -> None:
         try:
             self.con.execute("ALTER TABLE %s DROP COLUMN %s" % (ref.sql, quote(name)))
         except sqlite3.Error as e:
             raise SqlError(5074, "ALTER TABLE DROP COLUMN %s failed: %s" % (name, e))
 
-    def _rebuild(self, ref, cat, extra=(), drop: str = "") -> None:
+    def _rebuild(self, ref, cat, extra=(), drop: str = "", replace=None) -> None:
         """Make the table again from its own definition, with constraints added or one gone."""
         if self.trancount:
             raise unsupported("adding or dropping a constraint inside a transaction")
@@ -106,6 +128,9 @@ class AlterTableMixin:
         if drop:
             lines = [line for line in lines
                      if not line.upper().startswith("CONSTRAINT %s " % quote(drop).upper())]
+        if replace is not None:
+            head = quote(replace[0]).lower() + " "
+            lines = [replace[1] if line.lower().startswith(head) else line for line in lines]
         lines += list(extra)
         temp_name = "%s.%s" % (cat.alias, quote(table + "__tw_rebuild"))
         self.con.execute("PRAGMA foreign_keys = OFF")
@@ -131,7 +156,10 @@ class AlterTableMixin:
             except BaseException as e:
                 self.con.execute("ROLLBACK")
                 if isinstance(e, sqlite3.Error):
-                    raise self.sqlerror(e) from None
+                    err = self.sqlerror(e)
+                    err.message = err.message.replace("__tw_rebuild", "").replace(
+                        "INSERT fails", "UPDATE fails")       # name the table the user knows
+                    raise err from None
                 raise
         finally:
             self.con.execute("PRAGMA foreign_keys = ON")

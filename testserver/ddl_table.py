@@ -94,22 +94,9 @@ class TableDdlMixin:
             raise SqlError(8110, "Cannot add multiple PRIMARY KEY constraints to table '%s'."
                            % name)
         pk_cols = {c.lower() for c in pk[0][2]} if pk else set()
-        defs = []
-        for n, col in enumerate(columns, 1):
-            origin = Origin(db_id, object_id, n, col.identity is not None)
-            d = "%s %s" % (quote(col.name), sqltypes.decltype(col.type, origin))
-            nullable = col.nullable if col.nullable is not None else True
-            if col.name.lower() in pk_cols or col.identity is not None:
-                nullable = False
-            if not nullable and col.identity is None:
-                d += " NOT NULL"
-            if col.type.name in sqltypes.CHAR_TYPES or col.type.name == "uniqueidentifier":
-                d += " COLLATE " + (col.collate or "NOCASE")
-            if col.default is not None:
-                d += " DEFAULT (%s)" % col.default
-            d += "".join(" " + e for e in col.extra)
-            d += _type_checks(col)
-            defs.append(d)
+        defs = [column_sql(col, Origin(db_id, object_id, n, col.identity is not None),
+                           col.name.lower() in pk_cols)
+                for n, col in enumerate(columns, 1)]
         defs += constraint_sql(keys, fks) + table_constraints
         table = "temp." + quote(name) if temp else cat.sqlite_table(schema, name)
         try:
@@ -312,6 +299,23 @@ class TableDdlMixin:
         if tr.params:
             raise unsupported("variables in CHECK")
         return ("CONSTRAINT %s " % quote(cname) if cname else "") + "CHECK (%s)" % tr.sql
+
+
+def column_sql(col: _ColumnDef, origin: Origin, in_key: bool) -> str:
+    """A column's SQLite definition: declared type with origin, NOT NULL, collation, default and
+    the checks that keep SQL Server's rules."""
+    d = "%s %s" % (quote(col.name), sqltypes.decltype(col.type, origin))
+    nullable = col.nullable if col.nullable is not None else True
+    if in_key or col.identity is not None:
+        nullable = False
+    if not nullable and col.identity is None:
+        d += " NOT NULL"
+    if col.type.name in sqltypes.CHAR_TYPES or col.type.name == "uniqueidentifier":
+        d += " COLLATE " + (col.collate or "NOCASE")
+    if col.default is not None:
+        d += " DEFAULT (%s)" % col.default
+    d += "".join(" " + e for e in col.extra)
+    return d + _type_checks(col)
 
 
 def constraint_sql(keys: list, fks: list) -> list[str]:

@@ -387,6 +387,11 @@ class ScriptTest(EngineCase):
              "SELECT id, pid, note FROM C WHERE pid = 9", [(3, 9, "free")]),
             ("ALTER TABLE C DROP COLUMN note", [], "SELECT * FROM C WHERE id = 1",
              [(1, 1, dt.datetime(2024, 1, 1))]),
+            ("ALTER TABLE P ALTER COLUMN code varchar(1) NOT NULL; "
+             "ALTER TABLE P ALTER COLUMN code varchar(3) NOT NULL; INSERT INTO P VALUES (4, 'xyz')",
+             [], "SELECT code FROM P ORDER BY id", [("a",), ("b",), ("xyz",)]),
+            ("INSERT INTO P VALUES (5, NULL)", [515], "SELECT COUNT(*) FROM P", [(3,)]),
+            ("ALTER TABLE P ALTER COLUMN code char(2)", [8152], "SELECT COUNT(*) FROM P", [(3,)]),
             ("ALTER TABLE C ADD CONSTRAINT FK_again FOREIGN KEY (pid) REFERENCES P (id)", [547],
              "SELECT COUNT(*) FROM C", [(3,)]),
         ]
