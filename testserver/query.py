@@ -151,16 +151,15 @@ class QueryMixin:
             yield Done(None, in_proc)
             return
         cur = self.run_sql(tr)
-        first = None
-        if pending:
+        first: list = []
+        if pending:         # type the remaining columns from their first values that are not NULL
             try:
-                first = cur.fetchone()
+                first = cur.fetchmany(200)
             except sqlite3.Error as e:
                 raise self.sqlerror(e, tr)
             for i in pending:
-                t = sqltypes.type_of_value(first[i] if first is not None else None)
-                if first is None or first[i] is None:
-                    t = SqlType("int")
+                value = next((r[i] for r in first if r[i] is not None), None)
+                t = sqltypes.type_of_value(value) if value is not None else SqlType("int")
                 columns[i] = sqltypes.column(columns[i].name, t, nullable=True, writable=False)
                 convs[i] = _fast(t)
         state = [0]
@@ -180,9 +179,12 @@ class QueryMixin:
                 r[i] = f(r[i])
             return tuple(r)
         try:
-            if first is not None:
-                state[0] += 1
-                yield first if plain else convert(first)
+            if first:
+                state[0] += len(first)
+                if plain:
+                    yield from first
+                else:
+                    yield from map(convert, first)
             while True:
                 batch = cur.fetchmany(1000)
                 if not batch:

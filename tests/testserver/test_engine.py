@@ -152,6 +152,7 @@ class QueryTest(EngineCase):
              [("Anna Novak", dt.datetime(2024, 1, 1, 9, 0))]),
             ('Select "x.y" from [dbo].[a.b] WHERE id = 1', [("one",)]),
             ("WITH d AS (SELECT 1 AS n) INSERT INTO #t SELECT n FROM d", None),
+            ("SELECT x FROM (SELECT NULL AS x UNION ALL SELECT 'a') q", [(None,), ("a",)]),
             ("SELECT 'it''s; not -- a comment /* nor this */'",
              [("it's; not -- a comment /* nor this */",)]),
         ]
