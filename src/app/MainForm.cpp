@@ -20,6 +20,7 @@
 #include "connection/EnvStrings.h"
 #include "connection/SettingsLocation.h"
 #include "designer/MDIViewChild.h"
+#include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
 #include "schema/SchemaTree.h"
 #include "schema/XTreeView.h"
@@ -94,6 +95,7 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     CnnForm->setChangeConnection([this] { m_controller->ChangeConnection(); });
 
     m_panels = new PanelSwitcher(m_actions, m_bars, SQLEditForm, FMainView, this);
+    createQueryCommands();
     m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1,
                                       m_actions->EditPaste1, this);
     AppModify1 = new TAppModify(this, this);
@@ -238,6 +240,35 @@ void TMainForm::wire()
     connect(m_controller.get(), &ConnectionController::indicatorsHideRequested, this, [this] {
         m_bars->Alarm1->hide();
         m_bars->Alarm2->hide();
+    });
+}
+
+void TMainForm::createQueryCommands()
+{
+    query::QueryCommandWidgets w;
+    w.window = this;
+    w.ExecSQL = m_actions->ExecSQL;
+    w.Prev = m_actions->Prev;
+    w.NextS = m_actions->NextS;
+    w.FileNew1 = m_actions->FileNew1;
+    w.FileOpen1 = m_actions->FileOpen1;
+    w.FileSave1 = m_actions->FileSave1;
+    w.FileSaveAs1 = m_actions->FileSaveAs1;
+    w.SQLOpt = m_actions->SQLOpt;
+    w.RecordsLbl = m_bars->RecordsLbl;
+    w.Alarm1 = m_bars->Alarm1;
+    w.Alarm2 = m_bars->Alarm2;
+    w.SQLEntry = SQLEditForm->SQLEntry();
+    w.DBGrid1 = SQLEditForm->DBGrid1();
+    m_query = new query::QueryCommands(w, &m_controller->ADODatabase1,
+                                       [this] { return resultsPanelActive(); }, this);
+    connect(m_query, &query::QueryCommands::settingsChanged, this, [this](const RunSettings &s) {
+        FComplex = s.FComplex;
+        FFullName = s.FFullName;
+        FDistinct = s.FDistinct;
+        FAlive = s.FAlive;
+        FResult = s.FResult;
+        FQtd = s.FQtd;
     });
 }
 

@@ -29,6 +29,9 @@ class TXTreeView;
 namespace schema {
 class SchemaTree;
 }
+namespace query {
+class QueryCommands;
+}
 
 // Where the main window finds its settings and servers; tests point these at their own places.
 struct MainFormOptions
@@ -98,6 +101,7 @@ public:
     MainToolBars *bars() const { return m_bars; }
     ConnectionController *connection() const { return m_controller.get(); }
     schema::SchemaTree *schemaTree() const { return m_schemaTree; }
+    query::QueryCommands *queryCommands() const { return m_query; }
     BlinkTimer *blinkTimer() const { return m_blink; }
     ProgressFacility *progress() const { return m_progress; }
     ProgramUpdates *updates() const { return m_updates.get(); }
@@ -136,6 +140,7 @@ protected:
 
 private:
     void buildPanels();
+    void createQueryCommands();
     void wire();
     void setCurrentDatabaseText(const QString &name);
     void applyFrame(const QRect &frame);
@@ -148,6 +153,7 @@ private:
     MainToolBars *m_bars = nullptr;
     std::unique_ptr<ConnectionController> m_controller;
     schema::SchemaTree *m_schemaTree = nullptr;
+    query::QueryCommands *m_query = nullptr;
     PanelSwitcher *m_panels = nullptr;
     ProgressFacility *m_progress = nullptr;
     BlinkTimer *m_blink = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ConnectionController.h"
 #include "app/Interaction.h"
 #include "app/MainForm.h"
+#include "query/QueryCommands.h"
 #include "app/MainToolBars.h"
 #include "app/OSInfo.h"
 #include "app/PanelSwitcher.h"
@@ -66,12 +67,8 @@ void TMainForm::FormShow()
                                                 app::MsgType::Confirmation, QMessageBox::Ok);
     } else if (!args.isEmpty()) {
         // A file that cannot be read ends start-up here: the server list stays empty.
-        const QString text = history::readQueryFile(args.first());
-        QPlainTextEdit *entry = SQLEditForm->SQLEntry();
-        entry->setPlainText(text);
+        m_query->loadFile(args.first());
         FCurrentFile = args.first();
-        entry->moveCursor(QTextCursor::Start);
-        entry->document()->setModified(false);
     }
 
     PleaseWait->CurrentProcessLbl()->setText(tr("... getting database names"));
