@@ -52,7 +52,7 @@ class CatalogProcsMixin:
             "sp_special_columns": self.sp_special_columns, "sp_fkeys": self.sp_fkeys,
             "sp_stored_procedures": self.sp_stored_procedures,
             "sp_server_info": self.sp_server_info, "sp_datatype_info": self.sp_datatype_info,
-            "sp_who": self.sp_who,
+            "sp_who": self.sp_who, "sp_sproc_columns": self.sp_sproc_columns,
             "sp_datatype_info_90": self.sp_datatype_info,
             "sp_datatype_info_100": self.sp_datatype_info,
         }.get(name)
@@ -387,6 +387,41 @@ class CatalogProcsMixin:
                                  ("hostname", S("nchar", 128)), ("blk", S("char", 5)),
                                  ("dbname", SYSNAME), ("cmd", S("nchar", 16)),
                                  ("request_id", S("int"))], rows)
+
+    def sp_sproc_columns(self, params) -> Iterator:
+        from rpc import parse_declarations, procedure_parts
+        a = self._args(params, ["procedure_name", "procedure_owner", "procedure_qualifier",
+                                "column_name", "odbcver", "fusepattern"])
+        cat = self.catalog()
+        pn = _pattern(str(a["procedure_name"] or "").split(";")[0] or None)
+        pc = _pattern(a["column_name"])
+        rows = []
+        for o in cat.objects(("P",)):
+            if not _match(pn, o.name):
+                continue
+            decls = parse_declarations(procedure_parts(o.definition or "")[0])
+            entries = [("@RETURN_VALUE", SqlType("int"), 5)] + \
+                [(n, t, 2 if out else 1) for n, t, _, out in decls]
+            for pos, (name, t, kind) in enumerate(entries):
+                if not _match(pc, name):
+                    continue
+                data_type, sql_type, sub = _odbc_type(t, True)
+                rows.append((cat.name, o.schema, o.name + ";1", name, kind, data_type,
+                             t.name, t.sys_precision or t.length, t.max_length, t.sys_scale,
+                             10 if t.name in sqltypes.INT_TYPES | sqltypes.DECIMAL_TYPES
+                             else None, 1, None, None, sql_type, sub,
+                             t.max_length if t.name in sqltypes.CHAR_TYPES else None, pos,
+                             "YES", sqltypes.SYSTEM_TYPE_ID.get(t.name, 0)))
+        yield from self._result([
+            ("PROCEDURE_QUALIFIER", SYSNAME), ("PROCEDURE_OWNER", SYSNAME),
+            ("PROCEDURE_NAME", S("nvarchar", 134)), ("COLUMN_NAME", SYSNAME),
+            ("COLUMN_TYPE", S("smallint")), ("DATA_TYPE", S("smallint")), ("TYPE_NAME", SYSNAME),
+            ("PRECISION", S("int")), ("LENGTH", S("int")), ("SCALE", S("smallint")),
+            ("RADIX", S("smallint")), ("NULLABLE", S("smallint")), ("REMARKS", S("varchar", 254)),
+            ("COLUMN_DEF", S("nvarchar", 4000)), ("SQL_DATA_TYPE", S("smallint")),
+            ("SQL_DATETIME_SUB", S("smallint")), ("CHAR_OCTET_LENGTH", S("int")),
+            ("ORDINAL_POSITION", S("int")), ("IS_NULLABLE", S("varchar", 254)),
+            ("SS_DATA_TYPE", S("tinyint"))], rows)
 
     def sp_server_info(self, params) -> Iterator:
         rows = [(1, "DBMS_NAME", "Microsoft SQL Server"), (2, "DBMS_VER",

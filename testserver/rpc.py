@@ -59,6 +59,30 @@ def parse_declarations(text: str) -> list[tuple[str, sqltypes.SqlType, Any, bool
     return out
 
 
+def procedure_parts(definition: str) -> tuple[str, str]:
+    """A stored CREATE PROCEDURE text split into its parameter declarations and its body."""
+    toks = tokenize(definition)
+    k = 2
+    while k < len(toks) and not (toks[k].kind == VAR or toks[k].is_kw("AS") or
+                                 toks[k].is_op("(")):
+        k += 1
+    start = k
+    depth = 0
+    while k < len(toks):
+        if toks[k].is_op("("):
+            depth += 1
+        elif toks[k].is_op(")"):
+            depth -= 1
+        elif depth == 0 and toks[k].is_kw("AS") and not (k > start and toks[k - 1].kind == VAR):
+            break
+        k += 1
+    header = toks[start:k]
+    if header and header[0].is_op("(") and header[-1].is_op(")"):
+        header = header[1:-1]
+    body = definition[toks[k].pos + 2:] if k < len(toks) else ""
+    return " ".join(t.text for t in header), body
+
+
 def _bind(decls, params: list[Param]) -> tuple[dict, list]:
     """Variables for declarations from positional or named values; the output parameters."""
     values: dict[str, Any] = {}
@@ -268,27 +292,7 @@ class RpcMixin:
         obj = cat.find(schema, pname, ("P",)) if cat is not None else None
         if obj is None:
             raise SqlError(2812, "Could not find stored procedure '%s'." % name, 16, 62)
-        toks = tokenize(obj.definition)
-        k = 2
-        while k < len(toks) and not (toks[k].kind == VAR or toks[k].is_kw("AS") or
-                                     toks[k].is_op("(")):
-            k += 1
-        start = k
-        depth = 0
-        while k < len(toks):
-            if toks[k].is_op("("):
-                depth += 1
-            elif toks[k].is_op(")"):
-                depth -= 1
-            elif depth == 0 and toks[k].is_kw("AS") and not (k > start and toks[k - 1].kind ==
-                                                             VAR):
-                break
-            k += 1
-        header = [t for t in toks[start:k]]
-        if header and header[0].is_op("(") and header[-1].is_op(")"):
-            header = header[1:-1]
-        decl_text = " ".join(t.text for t in header)
-        body = obj.definition[toks[k].pos + 2:] if k < len(toks) else ""
+        decl_text, body = procedure_parts(obj.definition)
         decls = parse_declarations(decl_text)
         for p in params:
             if p.name and p.name.lower() not in {d[0].lower() for d in decls}:

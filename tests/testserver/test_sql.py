@@ -143,6 +143,10 @@ class CatalogTest(SqlCase):
                          ["RegionID"])
         self.assertEqual([k.column_name for k in cur.primaryKeys(table="NoKey")], [])
         self.assertIn("ID", [s.column_name for s in cur.statistics(table="Members")])
+        self.assertIn("CustomersByCity;1", [p.procedure_name for p in cur.procedures()])
+        params = [(c.column_name, c.type_name)
+                  for c in cur.procedureColumns(procedure="CustomersByCity")]
+        self.assertEqual(params, [("@RETURN_VALUE", "int"), ("@City", "nvarchar")])
 
     def test_describe_first_result_set_finds_base_table_and_key(self):
         cur = self.connect().cursor()
