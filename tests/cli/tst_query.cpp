@@ -1,4 +1,5 @@
 #include "common/TestServer.h"
+#include "db/ScratchDatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ private:
         QString err;
     };
     Result run(const QStringList &arguments);
+    ScratchDatabase m_database{QStringLiteral("DalCli")};
     QString m_table;
     QTemporaryDir m_dir;
 };
@@ -50,8 +52,8 @@ TestQueryTool::Result TestQueryTool::run(const QStringList &arguments)
 void TestQueryTool::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_table = QStringLiteral("dal_cli_%1").arg(QCoreApplication::applicationPid());
-    const QString cs = testserver::connectionString(QStringLiteral("Shop"));
+    m_table = QStringLiteral("Things");
+    const QString cs = m_database.connectionString();
     for (const QString &sql :
          {QStringLiteral("CREATE TABLE dbo.%1 (id int NOT NULL PRIMARY KEY, name nvarchar(20) NULL, "
                          "price decimal(10,2) NULL, ratio float NULL, born date NULL)"),
@@ -65,13 +67,13 @@ void TestQueryTool::initTestCase()
 
 void TestQueryTool::cleanupTestCase()
 {
-    run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")), QStringLiteral("-q"),
+    run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
          QStringLiteral("DROP TABLE dbo.%1").arg(m_table)});
 }
 
 void TestQueryTool::printsRowsWithHeader()
 {
-    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+    const Result r = run({QStringLiteral("-S"), m_database.connectionString(),
                           QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.%1 ORDER BY id").arg(m_table)});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("id\tname\tprice\tratio\tborn\n"
@@ -82,7 +84,7 @@ void TestQueryTool::printsRowsWithHeader()
 void TestQueryTool::describesFields()
 {
     const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Master")),
-                          QStringLiteral("-d"), QStringLiteral("Shop"), QStringLiteral("--describe"),
+                          QStringLiteral("-d"), m_database.name(), QStringLiteral("--describe"),
                           QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.%1").arg(m_table)});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("id\tftInteger\t5\n"
@@ -103,7 +105,7 @@ void TestQueryTool::localeFormatsValues_data()
 void TestQueryTool::localeFormatsValues()
 {
     QFETCH(QString, locale);
-    QStringList args{QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")), QStringLiteral("-q"),
+    QStringList args{QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
                      QStringLiteral("SELECT price, ratio, born FROM dbo.%1 WHERE id = 1").arg(m_table)};
     if (!locale.isEmpty())
         args << QStringLiteral("--locale") << locale;
@@ -119,7 +121,7 @@ void TestQueryTool::readsSqlFile()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QStringLiteral("SELECT name\r\nFROM dbo.%1\r\nWHERE id = 1\r\n").arg(m_table).toUtf8());
     f.close();
-    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+    const Result r = run({QStringLiteral("-S"), m_database.connectionString(),
                           QStringLiteral("-f"), path});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("name\nGrüße\n"));
@@ -127,7 +129,7 @@ void TestQueryTool::readsSqlFile()
 
 void TestQueryTool::serverErrorExitsWithOne()
 {
-    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+    const Result r = run({QStringLiteral("-S"), m_database.connectionString(),
                           QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.NoSuchTable")});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral("Invalid object name 'dbo.NoSuchTable'.\n"));
@@ -180,10 +182,10 @@ void TestQueryTool::settingsFile()
     QVERIFY(shown.out.contains(QStringLiteral("Data Source=127.0.0.1,%1;").arg(testserver::port())));
 
     // The settings builder connects to Master; -d switches to the database.
-    const Result r = run({QStringLiteral("--ini"), ini, QStringLiteral("-d"), QStringLiteral("Shop"),
+    const Result r = run({QStringLiteral("--ini"), ini, QStringLiteral("-d"), m_database.name(),
                           QStringLiteral("-q"), QStringLiteral("SELECT DB_NAME() AS db, COUNT(*) AS n FROM dbo.%1").arg(m_table)});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(r.out, QStringLiteral("db\tn\nShop\t2\n"));
+    QCOMPARE(r.out, QStringLiteral("db\tn\n%1\t2\n").arg(m_database.name()));
 
     const Result missing = run({QStringLiteral("--ini"), m_dir.filePath(QStringLiteral("none.ini")),
                                 QStringLiteral("-q"), QStringLiteral("SELECT 1")});
@@ -193,7 +195,7 @@ void TestQueryTool::settingsFile()
 
 void TestQueryTool::schemaRowsets()
 {
-    const Result dbs = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+    const Result dbs = run({QStringLiteral("-S"), m_database.connectionString(),
                             QStringLiteral("--databases")});
     QCOMPARE(dbs.exitCode, 0);
     const QStringList lines = dbs.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -201,7 +203,7 @@ void TestQueryTool::schemaRowsets()
     QVERIFY(lines.contains(QStringLiteral("Shop")));
     QVERIFY(lines.contains(QStringLiteral("VORN")));
 
-    const Result tables = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+    const Result tables = run({QStringLiteral("-S"), m_database.connectionString(),
                                QStringLiteral("--tables")});
     QCOMPARE(tables.exitCode, 0);
     QVERIFY(tables.out.startsWith(QStringLiteral("TABLE_SCHEMA\tTABLE_NAME\tTABLE_TYPE\n")));

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
+#include "db/ScratchDatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -34,6 +35,7 @@ private:
     QStringList rows(const QString &sql); // through the second connection, "a|b" per row
     void openEditable(DataSet &set, const QString &sql);
 
+    ScratchDatabase m_database{QStringLiteral("DalBatch")};
     Connection m_connection;
     Connection m_other; // someone else
     QString m_keyed, m_nokey, m_ident;
@@ -73,12 +75,11 @@ void TestBatchUpdate::openEditable(DataSet &set, const QString &sql)
 
 void TestBatchUpdate::initTestCase()
 {
-    m_connection.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
-    m_other.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
-    const qint64 pid = QCoreApplication::applicationPid();
-    m_keyed = QStringLiteral("dal_keyed_%1").arg(pid);
-    m_nokey = QStringLiteral("dal_nokey_%1").arg(pid);
-    m_ident = QStringLiteral("dal_ident_%1").arg(pid);
+    m_connection.setConnectionString(m_database.connectionString());
+    m_other.setConnectionString(m_database.connectionString());
+    m_keyed = QStringLiteral("Keyed");
+    m_nokey = QStringLiteral("NoKey");
+    m_ident = QStringLiteral("Ident");
 }
 
 void TestBatchUpdate::init()
@@ -275,7 +276,7 @@ void TestBatchUpdate::cancelBatchRestores()
 void TestBatchUpdate::notUpdatableResults_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::newRow("join") << "SELECT c.Name, o.Amount FROM dbo.Customers c JOIN dbo.Orders o "
+    QTest::newRow("join") << "SELECT c.Name, o.Amount FROM Shop.dbo.Customers c JOIN Shop.dbo.Orders o "
                              "ON o.CustomerID = c.CustomerID";
     QTest::newRow("expressions only") << "SELECT 1 + 1 AS two, N'x' AS x";
 }

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
+#include "db/ScratchDatabase.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -32,8 +33,9 @@ private slots:
 
 private:
     void exec(const QString &sql);
+    ScratchDatabase m_database{QStringLiteral("DalDataSet")};
     Connection m_connection;
-    QString m_table; // per-run table name: runs may share a server
+    QString m_table;
 };
 
 void TestDataSet::exec(const QString &sql)
@@ -45,8 +47,8 @@ void TestDataSet::exec(const QString &sql)
 
 void TestDataSet::initTestCase()
 {
-    m_connection.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
-    m_table = QStringLiteral("dal_nav_%1").arg(QCoreApplication::applicationPid());
+    m_connection.setConnectionString(m_database.connectionString());
+    m_table = QStringLiteral("Numbers");
     exec(QStringLiteral("CREATE TABLE dbo.%1 (n int NOT NULL PRIMARY KEY, label nvarchar(20) NULL)").arg(m_table));
     exec(QStringLiteral("INSERT INTO dbo.%1 (n, label) VALUES (1, N'one')").arg(m_table));
     exec(QStringLiteral("INSERT INTO dbo.%1 (n, label) VALUES (2, NULL)").arg(m_table));
