@@ -1,0 +1,158 @@
+#include "common/MainFormHarness.h"
+#include "common/ScriptedInteraction.h"
+#include "app/MainForm.h"
+#include "app/MainActions.h"
+#include "app/MainToolBars.h"
+#include "db/DataSet.h"
+#include "query/ErrForm.h"
+#include "query/QueryCommands.h"
+#include "query/SQLEditForm.h"
+#include "query/SQLOptions.h"
+#include "schema/SchemaNode.h"
+#include "schema/XTreeView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+// A user's session in the real main window against the test server: browse and tick, run
+// read-only and live, walk the history, save and open the query.
+class tst_MainWindowQuery : public QObject
+{
+    Q_OBJECT
+private slots:
+    void browseTickAndRun();
+    void liveScriptHistoryAndFiles();
+
+private:
+    static QTreeWidgetItem *child(QTreeWidgetItem *parent, const QString &text);
+    static void clickItem(TXTreeView *tree, QTreeWidgetItem *item);
+    static void clickTool(TMainForm &form, const char *name);
+};
+
+QTreeWidgetItem *tst_MainWindowQuery::child(QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+void tst_MainWindowQuery::clickItem(TXTreeView *tree, QTreeWidgetItem *item)
+{
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QCoreApplication::processEvents();
+}
+
+void tst_MainWindowQuery::clickTool(TMainForm &form, const char *name)
+{
+    auto *button = form.findChild<QToolButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void tst_MainWindowQuery::browseTickAndRun()
+{
+    ScriptedInteraction ui;
+    MainFormHarness h;
+    h.writeSettings(h.settingsBesideProgram());
+    TMainForm &form = h.start();
+    QCOMPARE(ui.messages(), QStringList());
+
+    form.findChild<QToolButton *>("AlwaysTickAllBtn")->setChecked(true);
+    TXTreeView *tree = form.findChild<TXTreeView *>("TreeView1");
+    QTreeWidgetItem *shop = child(tree->topLevelItem(0), "Shop");
+    QVERIFY(shop);
+    shop->setExpanded(true);
+    QTreeWidgetItem *customers = child(shop->child(0), "dbo.Customers");
+    QVERIFY(customers);
+    shop->child(0)->setExpanded(true);
+    clickItem(tree, customers);
+    QCOMPARE(ui.messages(), QStringList());
+    QCOMPARE(customers->childCount(), 6);
+    QCOMPARE(TXTreeView::itemState(customers->child(0)), csChecked);
+
+    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    entry->setPlainText("select CustomerID, Name from dbo.Customers");
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages(), QStringList());
+    db::DataSet *query = form.queryCommands()->Query1();
+    QVERIFY(query->isActive());
+    QCOMPARE(form.SQLEditForm->DBGrid1()->model()->rowCount(), query->recordCount());
+    QCOMPARE(form.findChild<QLabel *>("RecordsLbl")->text(),
+             QStringLiteral("  ( %1 Records )  ").arg(query->recordCount()));
+
+    entry->setPlainText("DELETE FROM dbo.Customers");
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages(), QStringList{"You may only produce a SELECT Query"});
+    QCOMPARE(ui.beeps(), 1);
+}
+
+void tst_MainWindowQuery::liveScriptHistoryAndFiles()
+{
+    ScriptedInteraction ui;
+    MainFormHarness h;
+    h.writeSettings(h.settingsBesideProgram());
+    TMainForm &form = h.start();
+    // The connection starts on master; a click on Shop in the tree switches to it.
+    TXTreeView *tree = form.findChild<TXTreeView *>("TreeView1");
+    clickItem(tree, child(tree->topLevelItem(0), "Shop"));
+
+    // "Set SQL Options": Request Live.
+    QTimer::singleShot(0, this, [] {
+        auto *dialog = qobject_cast<TSQLOptions *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QCheckBox *>("LiveChk")->setChecked(true);
+        dialog->findChild<QPushButton *>("OKBtn")->click();
+    });
+    clickTool(form, "SQLOptionsBtn");
+    QVERIFY(form.FAlive);
+
+    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    const QString script = "SELECT 1 AS one\nGO\nSELEC oops\nGO\nSELECT CustomerID FROM dbo.Customers\nGO\n";
+    entry->setPlainText(script);
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages(), QStringList());
+    TErrForm *errors = form.findChild<TErrForm *>("ErrForm");
+    QVERIFY(errors);
+    QVERIFY(errors->isVisible());
+    QVERIFY(errors->text().startsWith("SQL EXECUTE ERROR\nSELEC oops\n\n"));
+    QVERIFY(!form.findChild<QToolButton *>("Alarm2")->isHidden());
+    QVERIFY(form.findChild<QToolButton *>("Alarm1")->isHidden());
+    QCOMPARE(form.queryCommands()->Query1()->field(0).name, QString("CustomerID"));
+
+    entry->setPlainText("SELECT 2 AS two");
+    clickTool(form, "ExecuteSQLBtn");
+    clickTool(form, "PrevBtn");
+    QCOMPARE(entry->toPlainText(), QString("SELECT 2 AS two"));
+    clickTool(form, "PrevBtn");
+    QCOMPARE(entry->toPlainText(), script);
+    QVERIFY(!form.findChild<QToolButton *>("PrevBtn")->isEnabled());
+
+    // Save As, New query, Open: the text comes back.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("script.sql");
+    ui.fileNames.enqueue(file);
+    form.actions()->FileSaveAs1->trigger();
+    QVERIFY(QFile::exists(file));
+    form.actions()->FileNew1->trigger();
+    QVERIFY(entry->toPlainText().isEmpty());
+    QVERIFY(!form.queryCommands()->Query1()->isActive());
+    QVERIFY(!form.findChild<QToolButton *>("NextBtn")->isEnabled());
+    ui.fileNames.enqueue(file);
+    form.actions()->FileOpen1->trigger();
+    QCOMPARE(entry->toPlainText(), script.chopped(1)); // a file's lines: no break after the last
+    QCOMPARE(form.queryCommands()->files().FCurrentFile, file);
+}
+
+QTEST_MAIN(tst_MainWindowQuery)
+#include "tst_mainwindowquery.moc"
