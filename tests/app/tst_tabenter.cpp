@@ -2,6 +2,7 @@
 // forms; buttons, multi-line text and other windows keep their own meaning of the keys.
 #include "app/TabEnter.h"
 #include "common/MainFormHarness.h"
+#include "connection/ConnectionForm.h"
 #include "common/ScriptedInteraction.h"
 #include "query/SQLEditForm.h"
 
@@ -175,6 +176,17 @@ void tst_TabEnter::mainWindowInstanceBox()
     QTRY_COMPARE(QApplication::focusWidget(), box);
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_VERIFY(QApplication::focusWidget() != box);
+
+    // The connection panel counts as part of the main window.
+    form.ConnectExecute();
+    auto *servers = form.ConnectionForm->findChild<QComboBox *>(QStringLiteral("cboServers"));
+    servers->setFocus();
+    QTRY_VERIFY(servers->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboDatabases"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(servers->hasFocus());
+    form.ConnectionForm->hide();
 
     // In the hosted query form Enter still starts a new line.
     QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();

@@ -1,6 +1,7 @@
 // The plain pieces behind the main window: window-size arithmetic, the status-line progress
 // facility and the activation rule.
 #include "app/ActivationRule.h"
+#include "app/PleaseWait.h"
 #include "app/ProgressFacility.h"
 #include "app/WindowSizer.h"
 
@@ -27,6 +28,8 @@ private slots:
     void stopIsSeenAtNextStep();
     void stepWrapsAtEnd();
     void destroyRestoresStatusLine();
+
+    void pleaseWaitResetsWhenHidden();
 
     void activationRule_data();
     void activationRule();
@@ -186,6 +189,24 @@ void tst_WindowTools::destroyRestoresStatusLine()
 
     progress.ProvideProgressBar(QStringLiteral("again"), 10, 1, false);
     QVERIFY(progress.FProgressBar());
+}
+
+void tst_WindowTools::pleaseWaitResetsWhenHidden()
+{
+    TPleaseWait wait;
+    QCOMPARE(wait.size(), QSize(170, 87));
+    QVERIFY(wait.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(wait.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(wait.Progress1()->maximum(), 25);
+    wait.CurrentProcessLbl()->setText(QStringLiteral("... getting database names"));
+    wait.showCentred();
+    wait.Progress1()->show();
+    wait.Progress1()->setValue(10);
+    wait.hide();
+    QVERIFY(wait.CurrentProcessLbl()->text().isEmpty());
+    QVERIFY(!wait.Progress1()->isVisibleTo(&wait));
+    QCOMPARE(wait.Progress1()->value(), 0);
+    QCOMPARE(wait.Progress1()->maximum(), 0);
 }
 
 void tst_WindowTools::activationRule_data()
