@@ -1,5 +1,6 @@
 #include "app/TabEnter.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,11 @@ TAppModify::~TAppModify()
 
 bool TAppModify::isSingleLineField(const QWidget *widget)
 {
+    // A cell editor of a grid or tree commits with Enter and cancels with Escape.
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(w))
+            return false;
+    }
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
             return true;

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -26,6 +27,7 @@ private slots:
     void keys();
     void enterOnButtonPresses();
     void enterInMultiLineTextAddsLine();
+    void gridCellEditorKeepsEnter();
     void otherWindowsUnaffected();
     void switchedOff();
     void mainWindowInstanceBox();
@@ -124,6 +126,25 @@ void tst_TabEnter::enterInMultiLineTextAddsLine()
     QTest::keyClicks(memo, QStringLiteral("c"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("ab\nc"));
     QCOMPARE(QApplication::focusWidget(), memo);
+}
+
+void tst_TabEnter::gridCellEditorKeepsEnter()
+{
+    auto *grid = new QTableWidget(2, 2, window);
+    window->layout()->addWidget(grid);
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("old")));
+    grid->show();
+    grid->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+    grid->setCurrentCell(0, 0);
+    grid->editItem(grid->item(0, 0));
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("new"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(grid->item(0, 0)->text(), QStringLiteral("new")); // the delegate commits queued
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
 }
 
 void tst_TabEnter::otherWindowsUnaffected()
