@@ -50,6 +50,12 @@ void Connection::Impl::open()
                                            &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         DbError error = odbc::errorFrom(handle, QStringLiteral("Cannot connect to the server."));
+        if (error.message().contains(QLatin1String("Adaptive Server"))) {
+            // FreeTDS names every server after Sybase's product.
+            QString message = error.message();
+            message.replace(QLatin1String("Adaptive Server"), QLatin1String("the SQL Server"));
+            error = DbError(message, error.nativeError(), error.sqlState());
+        }
         if (connectionParts(connectionString).integratedSecurity) {
             throw DbError(QStringLiteral("Windows authentication (Integrated Security=SSPI) could not "
                                          "log in. On this computer it needs a Kerberos ticket "

@@ -16,6 +16,7 @@ private slots:
     void connectsAndReportsDatabase();
     void loginErrors_data();
     void loginErrors();
+    void unreachableServer();
     void catalogsInServerOrder();
     void tablesOfShop();
     void databaseSwitchLaterKeyWins();
@@ -69,6 +70,19 @@ void TestConnection::loginErrors()
         QVERIFY(!e.sqlState().isEmpty());
     }
     QVERIFY(!c.isOpen());
+}
+
+void TestConnection::unreachableServer()
+{
+    Connection c;
+    c.setConnectionString(QStringLiteral("Data Source=127.0.0.1,1;User ID=sa;PASSWORD=x;")); // nothing listens
+    try {
+        c.open();
+        QFAIL("must fail");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("the SQL Server is unavailable")), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(QStringLiteral("Adaptive")));
+    }
 }
 
 void TestConnection::catalogsInServerOrder()
