@@ -21,6 +21,7 @@ private slots:
     void tablesOfShop();
     void databaseSwitchLaterKeyWins();
     void setConnectionStringCloses();
+    void localDbReachesConfiguredServer();
 };
 
 void TestConnection::connectsAndReportsDatabase()
@@ -145,6 +146,20 @@ void TestConnection::setConnectionStringCloses()
     QCOMPARE(c.connectionString(), testserver::connectionString(QStringLiteral("VORN")));
     c.open();
     QCOMPARE(c.defaultDatabase(), QStringLiteral("VORN"));
+}
+
+void TestConnection::localDbReachesConfiguredServer()
+{
+    // The program's always-listed LocalDB instance, with the string the settings builder makes.
+    qputenv("TARNWELL_LOCALDB", QStringLiteral("127.0.0.1,%1").arg(testserver::port()).toUtf8());
+    Connection c;
+    c.setConnectionString(QStringLiteral("Data Source=(localdb)\\ObellocalDB;Initial Catalog=VORN;"
+                                         "Provider=SQLNCLI11.1;User ID=sa;PASSWORD=%1;"
+                                         "Persist Security Info=TRUE;Initial Catalog=VORN;")
+                              .arg(testserver::password()));
+    c.open();
+    QCOMPARE(c.defaultDatabase(), QStringLiteral("VORN"));
+    qunsetenv("TARNWELL_LOCALDB");
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
