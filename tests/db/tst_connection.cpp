@@ -17,6 +17,7 @@ private slots:
     void loginErrors_data();
     void loginErrors();
     void unreachableServer();
+    void integratedSecurityExplainsKerberos();
     void catalogsInServerOrder();
     void tablesOfShop();
     void databaseSwitchLaterKeyWins();
@@ -83,6 +84,23 @@ void TestConnection::unreachableServer()
     } catch (const DbError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("the SQL Server is unavailable")), qPrintable(e.message()));
         QVERIFY(!e.message().contains(QStringLiteral("Adaptive")));
+    }
+}
+
+void TestConnection::integratedSecurityExplainsKerberos()
+{
+    // No Kerberos ticket here: the error must say what Windows authentication needs on Linux.
+    Connection c;
+    c.setConnectionString(QStringLiteral("Data Source=%1,%2;Integrated Security=SSPI;"
+                                         "Persist Security Info=False;Initial Catalog=Shop;")
+                              .arg(testserver::host())
+                              .arg(testserver::port()));
+    try {
+        c.open();
+        QFAIL("must fail without a ticket");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Kerberos ticket")), qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("SQL Server login")));
     }
 }
 
