@@ -12,6 +12,7 @@
 #include "connection/BackendSettings.h"
 #include "connection/EnvStrings.h"
 #include "db/ServerDiscovery.h"
+#include "connection/ConnectionForm.h"
 #include "designer/MDIViewChild.h"
 #include "history/QueryFile.h"
 #include "query/SQLEditForm.h"
@@ -109,6 +110,7 @@ void TMainForm::FormActivate()
         return;
     if (!SQLEditForm->isVisibleTo(this))
         m_panels->EditTableExecute();
+    ConnectionForm->hide(); // the file's connection replaces a choice still open in the panel
     SQLEditForm->show();
     SQLEditForm->raise();
 

@@ -224,9 +224,12 @@ void tst_MainForm::activationKeepsUserChoiceUntilSettingsChange()
     QCOMPARE(form.TreeView1->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
     QVERIFY(!form.resultsPanelActive());
 
-    // An edited settings file takes effect at the next activation, results panel in front.
+    // An edited settings file takes effect at the next activation, results panel in front, also
+    // over a connection panel left open.
+    form.ConnectExecute();
     h.writeSettings(h.settingsBesideProgram(), QString(), QStringLiteral("; edited\r\n"));
     form.FormActivate();
+    QVERIFY(!form.ConnectionForm->isVisible());
     QCOMPARE(form.TreeView1->topLevelItem(0)->text(0), MainFormHarness::testServerName());
     QVERIFY(form.resultsPanelActive());
     QCOMPARE(ui.messages(), QStringList());
