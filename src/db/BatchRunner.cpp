@@ -143,7 +143,35 @@ private:
     std::deque<SQLLEN> m_indicators;
 };
 
-SQLLEN runOne(Connection::Impl &connection, const QList<Field> &fields, const BatchStatement &st)
+// Reads "SELECT @@ROWCOUNT, SCOPE_IDENTITY()" that follows an insert: the count (-1 when the
+// result is missing) and the identity value.
+SQLLEN readCountAndIdentity(const odbc::Handle &stmt, QVariant &identity)
+{
+    for (;;) {
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt.get(), &columns);
+        if (columns >= 2)
+            break;
+        const SQLRETURN rc = SQLMoreResults(stmt.get());
+        if (rc == SQL_NO_DATA)
+            return -1;
+        odbc::check(rc, stmt, "Reading the new row's identity");
+    }
+    if (!SQL_SUCCEEDED(SQLFetch(stmt.get())))
+        return -1;
+    qint64 count = -1, value = 0;
+    SQLLEN countIndicator = 0, valueIndicator = 0;
+    odbc::check(SQLGetData(stmt.get(), 1, SQL_C_SBIGINT, &count, sizeof count, &countIndicator), stmt,
+                "Reading the number of changed rows");
+    odbc::check(SQLGetData(stmt.get(), 2, SQL_C_SBIGINT, &value, sizeof value, &valueIndicator), stmt,
+                "Reading the new row's identity");
+    if (valueIndicator != SQL_NULL_DATA)
+        identity = value;
+    return countIndicator == SQL_NULL_DATA ? -1 : static_cast<SQLLEN>(count);
+}
+
+SQLLEN runOne(Connection::Impl &connection, const QList<Field> &fields, const BatchStatement &st,
+              QVariant &identity)
 {
     odbc::Handle stmt = connection.newStatement();
     ParameterBinder binder(stmt);
@@ -153,6 +181,8 @@ SQLLEN runOne(Connection::Impl &connection, const QList<Field> &fields, const Ba
     const SQLRETURN rc = SQLExecDirectW(stmt.get(), sql.data(), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         throw odbc::errorFrom(stmt, QStringLiteral("The change could not be sent."));
+    if (st.identityColumn >= 0)
+        return readCountAndIdentity(stmt, identity);
     SQLLEN count = -1;
     odbc::check(SQLRowCount(stmt.get(), &count), stmt, "Reading the number of changed rows");
     return count;
@@ -169,17 +199,19 @@ void runPlain(Connection::Impl &connection, const QString &sql)
 
 } // namespace
 
-void runBatch(Connection *connection, const QList<Field> &fields, const QList<BatchStatement> &statements)
+QList<QVariant> runBatch(Connection *connection, const QList<Field> &fields,
+                         const QList<BatchStatement> &statements)
 {
+    QList<QVariant> identities(statements.size());
     if (statements.isEmpty())
-        return;
+        return identities;
     Connection::Impl &c = *connection->impl();
     // Row counts decide whether a change hit exactly its row; a session with NOCOUNT on has none.
     runPlain(c, QStringLiteral("SET NOCOUNT OFF"));
     c.beginTransaction();
     try {
-        for (const BatchStatement &st : statements) {
-            const SQLLEN count = runOne(c, fields, st);
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            const SQLLEN count = runOne(c, fields, statements.at(i), identities[i]);
             if (count == 0)
                 throw DbError(QStringLiteral("The row was changed or deleted by someone else."));
             if (count > 1)
@@ -197,6 +229,7 @@ void runBatch(Connection *connection, const QList<Field> &fields, const QList<Ba
         throw;
     }
     c.endTransaction(true);
+    return identities;
 }
 
 } // namespace db

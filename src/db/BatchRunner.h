@@ -11,7 +11,8 @@ class Connection;
 // whole transaction is rolled back and DbError says why:
 //   0 rows:  "The row was changed or deleted by someone else."
 //   n rows:  "The row is not unique: n rows would change."
-void runBatch(Connection *connection, const QList<Field> &fields,
-              const QList<BatchStatement> &statements);
+// Returns, per statement, the identity value an insert received (invalid for the others).
+QList<QVariant> runBatch(Connection *connection, const QList<Field> &fields,
+                         const QList<BatchStatement> &statements);
 
 } // namespace db

@@ -120,6 +120,11 @@ BatchStatement insertStatement(const ResultSource &source, const QList<QVariant>
         st.sql += QStringLiteral(" (") + names.join(QLatin1String(", ")) + QStringLiteral(") VALUES (")
                   + marks.join(QLatin1String(", ")) + QLatin1Char(')');
     }
+    if (source.identityColumn >= 0) {
+        // The count comes along: the driver may pass over the insert's own count.
+        st.sql += QStringLiteral("; SELECT @@ROWCOUNT, SCOPE_IDENTITY()");
+        st.identityColumn = source.identityColumn;
+    }
     return st;
 }
 

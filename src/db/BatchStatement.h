@@ -16,6 +16,10 @@ struct BatchStatement
     QString sql;
     QList<QVariant> values;
     QList<int> columns;
+    // An insert into a table with an identity column also selects the value the server chose
+    // (SCOPE_IDENTITY() in the same batch, so in the same scope, with @@ROWCOUNT beside it);
+    // -1 when it does not.
+    int identityColumn = -1;
     bool isEmpty() const { return sql.isEmpty(); }
 };
 

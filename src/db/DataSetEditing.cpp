@@ -266,19 +266,34 @@ void DataSet::updateBatch()
 
     // Deletes first, so that a key freed by a delete can be taken by a later insert or change.
     QList<BatchStatement> statements;
-    for (const auto &[id, change] : d->pending)
-        if (change.kind == PendingChange::Deleted)
+    QList<int> inserts; // pending id of every statement that is an insert, else -1
+    for (const auto &[id, change] : d->pending) {
+        if (change.kind == PendingChange::Deleted) {
             statements.append(deleteStatement(d->source, d->storedRow(change.storeRow)));
+            inserts.append(-1);
+        }
+    }
     for (const auto &[id, change] : d->pending) {
         if (change.kind == PendingChange::Modified) {
             BatchStatement st = updateStatement(d->source, d->storedRow(change.storeRow), change.values);
-            if (!st.isEmpty())
+            if (!st.isEmpty()) {
                 statements.append(st);
+                inserts.append(-1);
+            }
         } else if (change.kind == PendingChange::Inserted) {
             statements.append(insertStatement(d->source, change.values));
+            inserts.append(id);
         }
     }
-    runBatch(d->connection, d->source.fields, statements); // throws: everything stays pending
+    // Throws on any refusal or error: then everything stays pending.
+    const QList<QVariant> identities = runBatch(d->connection, d->source.fields, statements);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const int column = statements.at(i).identityColumn;
+        if (inserts.at(i) >= 0 && column >= 0 && identities.at(i).isValid())
+            d->pending[inserts.at(i)].values[column] =
+                d->fields.at(column).type == FieldType::ftLargeint ? identities.at(i)
+                                                                   : QVariant(identities.at(i).toInt());
+    }
 
     // Sent: the current values become the rows' original values.
     d->committedRows.clear();

@@ -140,6 +140,8 @@ ResultSource describeResultSource(Connection *connection, const QString &sql, co
         f.isKey = c.key && !c.table.isEmpty();
         f.readOnly = c.table.isEmpty() || c.identity || c.computed || !c.updateable;
         anyWritable = anyWritable || !f.readOnly;
+        if (c.identity && !c.table.isEmpty())
+            source.identityColumn = static_cast<int>(i);
         if (f.isKey)
             source.keyColumns.append(static_cast<int>(i));
         if (!c.table.isEmpty()) {

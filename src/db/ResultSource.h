@@ -18,6 +18,7 @@ struct ResultSource
     QString table;
     QList<Field> fields;
     QList<int> keyColumns;  // fields forming the table's key; empty: identify rows by all values
+    int identityColumn = -1; // the field of the table's identity column, -1 when not in the result
     QString readOnlyReason; // "" when the result can be edited
 
     bool editable() const { return readOnlyReason.isEmpty() && !table.isEmpty(); }

@@ -15,6 +15,7 @@ private slots:
     void statements();
     void nothingChangedGivesNoUpdate();
     void nothingIdentifiesTheRow();
+    void insertWithIdentityReadsItBack();
 
 };
 
@@ -117,6 +118,19 @@ void TestBatchStatement::nothingIdentifiesTheRow()
     ResultSource s = source(false);
     s.fields = {field(QStringLiteral("ratio"), FieldType::ftFloat), field(QStringLiteral("memo"), FieldType::ftMemo)};
     QVERIFY_THROWS_EXCEPTION(DbError, deleteStatement(s, Values{0.5, QStringLiteral("m")}));
+}
+
+void TestBatchStatement::insertWithIdentityReadsItBack()
+{
+    ResultSource s = source(true);
+    s.identityColumn = 0;
+    const BatchStatement st = insertStatement(s, Values{QVariant(), QStringLiteral("n"), QVariant(), QVariant()});
+    QCOMPARE(st.sql, QStringLiteral("INSERT INTO [Shop].[dbo].[Odd]]Name] ([name]) VALUES (?); "
+                                    "SELECT @@ROWCOUNT, SCOPE_IDENTITY()"));
+    QCOMPARE(st.identityColumn, 0);
+    QVERIFY(updateStatement(s, Values{1, QStringLiteral("a"), 0.5, QVariant()},
+                            Values{1, QStringLiteral("b"), 0.5, QVariant()})
+                .identityColumn < 0);
 }
 
 QTEST_GUILESS_MAIN(TestBatchStatement)

@@ -248,8 +248,20 @@ void TestBatchUpdate::identityColumnIsReadOnly()
     QVERIFY_THROWS_EXCEPTION(DbError, set.setValue(0, 7));
     set.setValue(1, QStringLiteral("auto"));
     set.post();
+    set.append();
+    set.setValue(1, QStringLiteral("second"));
+    set.post();
     set.updateBatch();
-    QCOMPARE(rows(QStringLiteral("SELECT id, name FROM dbo.%1").arg(m_ident)), QStringList({"1|auto"}));
+    QCOMPARE(rows(QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_ident)),
+             QStringList({"1|auto", "2|second"}));
+    // The client copy learns the values the server chose, so the rows can be changed again.
+    QCOMPARE(set.value(0, 0), QVariant(1));
+    QCOMPARE(set.value(1, 0), QVariant(2));
+    set.first();
+    set.setValue(1, QStringLiteral("renamed"));
+    set.post();
+    set.updateBatch();
+    QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_ident)), QStringList({"renamed"}));
 }
 
 void TestBatchUpdate::cancelBatchRestores()
