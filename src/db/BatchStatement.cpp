@@ -52,6 +52,13 @@ QString whereClause(const ResultSource &source, const QList<QVariant> &original,
         const QVariant v = original.value(c);
         if (isNullValue(v)) {
             terms.append(column + QLatin1String(" IS NULL"));
+        } else if (source.fields.at(c).serverTypeName == QLatin1String("datetime")
+                   || source.fields.at(c).serverTypeName == QLatin1String("smalldatetime")) {
+            // These types round to their own steps (1/300 s, minutes); a value compared in a
+            // finer type would never match the stored one.
+            terms.append(column + QStringLiteral(" = CAST(? AS %1)").arg(source.fields.at(c).serverTypeName));
+            st.values.append(v);
+            st.columns.append(c);
         } else {
             terms.append(column + QLatin1String(" = ?"));
             st.values.append(v);

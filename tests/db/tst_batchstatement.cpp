@@ -16,6 +16,7 @@ private slots:
     void nothingChangedGivesNoUpdate();
     void nothingIdentifiesTheRow();
     void insertWithIdentityReadsItBack();
+    void legacyDateTimesComparedInTheirOwnType();
 
 };
 
@@ -131,6 +132,17 @@ void TestBatchStatement::insertWithIdentityReadsItBack()
     QVERIFY(updateStatement(s, Values{1, QStringLiteral("a"), 0.5, QVariant()},
                             Values{1, QStringLiteral("b"), 0.5, QVariant()})
                 .identityColumn < 0);
+}
+
+void TestBatchStatement::legacyDateTimesComparedInTheirOwnType()
+{
+    ResultSource s = source(false);
+    s.fields = {field(QStringLiteral("at"), FieldType::ftDateTime), field(QStringLiteral("at2"), FieldType::ftDateTime)};
+    s.fields[0].serverTypeName = QStringLiteral("datetime");
+    s.fields[1].serverTypeName = QStringLiteral("datetime2");
+    const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5, 997), Qt::UTC);
+    const BatchStatement st = deleteStatement(s, Values{t, t});
+    QCOMPARE(st.sql, QStringLiteral("DELETE FROM [Shop].[dbo].[Odd]]Name] WHERE [at] = CAST(? AS datetime) AND [at2] = ?"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchStatement)

@@ -95,9 +95,10 @@ void TestBatchUpdate::init()
                         "price decimal(10,2) NULL, born date NULL)").arg(m_keyed));
     exec(QStringLiteral("INSERT INTO dbo.%1 VALUES (1, N'one', 1.50, '2001-01-01'), (2, N'two', NULL, NULL), "
                         "(3, N'three', 3.00, '2003-03-03')").arg(m_keyed));
-    exec(QStringLiteral("CREATE TABLE dbo.%1 (name nvarchar(20) NULL, qty int NULL, note nvarchar(max) NULL)").arg(m_nokey));
-    exec(QStringLiteral("INSERT INTO dbo.%1 VALUES (N'apple', 1, N'x'), (N'apple', 1, N'y'), (N'pear', 2, NULL), "
-                        "(NULL, 3, NULL)").arg(m_nokey));
+    exec(QStringLiteral("CREATE TABLE dbo.%1 (name nvarchar(20) NULL, qty int NULL, note nvarchar(max) NULL, "
+                        "seen datetime NULL)").arg(m_nokey));
+    exec(QStringLiteral("INSERT INTO dbo.%1 VALUES (N'apple', 1, N'x', NULL), (N'apple', 1, N'y', NULL), "
+                        "(N'pear', 2, NULL, '2024-01-02 03:04:05.997'), (NULL, 3, NULL, NULL)").arg(m_nokey));
     exec(QStringLiteral("CREATE TABLE dbo.%1 (id int IDENTITY(1,1) NOT NULL PRIMARY KEY, name nvarchar(30) NOT NULL)")
              .arg(m_ident));
 }
@@ -156,7 +157,7 @@ void TestBatchUpdate::editInsertDeleteOnKeyedTable()
 void TestBatchUpdate::keylessTableFindsRowsByAllValues()
 {
     DataSet set;
-    openEditable(set, QStringLiteral("SELECT name, qty, note FROM dbo.%1").arg(m_nokey));
+    openEditable(set, QStringLiteral("SELECT name, qty, note, seen FROM dbo.%1").arg(m_nokey));
     int pear = -1, nullName = -1;
     for (int r = 0; r < set.recordCount(); ++r) {
         if (set.value(r, 0).toString() == QLatin1String("pear"))
