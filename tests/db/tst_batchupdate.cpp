@@ -24,6 +24,7 @@ private slots:
     void duplicateRowsRefusedAndKeptPending();
     void concurrentChangeRefused_data();
     void concurrentChangeRefused();
+    void serverRefusalKeepsChangesPending();
     void identityColumnIsReadOnly();
     void cancelBatchRestores();
     void notUpdatableResults_data();
@@ -234,6 +235,32 @@ void TestBatchUpdate::concurrentChangeRefused()
     QCOMPARE(set.value(0, 1).toString(), QStringLiteral("first"));
     // The whole batch was rolled back, the change that did fit included.
     QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_keyed)), QStringList({"one"}));
+}
+
+void TestBatchUpdate::serverRefusalKeepsChangesPending()
+{
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_keyed));
+    set.append();
+    set.setValue(0, 1); // the key exists
+    set.setValue(1, QStringLiteral("duplicate"));
+    set.post();
+    try {
+        set.updateBatch();
+        QFAIL("the server must refuse a duplicate key");
+    } catch (const DbError &e) {
+        QCOMPARE(e.nativeError(), 2627);
+        QVERIFY2(e.message().contains(QStringLiteral("duplicate key")), qPrintable(e.message()));
+    }
+    QVERIFY(set.hasPendingChanges());
+    QCOMPARE(set.recordCount(), 4);
+    QCOMPARE(set.value(3, 1).toString(), QStringLiteral("duplicate"));
+    // Corrected, the same pending insert goes through.
+    set.last();
+    set.setValue(0, 9);
+    set.post();
+    set.updateBatch();
+    QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 9").arg(m_keyed)), QStringList({"duplicate"}));
 }
 
 void TestBatchUpdate::identityColumnIsReadOnly()
