@@ -131,6 +131,7 @@ private slots:
 
     void editingButtonsFollowTheState()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         TDBNavigate nav;
         nav.SetDataSource(&r.source);
@@ -150,6 +151,7 @@ private slots:
 
     void movesAndEvents()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         TDBNavigate nav;
         nav.SetDataSource(&r.source);
@@ -206,6 +208,7 @@ private slots:
 
     void insertAndPost()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         TDBNavigate nav;
         nav.SetDataSource(&r.source);
@@ -215,6 +218,7 @@ private slots:
         r.ds.setValue(0, 60);
         r.ds.setValue(1, QStringLiteral("new"));
         nav.Button(nbPost)->click();
+        QCOMPARE(ui.messages(), QStringList());
         QCOMPARE(r.ds.state(), db::DataSetState::Browse);
         QCOMPARE(r.scalar(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 60").arg(m_table))
                      .toString(),
@@ -226,6 +230,7 @@ private slots:
     // the edit rather than carrying it along.
     void requests()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         TDBNavigate nav;
         nav.SetDataSource(&r.source);
@@ -251,6 +256,7 @@ private slots:
 
     void keyboardWithTabStop()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         TDBNavigate nav;
         nav.SetDataSource(&r.source);

@@ -110,6 +110,7 @@ private slots:
 
     void viewAndRecordMoveTogether()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         DataSetModel model(&r.source);
         QTableView view;
@@ -131,6 +132,7 @@ private slots:
     // Live mode: an edited cell goes to the server when the grid leaves the row.
     void editedCellIsSentOnRowChange()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         DataSetModel model(&r.source);
         QTableView view;
@@ -144,6 +146,7 @@ private slots:
         QVERIFY(model.setData(model.index(0, 2), QStringLiteral("99.5")));
         QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("uno"));
         view.setCurrentIndex(model.index(1, 1));
+        QCOMPARE(ui.messages(), QStringList());
         QCOMPARE(r.ds.state(), db::DataSetState::Browse);
         QCOMPARE(r.ds.recNo(), 1);
         QVERIFY(!r.ds.hasPendingChanges());
@@ -159,6 +162,7 @@ private slots:
 
     void unchangedCellStartsNoEdit()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         DataSetModel model(&r.source);
         r.open(select(), true);
@@ -194,6 +198,7 @@ private slots:
 
     void emptyEntryInNumberCellIsNull()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         DataSetModel model(&r.source);
         r.open(select(), true);
@@ -205,6 +210,7 @@ private slots:
 
     void insertedAndDeletedRowsShowAtOnce()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         DataSetModel model(&r.source);
         QTableView view;

@@ -1,3 +1,4 @@
+#include "common/ScriptedInteraction.h"
 #include "viewers/DBImg.h"
 #include "viewers/LiveResult.h"
 #include "viewers/PictureFixtures.h"
@@ -75,6 +76,7 @@ private slots:
 
     void followsTheRecord()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         TDBJPEGImage image;
         image.SetDataSource(&r.source);
@@ -87,6 +89,7 @@ private slots:
 
     void autoDisplayOffWaitsForEnter()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         TDBJPEGImage image;
         image.SetAutoDisplay(false);

@@ -88,6 +88,7 @@ private slots:
     }
     void pictureViewerShowsSample()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         QFETCH(QString, product);
         QFETCH(bool, live);
         QFETCH(bool, jpegControl);
@@ -109,6 +110,7 @@ private slots:
 
     void nothingOpensForNonPictureInReadOnly()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         r.open(products(QStringLiteral("Plain Blob")), false);
         bool seen = false;
@@ -122,6 +124,7 @@ private slots:
 
     void memoViewerReadOnly()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         r.open(products(QStringLiteral("Gif Wrap")), false);
         bool seen = false;
@@ -139,6 +142,7 @@ private slots:
     // Live mode: typing in the memo edits the record; the text goes to the server with the post.
     void memoViewerEditsInLiveMode()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         const QString table = LiveResult::scratchName("viewers_memo");
         LiveResult r;
         r.exec(QStringLiteral("CREATE TABLE dbo.%1 (id int NOT NULL PRIMARY KEY, "
@@ -160,6 +164,7 @@ private slots:
         }, &seen);
         OpenFieldViewer(nullptr, &r.source, 1, true);
         QVERIFY(seen);
+        QCOMPARE(ui.messages(), QStringList());
         QCOMPARE(r.ds.asString(1), QStringLiteral("first line, more"));
         r.ds.post();
         QCOMPARE(r.scalar(QStringLiteral("SELECT body FROM dbo.%1 WHERE id = 1").arg(table))
@@ -171,6 +176,7 @@ private slots:
 
     void escapeInMemoDropsTheChange()
     {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
         LiveResult r;
         r.open(products(QStringLiteral("Gif Wrap")), true);
         TViewMemo viewer(&r.source);
