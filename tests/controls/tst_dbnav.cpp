@@ -218,7 +218,7 @@ private slots:
         r.ds.setValue(0, 60);
         r.ds.setValue(1, QStringLiteral("new"));
         nav.Button(nbPost)->click();
-        QCOMPARE(ui.messages(), QStringList());
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
         QCOMPARE(r.ds.state(), db::DataSetState::Browse);
         QCOMPARE(r.scalar(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 60").arg(m_table))
                      .toString(),

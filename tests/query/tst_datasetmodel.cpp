@@ -146,7 +146,7 @@ private slots:
         QVERIFY(model.setData(model.index(0, 2), QStringLiteral("99.5")));
         QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("uno"));
         view.setCurrentIndex(model.index(1, 1));
-        QCOMPARE(ui.messages(), QStringList());
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
         QCOMPARE(r.ds.state(), db::DataSetState::Browse);
         QCOMPARE(r.ds.recNo(), 1);
         QVERIFY(!r.ds.hasPendingChanges());

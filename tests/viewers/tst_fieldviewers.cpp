@@ -164,7 +164,7 @@ private slots:
         }, &seen);
         OpenFieldViewer(nullptr, &r.source, 1, true);
         QVERIFY(seen);
-        QCOMPARE(ui.messages(), QStringList());
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
         QCOMPARE(r.ds.asString(1), QStringLiteral("first line, more"));
         r.ds.post();
         QCOMPARE(r.scalar(QStringLiteral("SELECT body FROM dbo.%1 WHERE id = 1").arg(table))
