@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QStyle>
 #include <qdrawutil.h>
 
 #include <stdexcept>
