@@ -9,8 +9,7 @@ bool ActivationRule::shouldApply(const QString &settingsPath)
     return shouldApplyContent(settingsPath, exists ? file.readAll() : QByteArray(), exists);
 }
 
-bool ActivationRule::shouldApplyContent(const QString &path, const QByteArray &content,
-                                        bool exists)
+bool ActivationRule::shouldApplyContent(const QString &path, const QByteArray &content, bool exists)
 {
     if (m_applied && path == m_lastPath && exists == m_lastExists && content == m_lastContent)
         return false;

@@ -12,10 +12,8 @@
 
 namespace cs = connection::ConnectionStrings;
 
-ConnectionController::ConnectionController(QTreeWidget *tree, QPlainTextEdit *handOffMemo,
-                                           QObject *parent)
-    : QObject(parent), ADOQuery1(&ADODatabase1), SpUsers(&QueryDB), m_tree(tree),
-      m_memo(handOffMemo)
+ConnectionController::ConnectionController(QTreeWidget *tree, QPlainTextEdit *handOffMemo, QObject *parent)
+    : QObject(parent), ADOQuery1(&ADODatabase1), SpUsers(&QueryDB), m_tree(tree), m_memo(handOffMemo)
 {
     SpUsers.setCommandText(schema::SchemaTree::UsersQuery);
 }
@@ -103,8 +101,7 @@ void ConnectionController::AddDataBaseNodes()
     if (!m_serverTree)
         CreateServerNode();
     for (int i = 0; i < names.size(); ++i) {
-        QTreeWidgetItem *database =
-            schema::addNode(m_serverTree, names.at(i), schema::NodeKind::Database, i);
+        QTreeWidgetItem *database = schema::addNode(m_serverTree, names.at(i), schema::NodeKind::Database, i);
         schema::addNode(database, QStringLiteral("Tables"), schema::NodeKind::TablesGroup);
         schema::addNode(database, QStringLiteral("Views"), schema::NodeKind::ViewsGroup);
         schema::addNode(database, QStringLiteral("Users"), schema::NodeKind::UsersGroup);
@@ -124,8 +121,7 @@ void ConnectionController::openReporting(db::Connection &connection, const QStri
     try {
         connection.open();
     } catch (const db::DbError &e) {
-        app::Interaction::instance().messageDlg(e.message() + QLatin1Char('\n')
-                                                    + cs::maskPassword(connStr),
+        app::Interaction::instance().messageDlg(e.message() + QLatin1Char('\n') + cs::maskPassword(connStr),
                                                 app::MsgType::Error, QMessageBox::Ok);
     }
 }

@@ -9,30 +9,38 @@
 EditCommands::EditCommands(QAction *cut, QAction *copy, QAction *paste, QObject *parent)
     : QObject(parent), m_cut(cut), m_copy(copy), m_paste(paste)
 {
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { focusChanged(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
     connect(m_cut, &QAction::triggered, this, [this] {
-        if (auto *e = qobject_cast<QLineEdit *>(m_target)) e->cut();
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(m_target)) p->cut();
-        else if (auto *t = qobject_cast<QTextEdit *>(m_target)) t->cut();
+        if (auto *e = qobject_cast<QLineEdit *>(m_target))
+            e->cut();
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(m_target))
+            p->cut();
+        else if (auto *t = qobject_cast<QTextEdit *>(m_target))
+            t->cut();
     });
     connect(m_copy, &QAction::triggered, this, [this] {
-        if (auto *e = qobject_cast<QLineEdit *>(m_target)) e->copy();
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(m_target)) p->copy();
-        else if (auto *t = qobject_cast<QTextEdit *>(m_target)) t->copy();
+        if (auto *e = qobject_cast<QLineEdit *>(m_target))
+            e->copy();
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(m_target))
+            p->copy();
+        else if (auto *t = qobject_cast<QTextEdit *>(m_target))
+            t->copy();
     });
     connect(m_paste, &QAction::triggered, this, [this] {
-        if (auto *e = qobject_cast<QLineEdit *>(m_target)) e->paste();
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(m_target)) p->paste();
-        else if (auto *t = qobject_cast<QTextEdit *>(m_target)) t->paste();
+        if (auto *e = qobject_cast<QLineEdit *>(m_target))
+            e->paste();
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(m_target))
+            p->paste();
+        else if (auto *t = qobject_cast<QTextEdit *>(m_target))
+            t->paste();
     });
 }
 
 void EditCommands::focusChanged(QWidget *now)
 {
     // Clicking a tool button takes no focus, so the last text control stays the target.
-    const bool isText = qobject_cast<QLineEdit *>(now) || qobject_cast<QPlainTextEdit *>(now)
-        || qobject_cast<QTextEdit *>(now);
+    const bool isText = qobject_cast<QLineEdit *>(now) || qobject_cast<QPlainTextEdit *>(now) ||
+                        qobject_cast<QTextEdit *>(now);
     if (!isText)
         return;
     disconnect(m_selection);

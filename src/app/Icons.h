@@ -7,7 +7,8 @@
 // button use theirs), so those keep their historic numbers; the rest are numbered freely.
 namespace icons {
 
-enum Image {
+enum Image
+{
     FileExit = 0,
     FileNew = 1,
     FileOpen = 2,

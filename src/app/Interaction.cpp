@@ -49,15 +49,14 @@ class DesktopInteraction final : public Interaction
 {
 public:
     QMessageBox::StandardButton messageDlg(const QString &text, MsgType type,
-                                           QMessageBox::StandardButtons buttons,
-                                           QWidget *parent) override
+                                           QMessageBox::StandardButtons buttons, QWidget *parent) override
     {
         return messageBox(text, captionFor(type), buttons, iconFor(type), parent);
     }
 
     QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
-                                           QMessageBox::StandardButtons buttons,
-                                           QMessageBox::Icon icon, QWidget *parent) override
+                                           QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                           QWidget *parent) override
     {
         QMessageBox box(icon, caption, text, buttons, parent ? parent : QApplication::activeWindow());
         return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -108,8 +107,8 @@ void guarded(const std::function<void()> &action)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    Interaction::instance().messageDlg(connection::ConnectionStrings::maskPassword(message),
-                                       MsgType::Error, QMessageBox::Ok);
+    Interaction::instance().messageDlg(connection::ConnectionStrings::maskPassword(message), MsgType::Error,
+                                       QMessageBox::Ok);
 }
 
 } // namespace app

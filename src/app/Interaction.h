@@ -9,7 +9,14 @@ class QWidget;
 
 namespace app {
 
-enum class MsgType { Warning, Error, Information, Confirmation, Custom };
+enum class MsgType
+{
+    Warning,
+    Error,
+    Information,
+    Confirmation,
+    Custom
+};
 
 // The one seam through which the program asks the user something modal, shows a message, picks a
 // file, opens a folder in the desktop shell or beeps. Production uses message boxes and file

@@ -27,7 +27,7 @@ public:
     QAction *Connect, *RunSQL;
 
 private:
-    QAction *make(const char *name, const QString &caption, const QString &shortHint,
-                  const QString &longHint, int image = -1, const QKeySequence &shortcut = {});
+    QAction *make(const char *name, const QString &caption, const QString &shortHint, const QString &longHint,
+                  int image = -1, const QKeySequence &shortcut = {});
     QWidget *m_window;
 };

@@ -82,9 +82,8 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
 
     m_controller = std::make_unique<ConnectionController>(TreeView1, CnnForm->Memo1());
     m_controller->setLoginTimeout(m_options.loginTimeout);
-    m_schemaTree = new schema::SchemaTree(TreeView1, &m_controller->ADODatabase1,
-                                          &m_controller->ADOQuery1, &m_controller->SpUsers,
-                                          m_controller.get(), this);
+    m_schemaTree = new schema::SchemaTree(TreeView1, &m_controller->ADODatabase1, &m_controller->ADOQuery1,
+                                          &m_controller->SpUsers, m_controller.get(), this);
     ConnectionForm = new TConnectionForm(m_controller.get(), m_bars->InstanceNamesCb,
                                          centralWidget()->findChild<QWidget *>(QStringLiteral("ClientArea")));
     ConnectionForm->setObjectName(QStringLiteral("ConnectionForm"));
@@ -96,8 +95,7 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
 
     m_panels = new PanelSwitcher(m_actions, m_bars, SQLEditForm, FMainView, this);
     createQueryCommands();
-    m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1,
-                                      m_actions->EditPaste1, this);
+    m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1, m_actions->EditPaste1, this);
     AppModify1 = new TAppModify(this, this);
     m_updates = std::make_unique<ProgramUpdates>(
         m_options.appFolder, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
@@ -216,13 +214,10 @@ void TMainForm::wire()
     connect(b.EraseBtn, &QToolButton::clicked, this, guard(&TMainForm::DeleteItemActExecute));
     connect(b.ApplicationFolderBtn, &QToolButton::clicked, this,
             guard(&TMainForm::ApplicationFolderBtnClick));
-    connect(b.CollapseToRibbonBtn, &QToolButton::clicked, this,
-            guard(&TMainForm::CollapseToRibbonBtnClick));
+    connect(b.CollapseToRibbonBtn, &QToolButton::clicked, this, guard(&TMainForm::CollapseToRibbonBtnClick));
     connect(b.ExpandWidthBtn, &QToolButton::clicked, this, guard(&TMainForm::ExpandWidthBtnClick));
-    connect(b.ExpandHeightBtn, &QToolButton::clicked, this,
-            guard(&TMainForm::ExpandHeightBtnClick));
-    connect(b.ExpandWindowBtn, &QToolButton::clicked, this,
-            guard(&TMainForm::ExpandWindowBtnClick));
+    connect(b.ExpandHeightBtn, &QToolButton::clicked, this, guard(&TMainForm::ExpandHeightBtnClick));
+    connect(b.ExpandWindowBtn, &QToolButton::clicked, this, guard(&TMainForm::ExpandWindowBtnClick));
     connect(PaneledButton1, &QToolButton::clicked, this, guard(&TMainForm::PaneledButton1Click));
     connect(a.Help, &QAction::triggered, this, guard(&TMainForm::HelpContents));
     connect(b.ToolButton2, &QToolButton::clicked, this, guard(&TMainForm::HelpAbout));
@@ -260,8 +255,8 @@ void TMainForm::createQueryCommands()
     w.Alarm2 = m_bars->Alarm2;
     w.SQLEntry = SQLEditForm->SQLEntry();
     w.DBGrid1 = SQLEditForm->DBGrid1();
-    m_query = new query::QueryCommands(w, &m_controller->ADODatabase1,
-                                       [this] { return resultsPanelActive(); }, this);
+    m_query = new query::QueryCommands(
+        w, &m_controller->ADODatabase1, [this] { return resultsPanelActive(); }, this);
     connect(m_query, &query::QueryCommands::settingsChanged, this, [this](const RunSettings &s) {
         FComplex = s.FComplex;
         FFullName = s.FFullName;

@@ -80,8 +80,7 @@ void TMainForm::DoClick()
     m_progress->DoClick();
 }
 
-void TMainForm::setScreenRects(std::function<QRect()> mouseScreen,
-                               std::function<QRect()> windowScreen)
+void TMainForm::setScreenRects(std::function<QRect()> mouseScreen, std::function<QRect()> windowScreen)
 {
     m_mouseScreen = std::move(mouseScreen);
     m_windowScreen = std::move(windowScreen);

@@ -33,8 +33,7 @@ QToolBar *makeBar(QMainWindow *window, const char *name)
 
 } // namespace
 
-MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions)
-    : QObject(window), m_actions(actions)
+MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions) : QObject(window), m_actions(actions)
 {
     MainActions &a = *actions;
 
@@ -43,24 +42,24 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions)
     ToolBar2->addSeparator();
     ToolButton20 = button(ToolBar2, "ToolButton20", a.FileNew1, tr("Clear results and query lines"));
     LoadQueryBtn = button(ToolBar2, "LoadQueryBtn", a.FileOpen1, tr("Load a saved query"));
-    ToolButton22 = button(ToolBar2, "ToolButton22", a.FileSaveAs1,
-                          tr("Save Query SQL to file for future retreival"));
+    ToolButton22 =
+        button(ToolBar2, "ToolButton22", a.FileSaveAs1, tr("Save Query SQL to file for future retreival"));
     ExportResultsBtn = button(ToolBar2, "ExportResultsBtn", a.FileExport, tr("Export results "));
     ToolBar2->addSeparator();
     ToolBar2->addSeparator();
     ZoomInBtn = button(ToolBar2, "ZoomInBtn", a.ZoomIn, tr("Larger Page"));
     ZoomOutBtn = button(ToolBar2, "ZoomOutBtn", a.ZoomOut, tr("Reduce Page"));
     ToolBar2->addSeparator();
-    ApplicationFolderBtn = button(ToolBar2, "ApplicationFolderBtn", icons::AppFolder,
-                                  tr("Tarnwell Application Folder"));
-    CollapseToRibbonBtn = button(ToolBar2, "CollapseToRibbonBtn", icons::CollapseRibbon,
-                                 tr("Collapse window to Ribbon"));
+    ApplicationFolderBtn =
+        button(ToolBar2, "ApplicationFolderBtn", icons::AppFolder, tr("Tarnwell Application Folder"));
+    CollapseToRibbonBtn =
+        button(ToolBar2, "CollapseToRibbonBtn", icons::CollapseRibbon, tr("Collapse window to Ribbon"));
     ExpandWidthBtn = button(ToolBar2, "ExpandWidthBtn", icons::ExpandWidth,
                             tr("Expand/Contract window width to Full or Normal"));
     ExpandHeightBtn = button(ToolBar2, "ExpandHeightBtn", icons::ExpandHeight,
                              tr("Expand/Contract window height to Full or Normal"));
-    ExpandWindowBtn = button(ToolBar2, "ExpandWindowBtn", icons::ExpandWindow,
-                             tr("Expand/Contract to larger window"));
+    ExpandWindowBtn =
+        button(ToolBar2, "ExpandWindowBtn", icons::ExpandWindow, tr("Expand/Contract to larger window"));
 
     // The connection button has a click handler of its own instead of the Connect action.
     ToolBar3 = makeBar(window, "ToolBar3");
@@ -140,8 +139,7 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions)
     buildMenu(window);
 }
 
-HintToolButton *MainToolBars::button(QToolBar *bar, const char *name, QAction *action,
-                                     const QString &hint)
+HintToolButton *MainToolBars::button(QToolBar *bar, const char *name, QAction *action, const QString &hint)
 {
     auto *result = new HintToolButton(QLatin1String(name), bar);
     result->setDefaultAction(action);
@@ -161,8 +159,7 @@ HintToolButton *MainToolBars::modeButton(QToolBar *bar, const char *name, QActio
     return result;
 }
 
-HintToolButton *MainToolBars::button(QToolBar *bar, const char *name, int image,
-                                     const QString &hint)
+HintToolButton *MainToolBars::button(QToolBar *bar, const char *name, int image, const QString &hint)
 {
     auto *result = new HintToolButton(QLatin1String(name), bar);
     result->setIcon(icons::icon(image));
@@ -217,8 +214,7 @@ void MainToolBars::buildMenu(QMainWindow *window)
     menuItem(activity, tr("Show SQL Design Panel"), a.EditSQL);
     ToggleFieldnamecapturetoclipboard1 =
         activity->addAction(tr("Toggle Field Name capture to clipboard On/Off"));
-    ToggleFieldnamecapturetoclipboard1->setObjectName(
-        QStringLiteral("ToggleFieldnamecapturetoclipboard1"));
+    ToggleFieldnamecapturetoclipboard1->setObjectName(QStringLiteral("ToggleFieldnamecapturetoclipboard1"));
     ToggleFieldnamecapturetoclipboard1->setCheckable(true);
     auto *group1 = new QActionGroup(this);
     group1->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);

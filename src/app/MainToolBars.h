@@ -26,8 +26,8 @@ public:
 
     // ToolBar2
     HintToolButton *ToolButton18, *ToolButton20, *LoadQueryBtn, *ToolButton22, *ExportResultsBtn;
-    HintToolButton *ZoomInBtn, *ZoomOutBtn, *ApplicationFolderBtn, *CollapseToRibbonBtn,
-        *ExpandWidthBtn, *ExpandHeightBtn, *ExpandWindowBtn;
+    HintToolButton *ZoomInBtn, *ZoomOutBtn, *ApplicationFolderBtn, *CollapseToRibbonBtn, *ExpandWidthBtn,
+        *ExpandHeightBtn, *ExpandWindowBtn;
     // ToolBar3 and ToolBar6
     HintToolButton *ToolButton5, *ToolButton2;
     QComboBox *InstanceNamesCb;

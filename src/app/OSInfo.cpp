@@ -25,6 +25,5 @@ int TOSInfo::osBitness()
 
 QString TOSInfo::osTypeText()
 {
-    return kernelIs64Bit() ? QStringLiteral("Running on 64-bit OS")
-                           : QStringLiteral("Running on 32-bit OS");
+    return kernelIs64Bit() ? QStringLiteral("Running on 64-bit OS") : QStringLiteral("Running on 32-bit OS");
 }

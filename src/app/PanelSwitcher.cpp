@@ -4,8 +4,8 @@
 #include "app/MainActions.h"
 #include "app/MainToolBars.h"
 #include "controls/DBNav.h"
-#include "query/DataSource.h"
 #include "designer/MDIViewChild.h"
+#include "query/DataSource.h"
 #include "query/SQLEditForm.h"
 
 #include <QAction>
@@ -13,8 +13,7 @@
 
 PanelSwitcher::PanelSwitcher(MainActions *actions, MainToolBars *bars, TSQLEditForm *queryForm,
                              TMDIViewChild *designer, QObject *parent)
-    : QObject(parent), m_actions(actions), m_bars(bars), m_queryForm(queryForm),
-      m_designer(designer)
+    : QObject(parent), m_actions(actions), m_bars(bars), m_queryForm(queryForm), m_designer(designer)
 {
 }
 
@@ -62,8 +61,7 @@ void PanelSwitcher::SQLDataActive(bool Value)
 void PanelSwitcher::SQLEditActive(bool Value)
 {
     MainActions &a = *m_actions;
-    for (QAction *action : {a.PointerAct, a.Links, a.ZoomIn, a.ZoomOut, a.AddDataTable,
-                            a.DeleteItemAct})
+    for (QAction *action : {a.PointerAct, a.Links, a.ZoomIn, a.ZoomOut, a.AddDataTable, a.DeleteItemAct})
         action->setEnabled(Value);
     m_bars->EraseBtn->setEnabled(Value);
     m_bars->AlwaysTickAllBtn->setEnabled(!Value);

@@ -14,8 +14,8 @@ class PanelSwitcher : public QObject
 {
     Q_OBJECT
 public:
-    PanelSwitcher(MainActions *actions, MainToolBars *bars, TSQLEditForm *queryForm,
-                  TMDIViewChild *designer, QObject *parent = nullptr);
+    PanelSwitcher(MainActions *actions, MainToolBars *bars, TSQLEditForm *queryForm, TMDIViewChild *designer,
+                  QObject *parent = nullptr);
 
     // The results panel is active exactly when the query form is visible.
     bool resultsPanelActive() const;

@@ -9,8 +9,7 @@
 
 ProgramUpdates::ProgramUpdates(const QString &appFolder, const QString &exeName,
                                const QString &currentVersion)
-    : m_appFolder(appFolder), m_exeName(exeName),
-      m_current(QVersionNumber::fromString(currentVersion)),
+    : m_appFolder(appFolder), m_exeName(exeName), m_current(QVersionNumber::fromString(currentVersion)),
       m_manifestLocation(configuredManifest())
 {
 }
@@ -64,8 +63,8 @@ void ProgramUpdates::Execute()
     } else {
         text += QStringLiteral("\n\nNo newer version is available.");
     }
-    app::Interaction::instance().messageBox(text, QStringLiteral("Tarnwell Update "),
-                                            QMessageBox::Ok, QMessageBox::Information);
+    app::Interaction::instance().messageBox(text, QStringLiteral("Tarnwell Update "), QMessageBox::Ok,
+                                            QMessageBox::Information);
 }
 
 void ProgramUpdates::WebUpdate1BeforeFileDownload(int fileIndex)
@@ -75,8 +74,7 @@ void ProgramUpdates::WebUpdate1BeforeFileDownload(int fileIndex)
     const auto answer = app::Interaction::instance().messageBox(
         QStringLiteral("Before you proceed with the update we recommend archiving a copy of the "
                        "program(s) that will be replaced.\n\nWould you like this to be done now?"),
-        QStringLiteral("Recommended Action"), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::Information);
+        QStringLiteral("Recommended Action"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Information);
     if (answer != QMessageBox::Yes)
         return;
     archiveProgram();

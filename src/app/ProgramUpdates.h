@@ -23,8 +23,7 @@ public:
     };
 
     // appFolder: the program's folder; exeName: the running program's file name.
-    ProgramUpdates(const QString &appFolder, const QString &exeName,
-                   const QString &currentVersion);
+    ProgramUpdates(const QString &appFolder, const QString &exeName, const QString &currentVersion);
 
     static Manifest parseManifest(const QByteArray &text);
     static QString configuredManifest(); // $TARNWELL_UPDATE_MANIFEST

@@ -1,7 +1,6 @@
 #include "app/WindowSizer.h"
 
-QRect WindowSizer::ToggleWindowHeight(const QRect &frame, const QRect &mouseScreen,
-                                      const QRect &windowScreen)
+QRect WindowSizer::ToggleWindowHeight(const QRect &frame, const QRect &mouseScreen, const QRect &windowScreen)
 {
     QRect result = frame;
     if (fWindowExpanded) {
@@ -26,8 +25,7 @@ QRect WindowSizer::ToggleWindowWidth(const QRect &frame, const QRect &mouseScree
     return result;
 }
 
-QRect WindowSizer::ToggleWindowSize(const QRect &frame, const QRect &mouseScreen,
-                                    const QRect &windowScreen)
+QRect WindowSizer::ToggleWindowSize(const QRect &frame, const QRect &mouseScreen, const QRect &windowScreen)
 {
     return ToggleWindowWidth(ToggleWindowHeight(frame, mouseScreen, windowScreen), mouseScreen);
 }

@@ -12,19 +12,18 @@
 #include "ui_ConnectionForm.h"
 
 #include <QApplication>
-#include <QShowEvent>
 #include <QScopeGuard>
+#include <QShowEvent>
 
 namespace cs = connection::ConnectionStrings;
 
-TConnectionForm::TConnectionForm(ConnectionController *controller, QComboBox *instanceNames,
-                                 QWidget *parent)
+TConnectionForm::TConnectionForm(ConnectionController *controller, QComboBox *instanceNames, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ConnectionForm>()), m_controller(controller),
       m_instanceNames(instanceNames)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // covers the panel underneath completely
-    ui->cboDatabases->setCurrentIndex(-1);  // the preset entry is offered, not chosen
+    ui->cboDatabases->setCurrentIndex(-1); // the preset entry is offered, not chosen
     ui->ExitConnectionFormBtn->setIcon(icons::icon(icons::Connect));
     ShowLoginFields();
 
@@ -40,8 +39,7 @@ TConnectionForm::TConnectionForm(ConnectionController *controller, QComboBox *in
             guard(&TConnectionForm::PopulateServerListBtnClick));
     connect(ui->cboServers, qOverload<int>(&QComboBox::activated), this,
             guard(&TConnectionForm::cboServersSelect));
-    connect(ui->TestConButton, &QPushButton::clicked, this,
-            guard(&TConnectionForm::TestConButtonClick));
+    connect(ui->TestConButton, &QPushButton::clicked, this, guard(&TConnectionForm::TestConButtonClick));
     connect(ui->ExitConnectionFormBtn, &QToolButton::clicked, this,
             guard(&TConnectionForm::ExitConnectionFormBtnClick));
     connect(ui->CancelBtn, &QPushButton::clicked, this, guard(&TConnectionForm::CancelBtnClick));
@@ -112,8 +110,8 @@ QString TConnectionForm::GetConnStr()
     // A typed name that is not one of the entries counts as no selection.
     const int selected = ui->cboDatabases->currentIndex();
     choice.database = selected >= 0 && ui->cboDatabases->currentText() == ui->cboDatabases->itemText(selected)
-        ? ui->cboDatabases->itemText(selected)
-        : QString();
+                          ? ui->cboDatabases->itemText(selected)
+                          : QString();
     choice.integratedSecurity = ui->rbIntegratedSecurity->isChecked();
     choice.user = ui->UserNameEdit->text();
     choice.password = ui->PasswordEdit->text();
@@ -161,8 +159,8 @@ void TConnectionForm::TestConButtonClick()
     }
     // The string is shown with its password masked; the connection itself keeps the real one.
     ui->SQLstrMemo->setPlainText(cs::maskPassword(connStr));
-    app::Interaction::instance().messageDlg(tr("Connection successful!"),
-                                            app::MsgType::Information, QMessageBox::Ok);
+    app::Interaction::instance().messageDlg(tr("Connection successful!"), app::MsgType::Information,
+                                            QMessageBox::Ok);
 }
 
 void TConnectionForm::selectInstanceEntry()

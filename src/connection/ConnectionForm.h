@@ -22,8 +22,7 @@ class TConnectionForm : public QWidget
 public:
     using Discovery = std::function<void(QStringList &names)>;
 
-    TConnectionForm(ConnectionController *controller, QComboBox *instanceNames,
-                    QWidget *parent = nullptr);
+    TConnectionForm(ConnectionController *controller, QComboBox *instanceNames, QWidget *parent = nullptr);
     ~TConnectionForm() override;
 
     // How servers are found; by default the data-access layer's discovery with the settings'

@@ -25,10 +25,6 @@ QSize TMDIViewChild::scrollRanges() const
     return widget()->size();
 }
 
-void TMDIViewChild::ClearAll()
-{
-}
+void TMDIViewChild::ClearAll() {}
 
-void TMDIViewChild::DeleteSelectedItem()
-{
-}
+void TMDIViewChild::DeleteSelectedItem() {}

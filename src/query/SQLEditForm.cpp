@@ -2,8 +2,7 @@
 
 #include "ui_SQLEditForm.h"
 
-TSQLEditForm::TSQLEditForm(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::SQLEditForm>())
+TSQLEditForm::TSQLEditForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SQLEditForm>())
 {
     ui->setupUi(this);
     // The entry keeps its height when the panel grows; the grid takes the rest.

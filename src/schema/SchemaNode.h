@@ -11,7 +11,8 @@ class QString;
 // parsing texts.
 namespace schema {
 
-enum class NodeKind {
+enum class NodeKind
+{
     Server = 0,
     Database = 1,
     TablesGroup = 2,
@@ -24,13 +25,17 @@ enum class NodeKind {
 };
 
 // Item data roles, column 0.
-enum Role {
+enum Role
+{
     KindRole = Qt::UserRole + 1,   // int(NodeKind)
     LoadedRole = Qt::UserRole + 2, // bool: children loaded (tables/views: loading attempted)
     IndexRole = Qt::UserRole + 3,  // int: position in the list the item was created from
 };
 
-inline int kindValue(NodeKind kind) { return static_cast<int>(kind); }
+inline int kindValue(NodeKind kind)
+{
+    return static_cast<int>(kind);
+}
 
 // The item's kind; -1 for null or an item that is no schema node.
 int kindOf(const QTreeWidgetItem *item);
@@ -38,7 +43,6 @@ bool isKind(const QTreeWidgetItem *item, NodeKind kind);
 
 // A new item with its kind (and, for databases, tables, views and users, Loaded=false and its
 // list position) appended as the last child of parent.
-QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, NodeKind kind,
-                         int index = -1);
+QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, NodeKind kind, int index = -1);
 
 } // namespace schema

@@ -44,7 +44,8 @@ void tst_Interaction::guardShowsMessage()
         case 2:
             throw 42;
         default:
-            throw db::DbError(QStringLiteral("Cannot open database\nData Source=s;PASSWORD=secret;Initial Catalog=x;"));
+            throw db::DbError(
+                QStringLiteral("Cannot open database\nData Source=s;PASSWORD=secret;Initial Catalog=x;"));
         }
         after = true;
     });
@@ -80,7 +81,8 @@ void tst_Interaction::scriptedAnswers()
     QCOMPARE(seam.messageDlg(QStringLiteral("q"), app::MsgType::Confirmation,
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok),
              QMessageBox::Ok);
-    QCOMPARE(seam.getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("/tmp"), QStringLiteral("*.sql")),
+    QCOMPARE(seam.getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("/tmp"),
+                                  QStringLiteral("*.sql")),
              QString()); // nothing scripted: cancelled
     ui.fileNames.enqueue(QStringLiteral("/tmp/a.sql"));
     ui.selectedFilters.enqueue(QStringLiteral("SQL (*.sql)"));

@@ -90,7 +90,8 @@ void tst_MainForm::startsConnectedFromSettingsBesideProgram()
     // An ordinary server always starts in master; the label and the current database agree.
     ConnectionController *c = form.connection();
     QCOMPARE(c->FCurrentDataBase.toLower(), QStringLiteral("master"));
-    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Edit1"))->text(), QStringLiteral("  ") + c->FCurrentDataBase);
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("  ") + c->FCurrentDataBase);
     QVERIFY(!c->FLoading);
     QVERIFY(c->handOffMemo()->toPlainText().isEmpty());
     QVERIFY(c->QueryDB.isOpen());
@@ -139,11 +140,14 @@ void tst_MainForm::commandLine_data()
 
     QTest::newRow("Updated") << "Updated" << QString() << "An Tarnwell update has been completed."
                              << "" << true;
-    QTest::newRow("other case is a file name")
-        << "updated" << QString() << "*" << "" << false;
-    QTest::newRow("query file") << "q.sql" << "SELECT *\r\nFROM Customers\r\n" << ""
+    QTest::newRow("other case is a file name") << "updated" << QString() << "*"
+                                               << "" << false;
+    QTest::newRow("query file") << "q.sql"
+                                << "SELECT *\r\nFROM Customers\r\n"
+                                << ""
                                 << "SELECT *\nFROM Customers" << true;
-    QTest::newRow("missing file") << "missing.sql" << QString() << "*" << "" << false;
+    QTest::newRow("missing file") << "missing.sql" << QString() << "*"
+                                  << "" << false;
 }
 
 void tst_MainForm::commandLine()

@@ -80,8 +80,8 @@ void tst_MainPanels::enabling_data()
     QTest::addColumn<bool>("onDesign");
     for (const char *name : {"FileOpen1", "FileSave1", "FileSaveAs1", "FileExport"})
         QTest::newRow(name) << name << true << false;
-    for (const char *name : {"PointerAct", "Links", "ZoomIn", "ZoomOut", "DeleteItemAct",
-                             "AddDataTable", "EraseBtn"})
+    for (const char *name :
+         {"PointerAct", "Links", "ZoomIn", "ZoomOut", "DeleteItemAct", "AddDataTable", "EraseBtn"})
         QTest::newRow(name) << name << false << true;
     QTest::newRow("AlwaysTickAllBtn") << "AlwaysTickAllBtn" << true << false;
     QTest::newRow("DBNavigate1") << "DBNavigate1" << true << false;
@@ -139,11 +139,16 @@ void tst_MainPanels::toolButtonsKeepOwnHints_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("ToolButton20") << "ToolButton20" << "Clear results and query lines";
-    QTest::newRow("LoadQueryBtn") << "LoadQueryBtn" << "Load a saved query";
-    QTest::newRow("PrevBtn") << "PrevBtn" << "Previous Tarnwell";
-    QTest::newRow("ToolButton5") << "ToolButton5" << "Set Connection Parameters";
-    QTest::newRow("ToolButton10 (action's)") << "ToolButton10" << "Copy";
+    QTest::newRow("ToolButton20") << "ToolButton20"
+                                  << "Clear results and query lines";
+    QTest::newRow("LoadQueryBtn") << "LoadQueryBtn"
+                                  << "Load a saved query";
+    QTest::newRow("PrevBtn") << "PrevBtn"
+                             << "Previous Tarnwell";
+    QTest::newRow("ToolButton5") << "ToolButton5"
+                                 << "Set Connection Parameters";
+    QTest::newRow("ToolButton10 (action's)") << "ToolButton10"
+                                             << "Copy";
 }
 
 void tst_MainPanels::toolButtonsKeepOwnHints()
@@ -220,8 +225,10 @@ void tst_MainPanels::statusLineShowsLongHint_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("statusText");
-    QTest::newRow("own hint") << "ExpandWidthBtn" << "Expand/Contract window width to Full or Normal";
-    QTest::newRow("action's long hint") << "ToolButton10" << "Copies the selection and puts it on the Clipboard";
+    QTest::newRow("own hint") << "ExpandWidthBtn"
+                              << "Expand/Contract window width to Full or Normal";
+    QTest::newRow("action's long hint") << "ToolButton10"
+                                        << "Copies the selection and puts it on the Clipboard";
 }
 
 void tst_MainPanels::statusLineShowsLongHint()
@@ -242,7 +249,8 @@ void tst_MainPanels::menuItemsRunTheirActions()
     item->trigger();
     QVERIFY(!form->resultsPanelActive());
     auto *open = form->findChild<QAction *>(QStringLiteral("FileOpen1MenuItem"));
-    QCOMPARE(open->text(), QStringLiteral("&Open query\t") + QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
+    QCOMPARE(open->text(), QStringLiteral("&Open query\t") +
+                               QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
     QVERIFY(!open->isEnabled()); // follows the action on the design panel
     form->findChild<QAction *>(QStringLiteral("EditTableMenuItem"))->trigger();
     QVERIFY(open->isEnabled());

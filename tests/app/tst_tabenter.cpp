@@ -2,8 +2,8 @@
 // forms; buttons, multi-line text and other windows keep their own meaning of the keys.
 #include "app/TabEnter.h"
 #include "common/MainFormHarness.h"
-#include "connection/ConnectionForm.h"
 #include "common/ScriptedInteraction.h"
+#include "connection/ConnectionForm.h"
 #include "query/SQLEditForm.h"
 
 #include <QComboBox>
@@ -63,9 +63,9 @@ void tst_TabEnter::init()
     memo->setObjectName(QStringLiteral("memo"));
     last = new QLineEdit(window);
     last->setObjectName(QStringLiteral("last"));
-    for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(combo),
-                       static_cast<QWidget *>(spin), static_cast<QWidget *>(button),
-                       static_cast<QWidget *>(memo), static_cast<QWidget *>(last)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(first), static_cast<QWidget *>(combo), static_cast<QWidget *>(spin),
+          static_cast<QWidget *>(button), static_cast<QWidget *>(memo), static_cast<QWidget *>(last)})
         layout->addWidget(w);
     modify = new TAppModify(window, window);
     window->show();
@@ -88,10 +88,12 @@ void tst_TabEnter::keys_data()
     QTest::newRow("keypad Enter") << "first" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "combo";
     QTest::newRow("Enter in combo box") << "combo" << int(Qt::Key_Return) << 0 << "spin";
     QTest::newRow("Enter in spin box") << "spin" << int(Qt::Key_Return) << 0 << "button";
-    QTest::newRow("Shift+Enter goes back") << "combo" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "first";
+    QTest::newRow("Shift+Enter goes back")
+        << "combo" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "first";
     QTest::newRow("Escape goes back") << "spin" << int(Qt::Key_Escape) << 0 << "combo";
     QTest::newRow("Escape in last field") << "last" << int(Qt::Key_Escape) << 0 << "memo";
-    QTest::newRow("Ctrl+Enter left alone") << "first" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "first";
+    QTest::newRow("Ctrl+Enter left alone")
+        << "first" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "first";
 }
 
 void tst_TabEnter::keys()

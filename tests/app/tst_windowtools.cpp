@@ -46,7 +46,8 @@ void tst_WindowTools::placeLeft_data()
     QTest::newRow("on screen, monitor at 0") << 10 << QRect(0, 0, 1281, 800) << 1001 << 640 - 500;
     QTest::newRow("on screen, monitor right") << 10 << QRect(1920, 0, 1280, 800) << 1000 << 1920 + 640 - 500;
     QTest::newRow("left of 0, monitor at 0") << -5 << QRect(0, 0, 1280, 800) << 1000 << -(640 + 500);
-    QTest::newRow("left of 0, monitor right") << -5 << QRect(1920, 0, 1280, 800) << 1001 << 1920 - (640 + 500);
+    QTest::newRow("left of 0, monitor right")
+        << -5 << QRect(1920, 0, 1280, 800) << 1001 << 1920 - (640 + 500);
     QTest::newRow("monitor left of primary") << 10 << QRect(-1280, 0, 1280, 800) << 1000 << 640 - 500;
     QTest::newRow("left edge exactly 0") << 0 << QRect(0, 0, 1024, 768) << 1014 << 512 - 507;
 }
@@ -218,9 +219,8 @@ void tst_WindowTools::activationRule_data()
     QTest::newRow("no file: first only") << QList<Step>{{QByteArray(), true}, {QByteArray(), false}};
     QTest::newRow("edited file applies once")
         << QList<Step>{{QByteArray("a"), true}, {QByteArray("b"), true}, {QByteArray("b"), false}};
-    QTest::newRow("file appears and goes")
-        << QList<Step>{{QByteArray(), true}, {QByteArray("a"), true}, {QByteArray(), true},
-                       {QByteArray(), false}};
+    QTest::newRow("file appears and goes") << QList<Step>{
+        {QByteArray(), true}, {QByteArray("a"), true}, {QByteArray(), true}, {QByteArray(), false}};
     QTest::newRow("empty file differs from none")
         << QList<Step>{{QByteArray(), true}, {QByteArray(""), true}};
 }
@@ -233,7 +233,8 @@ void tst_WindowTools::activationRule()
     int i = 0;
     for (const Step &step : steps) {
         const bool exists = !step.first.isNull();
-        QVERIFY2(rule.shouldApplyContent(QStringLiteral("/x/SQLBackend.ini"), step.first, exists) == step.second,
+        QVERIFY2(rule.shouldApplyContent(QStringLiteral("/x/SQLBackend.ini"), step.first, exists) ==
+                     step.second,
                  qPrintable(QStringLiteral("step %1").arg(i)));
         ++i;
     }

@@ -21,11 +21,11 @@ void MainFormHarness::writeSettings(const QString &path, const QString &server,
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    const QString text = QStringLiteral("[SQLBackend]\r\nSQLServerName=%1\r\nSQLDatabaseName=Shop\r\n"
-                                        "SQLPASSWORD=%2\r\nUseWindowsAuthentication=NO\r\n"
-                                        "SQLUserID=sa\r\n%3")
-                             .arg(server.isEmpty() ? testServerName() : server,
-                                  testserver::password(), extraLines);
+    const QString text =
+        QStringLiteral("[SQLBackend]\r\nSQLServerName=%1\r\nSQLDatabaseName=Shop\r\n"
+                       "SQLPASSWORD=%2\r\nUseWindowsAuthentication=NO\r\n"
+                       "SQLUserID=sa\r\n%3")
+            .arg(server.isEmpty() ? testServerName() : server, testserver::password(), extraLines);
     file.write(text.toUtf8());
 }
 

@@ -54,16 +54,14 @@ QString ScriptedInteraction::fileName(QString *selectedFilter)
 }
 
 QMessageBox::StandardButton ScriptedInteraction::messageDlg(const QString &text, app::MsgType type,
-                                                            QMessageBox::StandardButtons buttons,
-                                                            QWidget *)
+                                                            QMessageBox::StandardButtons buttons, QWidget *)
 {
     Call call{Kind::MessageDlg, text, {}, type, buttons, QMessageBox::NoIcon, {}, {}};
     calls.append(call);
     return answer(buttons);
 }
 
-QMessageBox::StandardButton ScriptedInteraction::messageBox(const QString &text,
-                                                            const QString &caption,
+QMessageBox::StandardButton ScriptedInteraction::messageBox(const QString &text, const QString &caption,
                                                             QMessageBox::StandardButtons buttons,
                                                             QMessageBox::Icon icon, QWidget *)
 {
@@ -74,23 +72,23 @@ QMessageBox::StandardButton ScriptedInteraction::messageBox(const QString &text,
 QString ScriptedInteraction::getOpenFileName(QWidget *, const QString &caption, const QString &dir,
                                              const QString &filter, QString *selectedFilter)
 {
-    calls.append(Call{Kind::OpenFile, {}, caption, app::MsgType::Custom, {}, QMessageBox::NoIcon,
-                      dir, filter});
+    calls.append(
+        Call{Kind::OpenFile, {}, caption, app::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
     return fileName(selectedFilter);
 }
 
 QString ScriptedInteraction::getSaveFileName(QWidget *, const QString &caption, const QString &dir,
                                              const QString &filter, QString *selectedFilter)
 {
-    calls.append(Call{Kind::SaveFile, {}, caption, app::MsgType::Custom, {}, QMessageBox::NoIcon,
-                      dir, filter});
+    calls.append(
+        Call{Kind::SaveFile, {}, caption, app::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
     return fileName(selectedFilter);
 }
 
 bool ScriptedInteraction::openUrl(const QUrl &url)
 {
-    calls.append(Call{Kind::OpenUrl, url.toString(), {}, app::MsgType::Custom, {},
-                      QMessageBox::NoIcon, {}, {}});
+    calls.append(
+        Call{Kind::OpenUrl, url.toString(), {}, app::MsgType::Custom, {}, QMessageBox::NoIcon, {}, {}});
     return openUrlResult;
 }
 

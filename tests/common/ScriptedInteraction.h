@@ -16,7 +16,15 @@
 class ScriptedInteraction : public app::Interaction
 {
 public:
-    enum class Kind { MessageDlg, MessageBox, OpenFile, SaveFile, OpenUrl, Beep };
+    enum class Kind
+    {
+        MessageDlg,
+        MessageBox,
+        OpenFile,
+        SaveFile,
+        OpenUrl,
+        Beep
+    };
 
     struct Call
     {

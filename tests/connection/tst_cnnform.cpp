@@ -25,12 +25,24 @@ void tst_CnnForm::getField_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("rest");
-    QTest::newRow("two fields") << "a=1;b=2" << "a=1" << "b=2";
-    QTest::newRow("no separator") << "a=1" << "a=1" << "";
-    QTest::newRow("empty pair") << ";b" << "" << "b";
-    QTest::newRow("quoted value with ;") << "\"x;y\";z" << "\"x;y\"" << "z";
-    QTest::newRow("quote inside, not leading") << "a=\"x;y\";z" << "a=\"x" << "y\";z";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("two fields") << "a=1;b=2"
+                                << "a=1"
+                                << "b=2";
+    QTest::newRow("no separator") << "a=1"
+                                  << "a=1"
+                                  << "";
+    QTest::newRow("empty pair") << ";b"
+                                << ""
+                                << "b";
+    QTest::newRow("quoted value with ;") << "\"x;y\";z"
+                                         << "\"x;y\""
+                                         << "z";
+    QTest::newRow("quote inside, not leading") << "a=\"x;y\";z"
+                                               << "a=\"x"
+                                               << "y\";z";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void tst_CnnForm::getField()
@@ -47,11 +59,13 @@ void tst_CnnForm::memoLines_data()
 {
     QTest::addColumn<QString>("connStr");
     QTest::addColumn<QString>("lines");
-    QTest::newRow("plain") << "Data Source=s;Initial Catalog=d;" << "Data Source=s\nInitial Catalog=d";
+    QTest::newRow("plain") << "Data Source=s;Initial Catalog=d;"
+                           << "Data Source=s\nInitial Catalog=d";
     // Only a field that starts with a quote keeps its ";": the split still joins back exactly.
     QTest::newRow("quoted password") << "Data Source=s;PASSWORD=\"a;b\";x=1"
                                      << "Data Source=s\nPASSWORD=\"a\nb\"\nx=1";
-    QTest::newRow("leading quoted field") << "\"a;b\";x=1" << "\"a;b\"\nx=1";
+    QTest::newRow("leading quoted field") << "\"a;b\";x=1"
+                                          << "\"a;b\"\nx=1";
 }
 
 void tst_CnnForm::memoLines()

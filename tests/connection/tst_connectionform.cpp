@@ -211,8 +211,8 @@ void tst_ConnectionForm::serverChoiceListsDatabases()
     QStringList names;
     for (int i = 0; i < databases->count(); ++i)
         names << databases->itemText(i);
-    QVERIFY2(names.contains(QStringLiteral("Shop")) && names.contains(QStringLiteral("VORN"))
-                 && names.contains(QStringLiteral("master"), Qt::CaseInsensitive),
+    QVERIFY2(names.contains(QStringLiteral("Shop")) && names.contains(QStringLiteral("VORN")) &&
+                 names.contains(QStringLiteral("master"), Qt::CaseInsensitive),
              qPrintable(names.join(u',')));
 
     // A server that refuses leaves the list as it was and reports the error.
