@@ -39,6 +39,8 @@ private slots:
     void statusLineShowsLongHint();
     void menuItemsRunTheirActions();
     void editCommandsFollowSelection();
+    void informationMenu_data();
+    void informationMenu();
     void applicationFolderOpensInShell();
     void helpShowsContents();
 
@@ -275,6 +277,27 @@ void tst_MainPanels::editCommandsFollowSelection()
     QCOMPARE(entry->toPlainText(), QString());
     a->EditPaste1->trigger();
     QCOMPARE(entry->toPlainText(), QStringLiteral("SELECT 1"));
+}
+
+void tst_MainPanels::informationMenu_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("textPart");
+    QTest::newRow("updates, none configured") << "CheckForProgramUpdates1" << "Tarnwell Update "
+                                              << "No newer version is available.";
+    QTest::newRow("about") << "About1" << "About Tarnwell" << "Tarnwell " TARNWELL_VERSION;
+}
+
+void tst_MainPanels::informationMenu()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, textPart);
+    form->findChild<QAction *>(item)->trigger();
+    QCOMPARE(m_ui->calls.size(), 1);
+    QCOMPARE(m_ui->calls.first().caption, caption);
+    QVERIFY2(m_ui->calls.first().text.contains(textPart), qPrintable(m_ui->calls.first().text));
 }
 
 void tst_MainPanels::applicationFolderOpensInShell()
