@@ -69,6 +69,15 @@ void Connection::Impl::open()
     dbc = std::move(handle);
 }
 
+bool Connection::Impl::linkLost() const
+{
+    if (!dbc)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttrW(dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void Connection::Impl::close()
 {
     if (!dbc)

@@ -18,6 +18,7 @@ public:
     void open();
     void close();
     bool isOpen() const { return static_cast<bool>(dbc); }
+    bool linkLost() const; // the driver knows the server is gone
     SQLHDBC hdbc() const { return dbc.get(); }
     odbc::Handle newStatement(); // opens the connection first when needed
 

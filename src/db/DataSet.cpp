@@ -80,6 +80,81 @@ SQLSMALLINT columnCount(const odbc::Handle &stmt)
     return n;
 }
 
+// Runs sql and copies the rows of its first result that has columns; false when no result has.
+bool readFirstResult(DataSet::Impl *d, const QString &sql, QList<Field> &fields, QList<ColumnType> &types,
+                     RowStore &store)
+{
+    odbc::Handle stmt = d->connection->impl()->newStatement();
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, d->commandTimeout))), 0);
+    {
+        RunningGuard running(d, stmt.get());
+        std::optional<DbError> firstError;
+        bool more = executeDirect(stmt, sql, firstError);
+        while (more && columnCount(stmt) == 0)
+            more = nextResult(stmt, firstError);
+        if (more) {
+            OdbcResultReader reader(stmt);
+            reader.describe(fields, types);
+            QList<RowStore::Kind> kinds;
+            for (const ColumnType &t : types)
+                kinds.append(OdbcResultReader::storeKind(t.form));
+            store = RowStore(kinds);
+            try {
+                reader.fetchAll(types, store);
+            } catch (const DbError &e) {
+                throw plainError(e, d->commandTimeout);
+            }
+            while (nextResult(stmt, firstError)) {
+            }
+        }
+        if (firstError)
+            throw plainError(*firstError, d->commandTimeout);
+        if (!more)
+            return false;
+    }
+    return true;
+}
+
+// Runs sql for its effects; the rows affected, -1 when unknown.
+int runForEffects(DataSet::Impl *d, const QString &sql)
+{
+    odbc::Handle stmt = d->connection->impl()->newStatement();
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, d->commandTimeout))), 0);
+    RunningGuard running(d, stmt.get());
+    std::optional<DbError> firstError;
+    int affected = -1;
+    bool more = executeDirect(stmt, sql, firstError);
+    while (more) {
+        if (columnCount(stmt) == 0) {
+            SQLLEN count = -1;
+            if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count >= 0)
+                affected = (affected < 0 ? 0 : affected) + static_cast<int>(count);
+        }
+        more = nextResult(stmt, firstError);
+    }
+    if (firstError)
+        throw plainError(*firstError, d->commandTimeout);
+    return affected;
+}
+
+// A lost link leaves the handle useless: closing lets the next command connect afresh. The
+// driver's first report of it can be a bare "Unknown error"; say what happened instead.
+[[noreturn]] void closeIfLinkLost(DataSet::Impl *d, const DbError &error)
+{
+    if (!d->connection)
+        throw error;
+    const bool lost = d->connection->impl()->linkLost();
+    if (!lost && !error.sqlState().startsWith(QLatin1String("08")))
+        throw error;
+    d->connection->close();
+    if (lost && !error.sqlState().startsWith(QLatin1String("08")))
+        throw DbError(QStringLiteral("The connection to the server was lost."), error.nativeError(),
+                      QStringLiteral("08S01"));
+    throw error;
+}
+
 } // namespace
 
 DataSet::DataSet(Connection *connection, QObject *parent)
@@ -169,39 +244,15 @@ bool DataSet::openIfRows()
     if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("The command text is empty."));
 
-    odbc::Handle stmt = d->connection->impl()->newStatement();
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, d->commandTimeout))), 0);
     QList<Field> fields;
     QList<ColumnType> types;
     RowStore store;
-    {
-        RunningGuard running(d.get(), stmt.get());
-        std::optional<DbError> firstError;
-        bool more = executeDirect(stmt, sql, firstError);
-        while (more && columnCount(stmt) == 0)
-            more = nextResult(stmt, firstError);
-        if (more) {
-            OdbcResultReader reader(stmt);
-            reader.describe(fields, types);
-            QList<RowStore::Kind> kinds;
-            for (const ColumnType &t : types)
-                kinds.append(OdbcResultReader::storeKind(t.form));
-            store = RowStore(kinds);
-            try {
-                reader.fetchAll(types, store);
-            } catch (const DbError &e) {
-                throw plainError(e, d->commandTimeout);
-            }
-            while (nextResult(stmt, firstError)) {
-            }
-        }
-        if (firstError)
-            throw plainError(*firstError, d->commandTimeout);
-        if (!more)
+    try {
+        if (!readFirstResult(d.get(), sql, fields, types, store))
             return false;
+    } catch (const DbError &e) {
+        closeIfLinkLost(d.get(), e); // throws
     }
-    stmt.reset();
 
     d->fields = fields;
     d->types = types;
@@ -236,24 +287,11 @@ int DataSet::execute()
     if (!d->connection)
         throw DbError(QStringLiteral("The data set has no connection."));
     close();
-    odbc::Handle stmt = d->connection->impl()->newStatement();
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, d->commandTimeout))), 0);
-    RunningGuard running(d.get(), stmt.get());
-    std::optional<DbError> firstError;
-    int affected = -1;
-    bool more = executeDirect(stmt, commandText(), firstError);
-    while (more) {
-        if (columnCount(stmt) == 0) {
-            SQLLEN count = -1;
-            if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count >= 0)
-                affected = (affected < 0 ? 0 : affected) + static_cast<int>(count);
-        }
-        more = nextResult(stmt, firstError);
+    try {
+        return runForEffects(d.get(), commandText());
+    } catch (const DbError &e) {
+        closeIfLinkLost(d.get(), e); // throws
     }
-    if (firstError)
-        throw plainError(*firstError, d->commandTimeout);
-    return affected;
 }
 
 void DataSet::close()

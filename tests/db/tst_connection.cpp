@@ -3,6 +3,8 @@
 #include "db/DataSet.h"
 #include "db/DbError.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace db;
@@ -23,6 +25,7 @@ private slots:
     void databaseSwitchLaterKeyWins();
     void setConnectionStringCloses();
     void localDbReachesConfiguredServer();
+    void lostLinkClosesConnection();
 };
 
 void TestConnection::connectsAndReportsDatabase()
@@ -178,6 +181,33 @@ void TestConnection::localDbReachesConfiguredServer()
     c.open();
     QCOMPARE(c.defaultDatabase(), QStringLiteral("VORN"));
     qunsetenv("TARNWELL_LOCALDB");
+}
+
+void TestConnection::lostLinkClosesConnection()
+{
+    // A server of this test's own, stopped under an open connection.
+    QTemporaryDir dir;
+    const QString script = qEnvironmentVariable("TARNWELL_SOURCE_DIR") + QStringLiteral("/scripts/testserver.sh");
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("start"), dir.path()}), 0);
+    const auto runFile = [&](const char *name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    Connection c;
+    c.setConnectionString(QStringLiteral("Data Source=127.0.0.1,%1;User ID=sa;PASSWORD=%2;Initial Catalog=Shop;")
+                              .arg(runFile("port"), runFile("password")));
+    c.open();
+    QProcess::execute(script, {QStringLiteral("stop"), dir.path()});
+    QTest::qWait(300);
+    DataSet q(&c);
+    q.setCommandText(QStringLiteral("SELECT 1 AS a"));
+    try {
+        q.open();
+        QFAIL("the server is gone");
+    } catch (const DbError &e) {
+        QCOMPARE(e.sqlState(), QStringLiteral("08S01"));
+    }
+    QVERIFY(!c.isOpen()); // the next command connects afresh instead of reusing a dead link
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
