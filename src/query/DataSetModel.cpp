@@ -6,6 +6,9 @@
 
 #include <QIcon>
 
+#include <algorithm>
+#include <cstdlib>
+
 using db::FieldType;
 
 DataSetModel::DataSetModel(TDataSource *source, QObject *parent)
@@ -44,9 +47,23 @@ void DataSetModel::dataSetChanged()
         return;
     }
     const db::DataSet *ds = m_source->DataSet();
-    if (ds->recordCount() != m_rows || ds->fieldCount() != m_columns) {
-        reset(); // a row was inserted or deleted
+    const int rows = ds->recordCount();
+    if (ds->fieldCount() != m_columns || std::abs(rows - m_rows) > 1) {
+        reset();
         return;
+    }
+    // One row inserted (it becomes the current record) or deleted (where the current record
+    // was): told as such, a reset would throw away the user's column widths and order.
+    if (rows == m_rows + 1) {
+        const int at = std::clamp(ds->recNo(), 0, m_rows);
+        beginInsertRows({}, at, at);
+        m_rows = rows;
+        endInsertRows();
+    } else if (rows == m_rows - 1) {
+        const int at = std::clamp(m_markedRow, 0, m_rows - 1);
+        beginRemoveRows({}, at, at);
+        m_rows = rows;
+        endRemoveRows();
     }
     if (m_rows > 0 && m_columns > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));

@@ -3,6 +3,7 @@
 #include "query/GridRecordSync.h"
 #include "viewers/LiveResult.h"
 
+#include <QHeaderView>
 #include <QIcon>
 #include <QTableView>
 #include <QtTest>
@@ -217,6 +218,8 @@ private slots:
         view.setModel(&model);
         GridRecordSync sync(&view, &r.source);
         r.open(select(), true);
+        view.horizontalHeader()->resizeSection(1, 222);
+        view.horizontalHeader()->moveSection(2, 0);
         r.ds.last();
         r.ds.append();
         QCOMPARE(model.rowCount(), 4);
@@ -224,6 +227,16 @@ private slots:
         QCOMPARE(view.currentIndex().row(), 3);
         r.ds.cancelEdit();
         QCOMPARE(model.rowCount(), 3);
+        r.ds.setRecNo(1);
+        r.ds.insert(); // in the middle
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QString());
+        QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("2"));
+        r.ds.cancelEdit();
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("2"));
+        // The user's column layout survives rows coming and going.
+        QCOMPARE(view.horizontalHeader()->sectionSize(1), 222);
+        QCOMPARE(view.horizontalHeader()->visualIndex(2), 0);
 
         r.exec(QStringLiteral("INSERT INTO dbo.%1 (id, name) VALUES (9, N'gone soon')").arg(m_table));
         r.open(select(), true);
