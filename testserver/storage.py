@@ -158,11 +158,11 @@ class Catalog:
         return [ObjectInfo(*r) for r in rows]
 
     def next_object_id(self) -> int:
-        info = self.q("__tw_info")
-        row = self.con.execute("SELECT value FROM %s WHERE key='next_object_id'" % info).fetchone()
-        oid = int(row[0])
-        self.con.execute("UPDATE %s SET value = ? WHERE key='next_object_id'" % info, (oid + 1,))
-        return oid
+        # One statement, so that sessions creating objects at the same moment never draw the
+        # same id.
+        row = self.con.execute("UPDATE %s SET value = value + 1 WHERE key='next_object_id' "
+                               "RETURNING value - 1" % self.q("__tw_info")).fetchone()
+        return int(row[0])
 
     def add_object(self, object_id: int, schema: str, name: str, type_: str,
                    definition: Optional[str] = None, parent: int = 0) -> None:

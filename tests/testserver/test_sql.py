@@ -127,6 +127,32 @@ class TransactionsTest(SqlCase):
         self.assertEqual(cur.execute("SELECT 5").fetchval(), 5)
 
 
+    def test_sessions_creating_tables_at_once_do_not_collide(self):
+        # Every new object draws an id from the database's catalog; sessions doing DDL at the
+        # same moment must never draw the same one.
+        import threading
+        failures = []
+
+        def worker(tag):
+            try:
+                cur = self.connect().cursor()
+                for i in range(10):
+                    name = f"ddl_{os.getpid()}_{tag}_{i}"
+                    cur.execute(f"CREATE TABLE dbo.[{name}] (id int identity primary key, "
+                                f"v nvarchar(20) unique)")
+                    cur.execute(f"INSERT INTO dbo.[{name}](v) VALUES ('x')")
+                    cur.execute(f"DROP TABLE dbo.[{name}]")
+            except Exception as e:  # collected so the main thread reports it
+                failures.append(f"{tag}: {e}")
+
+        threads = [threading.Thread(target=worker, args=(t,)) for t in "abcd"]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(60)
+        self.assertEqual(failures, [])
+
+
 class CatalogTest(SqlCase):
     def test_catalog_functions(self):
         cur = self.connect().cursor()
