@@ -3,6 +3,9 @@
 #include "db/BatchRunner.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
+#include "db/OdbcResultReader.h"
+
+#include <QRegularExpression>
 
 namespace db {
 
@@ -43,11 +46,20 @@ QVariant coerce(const Field &field, const ColumnType &type, const QVariant &valu
         break;
     }
     case ValueForm::Decimal: {
-        const QString s = v.toString().trimmed();
-        s.toDouble(&ok);
-        if (ok)
-            return s;
-        break;
+        // Kept as exact digits; a double or "1e3" becomes plain digits first.
+        QString s = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', qMax(field.scale, 4))
+                                                    : v.toString().trimmed();
+        static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+        if (!plain.match(s).hasMatch()) {
+            const double x = s.toDouble(&ok);
+            if (!ok)
+                break;
+            s = QString::number(x, 'f', qMax(field.scale, 4));
+        }
+        // A fixed-point field shows four places; more places typed stay for the server to round.
+        const qsizetype point = s.indexOf(QLatin1Char('.'));
+        const int places = point < 0 ? 0 : int(s.size() - point - 1);
+        return normalizedDecimal(s, field.type == FieldType::ftBCD && places <= 4 ? 4 : -1);
     }
     case ValueForm::Date:
         if (v.convert(QMetaType::fromType<QDate>()) && v.toDate().isValid())

@@ -121,7 +121,10 @@ void TestBatchUpdate::editInsertDeleteOnKeyedTable()
     set.edit();
     QCOMPARE(set.state(), DataSetState::Edit);
     set.setValue(1, QStringLiteral("ONE; DROP TABLE x --'"));
+    set.setValue(2, QStringLiteral("1e3"));
+    QCOMPARE(set.value(2), QVariant(QStringLiteral("1000.0000")));
     set.setValue(2, QStringLiteral("9.25"));
+    QCOMPARE(set.value(2), QVariant(QStringLiteral("9.2500"))); // a fixed-point field keeps four places
     set.post();
     QCOMPARE(set.state(), DataSetState::Browse);
     set.last();
@@ -311,6 +314,8 @@ void TestBatchUpdate::cancelBatchRestores()
     QCOMPARE(set.value(0, 1).toString(), QStringLiteral("one"));
     QCOMPARE(set.value(1, 1).toString(), QStringLiteral("two"));
     QVERIFY_THROWS_EXCEPTION(DbError, set.setValue(0, QStringLiteral("not a number")));
+    set.setValue(0, 7.0);
+    QCOMPARE(set.value(0), QVariant(7));
 }
 
 void TestBatchUpdate::notUpdatableResults_data()
