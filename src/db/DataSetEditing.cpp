@@ -1,6 +1,7 @@
 #include "db/DataSet.h"
 
 #include "db/BatchRunner.h"
+#include "db/ConnectionImpl.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
 #include "db/OdbcResultReader.h"
@@ -298,7 +299,14 @@ void DataSet::updateBatch()
         }
     }
     // Throws on any refusal or error: then everything stays pending.
-    const QList<QVariant> identities = runBatch(d->connection, d->source.fields, statements);
+    QList<QVariant> identities;
+    try {
+        identities = runBatch(d->connection, d->source.fields, statements);
+    } catch (const DbError &) {
+        if (d->connection->impl()->linkLost())
+            d->connection->close(); // the next attempt connects afresh
+        throw;
+    }
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const int column = statements.at(i).identityColumn;
         if (inserts.at(i) >= 0 && column >= 0 && identities.at(i).isValid())
