@@ -186,10 +186,20 @@ void tst_SchemaTree::expandingDatabaseFillsGroups()
     QCOMPARE(tree->currentItem(), shop);
     QVERIFY(shop->data(0, schema::LoadedRole).toBool());
 
-    QCOMPARE(texts(shop->child(0)),
-             (QStringList{"dbo.a.b", "dbo.AllTypes", "dbo.Customers", "dbo.Members", "dbo.NoKey",
-                          "dbo.Orders", "dbo.Products", "sales.Regions"}));
-    QCOMPARE(texts(shop->child(1)), QStringList{"dbo.CustomerOrders"});
+    // Other tests may add tables of their own meanwhile: the sample's must be there, in the
+    // server's order.
+    const QStringList tables = texts(shop->child(0));
+    const QStringList sample{"dbo.a.b", "dbo.AllTypes", "dbo.Customers", "dbo.Members",
+                             "dbo.NoKey", "dbo.Orders", "dbo.Products", "sales.Regions"};
+    QStringList sampleSeen;
+    for (const QString &t : tables) {
+        if (sample.contains(t))
+            sampleSeen << t;
+    }
+    QCOMPARE(sampleSeen, sample);
+    QVERIFY(texts(shop->child(1)).contains("dbo.CustomerOrders"));
+    QVERIFY(!tables.contains("dbo.CustomerOrders"));
+    QVERIFY(!tables.contains("sys.tables")); // system tables are left out
     const QStringList users = texts(shop->child(2));
     QVERIFY2(users.contains("dbo") && users.contains("guest") && users.contains("clerk"),
              qPrintable(users.join(',')));
@@ -209,7 +219,7 @@ void tst_SchemaTree::expandingDatabaseFillsGroups()
     // Loaded once per rebuild: collapsing and opening again adds nothing.
     shop->setExpanded(false);
     shop->setExpanded(true);
-    QCOMPARE(shop->child(0)->childCount(), 8);
+    QCOMPARE(shop->child(0)->childCount(), tables.size());
 }
 
 void tst_SchemaTree::clickingTableListsFields_data()
