@@ -179,6 +179,7 @@ QString valueText(const QVariant &value, FieldType type, const QLocale &locale)
     case FieldType::ftBlob:
     case FieldType::ftGraphic:
     case FieldType::ftTypedBinary:
+    case FieldType::ftUnknown:
         return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
     default:
         return value.toString();

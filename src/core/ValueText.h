@@ -35,7 +35,7 @@ QString decimalText(const QString &digits, const QLocale &locale);
 // the type's zero: "" for text, "0" for numbers, "False", and the zero date-time
 // 30 December 1899 for dates. Types of the Other group get their natural text: 64-bit integers
 // in digits, exact decimals, GUIDs in braces, text as is, binary values as 0x and hex digits
-// (empty for NULL). The exports blank the Other group themselves.
+// (empty for NULL), as are values of unknown types. The exports blank the Other group themselves.
 QString valueText(const QVariant &value, db::FieldType type, const QLocale &locale);
 
 // The zero date-time that NULL dates read as: 30 December 1899, midnight.

@@ -111,8 +111,9 @@ ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, 
         return ColumnType{FieldType::ftBlob, 1, ValueForm::Binary, true, 0};
     if (name == QLatin1String("sql_variant"))
         return ColumnType{FieldType::ftVariant, 8017, ValueForm::Text, true, 0};
-    // Anything else (hierarchyid, geometry, user types the driver cannot name) as text.
-    return ColumnType{FieldType::ftUnknown, 1, ValueForm::Text, true, 0};
+    // Anything else (hierarchyid, geography, CLR user types): their bytes, which every driver can
+    // hand over, where a conversion to text may be refused.
+    return ColumnType{FieldType::ftUnknown, 1, ValueForm::Binary, true, 0};
 }
 
 QStringList uniqueFieldNames(const QStringList &names)

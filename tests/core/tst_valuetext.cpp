@@ -70,6 +70,7 @@ void TestValueText::byType_data()
                                          << FieldType::ftFMTBcd << "12345678901234567890.123456";
     QTest::newRow("bytes as hex") << QVariant(QByteArray("\x01\xAB", 2)) << FieldType::ftVarBytes << "0x01AB";
     QTest::newRow("null blob") << null << FieldType::ftBlob << "";
+    QTest::newRow("unknown type as hex") << QVariant(QByteArray("\x58", 1)) << FieldType::ftUnknown << "0x58";
     QTest::newRow("guid") << QVariant(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"))
                           << FieldType::ftGuid << "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
 }
