@@ -1,4 +1,5 @@
 #include "db/FieldTypeMapping.h"
+#include "db/OdbcResultReader.h"
 #include "db/RowStore.h"
 
 #include <QtTest>
@@ -16,6 +17,10 @@ private slots:
     void fieldNames_data();
     void fieldNames();
     void rowStoreKeepsEveryKindAndNull();
+    void decimalText_data();
+    void decimalText();
+    void timeOfDay_data();
+    void timeOfDay();
 };
 
 void TestFieldTypes::typeNames()
@@ -139,6 +144,45 @@ void TestFieldTypes::rowStoreKeepsEveryKindAndNull()
     QCOMPARE(store.bytes(0, 3), QByteArray("\0\1\2", 3));
     QCOMPARE(store.bytes(2, 3), QByteArray("\0", 1));
     QVERIFY(!store.isNull(2, 3));
+}
+
+void TestFieldTypes::decimalText_data()
+{
+    QTest::addColumn<QString>("driverText");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("fixed point padded") << "12.5" << 4 << "12.5000";
+    QTest::newRow("fixed point from integer") << "7" << 4 << "7.0000";
+    QTest::newRow("leading point") << ".5" << 4 << "0.5000";
+    QTest::newRow("negative leading point") << "-.25" << 4 << "-0.2500";
+    QTest::newRow("negative zero loses its sign") << "-0.0000" << 4 << "0.0000";
+    QTest::newRow("leading zeros dropped") << "007.10" << -1 << "7.10";
+    QTest::newRow("exact digits kept") << "12345678901234567890.123456" << -1 << "12345678901234567890.123456";
+    QTest::newRow("blanks trimmed") << "  -3.5 " << -1 << "-3.5";
+}
+
+void TestFieldTypes::decimalText()
+{
+    QFETCH(QString, driverText);
+    QFETCH(int, places);
+    QTEST(normalizedDecimal(driverText, places), "stored");
+}
+
+void TestFieldTypes::timeOfDay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("seconds") << "13:45:30" << qint64(49530000);
+    QTest::newRow("seven places cut to milliseconds") << "13:45:30.1234567" << qint64(49530123);
+    QTest::newRow("one place") << "00:00:01.5" << qint64(1500);
+    QTest::newRow("end of day") << "23:59:59.999" << qint64(86399999);
+    QTest::newRow("garbage") << "x" << qint64(0);
+}
+
+void TestFieldTypes::timeOfDay()
+{
+    QFETCH(QString, text);
+    QTEST(parseTimeOfDay(text), "ms");
 }
 
 QTEST_GUILESS_MAIN(TestFieldTypes)
