@@ -111,19 +111,25 @@ int tst_QueryRunner::counter()
 void tst_QueryRunner::refused_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("parenthesis") << "(SELECT 1)";
-    QTest::newRow("WITH") << "WITH a AS (SELECT 1 AS x) SELECT x FROM a";
-    QTest::newRow("comment") << "-- list\nSELECT 1";
-    QTest::newRow("empty") << "";
-    QTest::newRow("update") << "UPDATE %T SET n = 5";
+    QTest::addColumn<bool>("results");
+    QTest::newRow("parenthesis") << "(SELECT 1)" << false;
+    QTest::newRow("WITH") << "WITH a AS (SELECT 1 AS x) SELECT x FROM a" << false;
+    QTest::newRow("comment") << "-- list\nSELECT 1" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("update") << "UPDATE %T SET n = 5" << false;
+    // "Command has Result" without "Request Live" changes nothing.
+    QTest::newRow("procedure with Command has Result") << "EXEC sp_helpuser" << true;
 }
 
 void tst_QueryRunner::refused()
 {
     QFETCH(QString, text);
+    QFETCH(bool, results);
     RecordingReporter rep;
     QueryRunner runner(&query, &rep);
-    runner.run(text.replace("%T", table), RunSettings{});
+    RunSettings settings;
+    settings.FResult = results;
+    runner.run(text.replace("%T", table), settings);
     QCOMPARE(rep.refusals, QStringList{"You may only produce a SELECT Query"});
     QCOMPARE(rep.beeps, 1);
     QCOMPARE(rep.clears, 0); // the error window keeps its text
