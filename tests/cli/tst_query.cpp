@@ -14,6 +14,7 @@ private slots:
     void cleanupTestCase();
     void printsRowsWithHeader();
     void describesFields();
+    void describesSampleAllTypes();
     void localeFormatsValues_data();
     void localeFormatsValues();
     void readsSqlFile();
@@ -92,6 +93,26 @@ void TestQueryTool::describesFields()
                                    "price\tftBCD\t10\n"
                                    "ratio\tftFloat\t9\n"
                                    "born\tftDate\t4\n"));
+}
+
+void TestQueryTool::describesSampleAllTypes()
+{
+    const Result r = run({QStringLiteral("-S"), testserver::connectionString(QStringLiteral("Shop")),
+                          QStringLiteral("--describe"), QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.AllTypes")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             QStringList({"id\tftInteger\t5", "c_bit\tftBoolean\t2", "c_tinyint\tftWord\t2",
+                          "c_smallint\tftSmallint\t3", "c_int\tftInteger\t5", "c_bigint\tftLargeint\t9",
+                          "c_real\tftFloat\t5", "c_float\tftFloat\t9", "c_decimal\tftBCD\t10",
+                          "c_numeric\tftFMTBcd\t14", "c_money\tftBCD\t9", "c_smallmoney\tftBCD\t5",
+                          "c_date\tftDate\t4", "c_time\tftTime\t6", "c_datetime\tftDateTime\t9",
+                          "c_smalldatetime\tftDateTime\t5", "c_datetime2\tftDateTime\t9",
+                          "c_datetimeoffset\tftWideString\t70", "c_char\tftFixedChar\t11",
+                          "c_varchar\tftString\t51", "c_varcharmax\tftMemo\t1", "c_text\tftMemo\t1",
+                          "c_nchar\tftFixedWideChar\t22", "c_nvarchar\tftWideString\t102",
+                          "c_nvarcharmax\tftWideMemo\t1", "c_ntext\tftWideMemo\t1", "c_xml\tftWideMemo\t1",
+                          "c_binary\tftBytes\t5", "c_varbinary\tftVarBytes\t51", "c_varbinarymax\tftBlob\t1",
+                          "c_image\tftBlob\t1", "c_uniqueidentifier\tftGuid\t39"}));
 }
 
 void TestQueryTool::localeFormatsValues_data()
