@@ -1,3 +1,4 @@
+#include "schema/SchemaDrag.h"
 #include "schema/SchemaNode.h"
 #include "schema/XTreeView.h"
 
@@ -38,6 +39,7 @@ private slots:
     void hiddenBoxesKeepStateAndIgnoreClicks();
     void dragsOnlyOurType();
     void schemaNodesGetIcons();
+    void dropTargetsReadTheSelectedObject();
 
 private:
     // server
@@ -193,6 +195,35 @@ void tst_XTreeView::schemaNodesGetIcons()
     const QSize without = tree->itemDelegate()->sizeHint(opt, tree->indexFromItem(plain));
     QVERIFY2(withIcon.width() > without.width() + 10,
              qPrintable(QString("%1 vs %2").arg(withIcon.width()).arg(without.width())));
+}
+
+void tst_XTreeView::dropTargetsReadTheSelectedObject()
+{
+    // server / db1 / Tables / dbo.T with fields: ticked, unticked, grey
+    auto *tables = schema::addNode(db1, "Tables", schema::NodeKind::TablesGroup);
+    auto *table = schema::addNode(tables, "dbo.T", schema::NodeKind::Table, 0);
+    const QList<TCheckState> fieldStates{csChecked, csUnchecked, csGrayed};
+    for (TCheckState state : fieldStates)
+        TXTreeView::setItemState(schema::addNode(table, "f", schema::NodeKind::Field), state);
+
+    QMimeData ours;
+    ours.setData(TXTreeView::DragMimeType, "dbo.T");
+    QMimeData text;
+    text.setText("dbo.T");
+
+    tree->setCurrentItem(table);
+    QCOMPARE(schema::draggedObject(&ours, tree), table);
+    QCOMPARE(schema::draggedObject(&text, tree), nullptr); // other MIME types are refused
+    QCOMPARE(schema::draggedObject(&ours, this), nullptr); // so are other sources
+    QCOMPARE(schema::databaseOf(table), QString("db1"));
+    QCOMPARE(schema::fieldTicks(table), (QList<bool>{true, false, false}));
+
+    tree->setCurrentItem(tables); // only tables and views can be dropped
+    QCOMPARE(schema::draggedObject(&ours, tree), nullptr);
+    auto *view = schema::addNode(tables, "dbo.V", schema::NodeKind::View, 1);
+    tree->setCurrentItem(view);
+    QCOMPARE(schema::draggedObject(&ours, tree), view);
+    QCOMPARE(schema::fieldTicks(view), QList<bool>());
 }
 
 QTEST_MAIN(tst_XTreeView)
