@@ -251,12 +251,55 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
     def commit(self) -> None:
         if self.trancount:
             self.trancount = 0
-            self.con.execute("COMMIT")
+            self.end_transaction("COMMIT")
 
     def rollback(self) -> None:
         if self.trancount:
             self.trancount = 0
-            self.con.execute("ROLLBACK")
+            self.end_transaction("ROLLBACK")
+
+    # SQLite locks a whole database file, SQL Server single rows. A transaction that read (even
+    # just our own catalog) before it writes fails at once when another session wrote meanwhile.
+    # So the SQLite transaction starts with the first statement that touches data: with the write
+    # lock taken up front (waiting for other writers) when that statement writes.
+    tx_pending = False
+    _NO_DATA = frozenset(("BEGIN", "COMMIT", "ROLLBACK", "SET", "DECLARE", "PRINT", "WAITFOR",
+                          "USE", "RAISERROR", "THROW", "IF", "WHILE", "RETURN", "BREAK",
+                          "CONTINUE", "END"))
+    _WRITES = frozenset(("INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "TRUNCATE",
+                         "MERGE", "EXEC", "EXECUTE"))
+
+    def start_pending_transaction(self, st: Statement) -> None:
+        word = st.first()
+        if not self.tx_pending or word in self._NO_DATA:
+            return
+        self.tx_pending = False
+        writes = word in self._WRITES or any(t.is_kw("INTO") for t in st.tokens[:64])
+        self.con.execute("BEGIN IMMEDIATE" if writes else "BEGIN")
+        self.tx_deferred = not writes
+        self.tx_changes = self.con.total_changes
+
+    tx_deferred = False
+    tx_changes = 0
+
+    def can_restart_transaction(self, e: Exception) -> bool:
+        """A transaction that has only read when another session's commit made its snapshot stale
+        may start over holding the write lock: read committed, as SQL Server reads by default."""
+        locked = e.number == 1222 if isinstance(e, SqlError) else "locked" in str(e)
+        return (locked and self.trancount > 0 and self.tx_deferred
+                and self.con.in_transaction and not self.savepoints
+                and self.con.total_changes == self.tx_changes)
+
+    def restart_transaction(self) -> None:
+        self.con.execute("ROLLBACK")
+        self.con.execute("BEGIN IMMEDIATE")
+        self.tx_deferred = False
+
+    def end_transaction(self, verb: str) -> None:
+        if self.tx_pending:        # nothing ran inside it: there is nothing to end
+            self.tx_pending = False
+            return
+        self.con.execute(verb)
 
     def interrupt(self) -> None:
         self._cancel.set()
@@ -271,7 +314,7 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         self.interrupt()
         try:
             if self.trancount:
-                self.con.execute("ROLLBACK")
+                self.end_transaction("ROLLBACK")
             self.con.close()
         except sqlite3.Error:
             pass
@@ -280,7 +323,14 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
     def run_statement(self, st: Statement, in_proc: bool = False) -> Iterator:
         """One statement, with SQL Server's error behaviour; returns False to end the batch."""
         try:
-            yield from self.dispatch(st, in_proc)
+            self.start_pending_transaction(st)
+            try:
+                yield from self.dispatch(st, in_proc)
+            except (sqlite3.OperationalError, SqlError) as e:
+                if not self.can_restart_transaction(e):
+                    raise
+                self.restart_transaction()
+                yield from self.dispatch(st, in_proc)
             self.error_number = 0
             return True
         except sqlite3.Error as e:
@@ -307,7 +357,7 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
             aborts = True
             if self.trancount:
                 self.trancount = 0
-                self.con.execute("ROLLBACK")
+                self.end_transaction("ROLLBACK")
         yield err.as_error(line=st.line)
         if is_terminating(err) and not aborts:
             yield Info(TERMINATED[0], TERMINATED[1], 1, 0)

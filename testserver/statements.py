@@ -273,7 +273,7 @@ class StatementsMixin:
             for name, _, _ in self.engine.database_list():
                 if len(self.attached) < 9 or name.lower() in self.attached:
                     self.attach(name)
-            self.con.execute("BEGIN")
+            self.tx_pending = True
         self.trancount += 1
 
     def st_begin(self, toks, in_proc):
@@ -289,7 +289,7 @@ class StatementsMixin:
                                  "TRANSACTION.", 16, 1)
         self.trancount -= 1
         if self.trancount == 0:
-            self.con.execute("COMMIT")
+            self.end_transaction("COMMIT")
         return
         yield
 
@@ -303,7 +303,7 @@ class StatementsMixin:
             return
         self.trancount = 0
         self.savepoints = set()
-        self.con.execute("ROLLBACK")
+        self.end_transaction("ROLLBACK")
         return
         yield
 

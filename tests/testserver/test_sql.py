@@ -153,6 +153,22 @@ class TransactionsTest(SqlCase):
         self.assertEqual(failures, [])
 
 
+    def test_transaction_that_reads_first_can_still_write(self):
+        # A transaction that read before another session committed a write must still be able to
+        # write, as under SQL Server's read-committed default.
+        a = self.connect(autocommit=False)
+        b = self.connect()
+        name = self.table(b, "id int primary key, v int", "VALUES (1, 0)")
+        other = self.table(b, "id int")
+        cur = a.cursor()
+        cur.execute(f"SELECT v FROM dbo.[{name}] WHERE id = 1").fetchall()
+        b.cursor().execute(f"INSERT INTO dbo.[{other}] VALUES (7)")
+        cur.execute(f"UPDATE dbo.[{name}] SET v = 5 WHERE id = 1")
+        self.assertEqual(cur.rowcount, 1)
+        a.commit()
+        self.assertEqual(b.cursor().execute(f"SELECT v FROM dbo.[{name}]").fetchval(), 5)
+
+
 class CatalogTest(SqlCase):
     def test_catalog_functions(self):
         cur = self.connect().cursor()
