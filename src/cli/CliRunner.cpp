@@ -122,7 +122,9 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
                 out << t.schema << kTab << t.name << kTab << t.type << '\n';
             return 0;
         }
-        if (o.live || o.readOnly) {
+        // A plain query follows the program's read-only rule unless --live asks for a script.
+        const bool runAsProgram = o.live || o.readOnly || (o.action == CliAction::Query && !o.bench);
+        if (runAsProgram) {
             RunSettings settings;
             settings.FAlive = o.live;
             settings.FResult = o.results;

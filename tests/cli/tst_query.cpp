@@ -60,7 +60,8 @@ void TestQueryTool::initTestCase()
                          "price decimal(10,2) NULL, ratio float NULL, born date NULL)"),
           QStringLiteral("INSERT INTO dbo.%1 VALUES (1, N'Grüße', 12.50, 0.25, '2024-02-29')"),
           QStringLiteral("INSERT INTO dbo.%1 VALUES (2, NULL, NULL, NULL, NULL)")}) {
-        const Result r = run({QStringLiteral("-S"), cs, QStringLiteral("-q"), sql.arg(m_table)});
+        const Result r = run({QStringLiteral("-S"), cs, QStringLiteral("--live"), QStringLiteral("-q"),
+                              sql.arg(m_table)});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(r.out, QString()); // a command without rows prints nothing
     }
@@ -68,8 +69,8 @@ void TestQueryTool::initTestCase()
 
 void TestQueryTool::cleanupTestCase()
 {
-    run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
-         QStringLiteral("DROP TABLE dbo.%1").arg(m_table)});
+    run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("--live"),
+         QStringLiteral("-q"), QStringLiteral("DROP TABLE dbo.%1").arg(m_table)});
 }
 
 void TestQueryTool::printsRowsWithHeader()

@@ -47,6 +47,9 @@ void tst_LiveScript::run_data()
     QTest::newRow("read-only refuses anything else")
             << QStringList{"--read-only"} << "EXEC sp_helpuser" << 1 << ""
             << "You may only produce a SELECT Query\n";
+    QTest::newRow("without --live the read-only rule applies")
+            << QStringList{} << "PRINT 'x'" << 1 << ""
+            << "You may only produce a SELECT Query\n";
     QTest::newRow("read-only sends GO lines to the server")
             << QStringList{"--read-only"} << "SELECT 1 AS x\nGO\nSELECT 2 AS y" << 1 << "" << "*";
     QTest::newRow("live: rows of every opened batch, failed batch on stderr")
