@@ -19,6 +19,7 @@
 #include "connection/ConnectionForm.h"
 #include "connection/EnvStrings.h"
 #include "connection/SettingsLocation.h"
+#include "controls/DBNav.h"
 #include "designer/MDIViewChild.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
@@ -265,6 +266,21 @@ void TMainForm::createQueryCommands()
         FResult = s.FResult;
         FQtd = s.FQtd;
     });
+    // The grid, the viewers and the navigator follow Query1 through DataSource1.
+    SQLEditForm->bindResult(m_query->DataSource1(), &m_controller->ADODatabase1, [this] { return FAlive; },
+                            [this] { return FQtd; });
+    m_bars->DBNavigate1->SetDataSource(m_query->DataSource1());
+    connect(SQLEditForm, &TSQLEditForm::indicatorsHideRequested, this, [this] {
+        m_bars->Alarm1->hide();
+        m_bars->Alarm2->hide();
+    });
+    connect(SQLEditForm, &TSQLEditForm::statusMessage, statusBar(), [this](const QString &text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text);
+    });
+    connect(m_bars->ToggleGridBtn, &QToolButton::clicked, SQLEditForm, &TSQLEditForm::ToggleGridBtnClick);
 }
 
 QString TMainForm::settingsPath() const

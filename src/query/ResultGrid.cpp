@@ -1,0 +1,133 @@
+#include "query/ResultGrid.h"
+
+#include "app/Interaction.h"
+#include "db/DataSet.h"
+#include "query/DataSetModel.h"
+#include "query/DataSource.h"
+#include "query/GridFind.h"
+#include "query/GridRecordSync.h"
+#include "viewers/FieldViewers.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+
+namespace query {
+
+ResultGrid::ResultGrid(QTableView *grid, TDataSource *source, std::function<bool()> alive, QObject *parent)
+    : QObject(parent), m_grid(grid), m_source(source), m_alive(std::move(alive))
+{
+    QAbstractItemModel *old = grid->model();
+    grid->setModel(new DataSetModel(source, grid));
+    if (old && old->parent() == grid)
+        old->deleteLater();
+    new GridRecordSync(grid, source, this); // needs the model's selection model
+
+    // A double click opens the viewers, so it does not start the cell editor.
+    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                          | QAbstractItemView::SelectedClicked);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setShowGrid(true);
+    grid->setTabKeyNavigation(true);
+    grid->setWordWrap(false);
+    grid->horizontalHeader()->setVisible(true);
+    grid->horizontalHeader()->setSectionsMovable(true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setHighlightSections(false);
+    // The row indicator: fixed rows, so a million of them cost nothing to lay out.
+    grid->verticalHeader()->setVisible(true);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    grid->verticalHeader()->setMinimumWidth(14);
+    grid->installEventFilter(this);
+
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { DBGrid1DblClick(index.column()); });
+    connect(source, &TDataSource::afterPost, this, &ResultGrid::WriteBack);
+    connect(source, &TDataSource::afterDelete, this, &ResultGrid::WriteBack);
+    connect(source, &TDataSource::activeChanged, this, &ResultGrid::resultChanged);
+    connect(source, &TDataSource::dataSetReplaced, this, &ResultGrid::resultChanged);
+}
+
+void ResultGrid::DBGrid1DblClick(int column)
+{
+    if (!m_source || !m_grid)
+        return;
+    app::guarded([&] { OpenFieldViewer(m_grid->window(), m_source, column, m_alive && m_alive()); });
+}
+
+void ResultGrid::DeleteCurrentRecord()
+{
+    if (!m_source || !m_source->isActive())
+        return;
+    db::DataSet *ds = m_source->DataSet();
+    if (!ds->canModify() || ds->isEmpty())
+        return;
+    if (app::Interaction::instance().messageDlg(QStringLiteral("Delete record?"), app::MsgType::Confirmation,
+                                                QMessageBox::Yes | QMessageBox::No, m_grid)
+        != QMessageBox::Yes)
+        return;
+    app::guarded([ds] {
+        if (ds->state() == db::DataSetState::Insert)
+            ds->cancelEdit(); // a row never posted is simply dropped
+        else
+            ds->deleteRecord();
+    });
+}
+
+TGridFind *ResultGrid::ShowFind()
+{
+    if (!m_grid)
+        return nullptr;
+    if (!m_find)
+        m_find = new TGridFind(m_grid, m_source, m_grid->window());
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+    return m_find;
+}
+
+void ResultGrid::WriteBack()
+{
+    if (!m_source || !m_source->isActive())
+        return;
+    db::DataSet *ds = m_source->DataSet();
+    if (!ds->hasPendingChanges())
+        return;
+    // A refusal leaves the changes pending in the grid, so nothing typed is lost.
+    app::guarded([ds] { ds->updateBatch(); });
+}
+
+QString ResultGrid::readOnlyStatus() const
+{
+    if (!m_source || !m_source->isActive())
+        return QString();
+    const db::DataSet *ds = m_source->DataSet();
+    if (ds->lockType() != db::LockType::BatchOptimistic || ds->canModify())
+        return QString();
+    return QStringLiteral("Read-only: ") + ds->readOnlyReason();
+}
+
+void ResultGrid::resultChanged()
+{
+    emit statusMessage(readOnlyStatus());
+}
+
+bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Delete) {
+            DeleteCurrentRecord();
+            return true;
+        }
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_F) {
+            ShowFind();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace query

@@ -1,0 +1,48 @@
+#include "query/SqlEntryDrop.h"
+
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "schema/SchemaText.h"
+
+namespace query {
+
+QString dropStatement(const QString &bracketedName, const QStringList &fieldNames,
+                      const QList<bool> &ticks, bool quoted)
+{
+    QStringList columns;
+    for (int i = 0; i < fieldNames.size(); ++i) {
+        if (i >= ticks.size() || !ticks.at(i))
+            continue;
+        QString name = fieldNames.at(i);
+        if (quoted)
+            name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                   + QLatin1Char('"');
+        columns.append(name);
+    }
+    const QString list = columns.join(QStringLiteral(", ")).trimmed();
+    return QStringLiteral("Select %1 from %2")
+        .arg(list.isEmpty() ? QStringLiteral("*") : list, bracketedName);
+}
+
+QString dropStatementFor(db::Connection *connection, const QString &nodeText,
+                         const QList<bool> &ticks, bool quoted)
+{
+    const bool wasOpen = connection->isOpen();
+    QStringList names;
+    try {
+        db::DataSet fields(connection);
+        fields.setCommandText(schema::fieldListQuery(nodeText));
+        fields.open();
+        for (const db::Field &f : fields.fields())
+            names.append(f.name);
+    } catch (...) {
+        if (!wasOpen)
+            connection->close();
+        throw;
+    }
+    if (!wasOpen)
+        connection->close();
+    return dropStatement(schema::BracketObjectName(nodeText), names, ticks, quoted);
+}
+
+} // namespace query

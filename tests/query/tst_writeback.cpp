@@ -1,0 +1,309 @@
+#include "common/ScriptedInteraction.h"
+#include "common/TestServer.h"
+#include "controls/DBNav.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/DbError.h"
+#include "db/ScratchDatabase.h"
+#include "query/DataSource.h"
+#include "query/ResultGrid.h"
+#include "query/SQLEditForm.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+// Live editing in the real results panel against the test server: what is typed into the grid
+// and confirmed by moving to another row, deleted with Ctrl+Delete or inserted through the
+// navigator is on the server at once; a refusal shows the reason and keeps the change pending.
+class tst_WriteBack : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void editAndMoveWritesBack_data();
+    void editAndMoveWritesBack();
+    void ctrlDeleteAsksAndDeletes_data();
+    void ctrlDeleteAsksAndDeletes();
+    void navigatorInsertPosts();
+    void notUpdatableResultOpensReadOnly_data();
+    void notUpdatableResultOpensReadOnly();
+
+private:
+    void exec(const QString &sql);
+    QStringList rows(const QString &sql);
+    void openLive(const QString &sql);
+    void typeIntoCell(int row, int column, const QString &text);
+
+    ScratchDatabase m_database{QStringLiteral("GridWriteBack")};
+    db::Connection m_connection;
+    db::Connection m_other; // someone else on the server
+    std::unique_ptr<db::DataSet> m_query;
+    std::unique_ptr<TDataSource> m_source;
+    std::unique_ptr<TSQLEditForm> m_form;
+    QTableView *m_grid = nullptr;
+};
+
+void tst_WriteBack::exec(const QString &sql)
+{
+    db::DataSet q(&m_other);
+    q.setCommandText(sql);
+    q.execute();
+}
+
+QStringList tst_WriteBack::rows(const QString &sql)
+{
+    db::DataSet q(&m_other);
+    q.setCommandText(sql);
+    q.open();
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            values.append(q.isNull(r, c) ? QStringLiteral("NULL") : q.value(r, c).toString());
+        out.append(values.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+void tst_WriteBack::initTestCase()
+{
+    m_connection.setConnectionString(m_database.connectionString());
+    m_other.setConnectionString(m_database.connectionString());
+}
+
+void tst_WriteBack::init()
+{
+    for (const char *t : {"Keyed", "NoKey", "Other"}) {
+        try {
+            exec(QStringLiteral("DROP TABLE dbo.%1").arg(QLatin1String(t)));
+        } catch (const db::DbError &) {
+        }
+    }
+    exec(QStringLiteral("CREATE TABLE dbo.Keyed (id int NOT NULL PRIMARY KEY, name nvarchar(30) NULL)"));
+    exec(QStringLiteral("INSERT INTO dbo.Keyed VALUES (1, N'one'), (2, N'two'), (3, N'three')"));
+    // No key: rows are found by their values; two are exact duplicates, one holds NULLs.
+    exec(QStringLiteral("CREATE TABLE dbo.NoKey (name nvarchar(20) NULL, qty int NULL)"));
+    exec(QStringLiteral("INSERT INTO dbo.NoKey VALUES (N'apple', 1), (N'apple', 1), (N'pear', 2), (NULL, NULL)"));
+    exec(QStringLiteral("CREATE TABLE dbo.Other (id int NOT NULL PRIMARY KEY, label nvarchar(10) NULL)"));
+    exec(QStringLiteral("INSERT INTO dbo.Other VALUES (1, N'x')"));
+
+    m_query = std::make_unique<db::DataSet>(&m_connection);
+    m_source = std::make_unique<TDataSource>();
+    m_source->SetDataSet(m_query.get());
+    m_form = std::make_unique<TSQLEditForm>();
+    m_form->bindResult(m_source.get(), &m_connection, [] { return true; }, [] { return false; });
+    m_form->resize(600, 400);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_grid = m_form->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    QVERIFY(m_grid);
+}
+
+void tst_WriteBack::cleanup()
+{
+    m_form.reset();
+    m_source->SetDataSet(nullptr);
+    m_query.reset();
+    m_source.reset();
+}
+
+void tst_WriteBack::openLive(const QString &sql)
+{
+    m_query->close();
+    m_query->setLockType(db::LockType::BatchOptimistic);
+    m_query->setCommandText(sql);
+    m_query->open();
+    QCoreApplication::processEvents();
+}
+
+void tst_WriteBack::typeIntoCell(int row, int column, const QString &text)
+{
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(m_grid->model()->index(row, column));
+    QTest::keyClick(m_grid, Qt::Key_F2); // opens the cell editor
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != m_grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits and closes the editor queued
+    QCOMPARE(m_grid->model()->index(row, column).data().toString(), text);
+}
+
+void tst_WriteBack::editAndMoveWritesBack_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("otherChange"); // made through a second connection after the open
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("expected"); // on the server afterwards
+    QTest::addColumn<QString>("refusal");      // "" when the change goes through
+
+    const QString keyed = QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id");
+    const QString nokey = QStringLiteral("SELECT name, qty FROM dbo.NoKey ORDER BY qty");
+    QTest::newRow("keyed table") << keyed << QString() << 1 << 1 << "zwei"
+                                 << "SELECT name FROM dbo.Keyed ORDER BY id"
+                                 << QStringList{"one", "zwei", "three"} << QString();
+    QTest::newRow("table without key") << nokey << QString() << 3 << 1 << "7"
+                                       << "SELECT qty FROM dbo.NoKey WHERE name = N'pear'"
+                                       << QStringList{"7"} << QString();
+    QTest::newRow("row of NULLs") << nokey << QString() << 0 << 0 << "fig"
+                                  << "SELECT name, qty FROM dbo.NoKey WHERE qty IS NULL"
+                                  << QStringList{"fig|NULL"} << QString();
+    QTest::newRow("duplicate rows") << nokey << QString() << 1 << 1 << "5"
+                                    << "SELECT qty FROM dbo.NoKey WHERE name = N'apple'"
+                                    << QStringList{"1", "1"}
+                                    << "The row is not unique: 2 rows would change.";
+    QTest::newRow("changed meanwhile") << keyed << "UPDATE dbo.Keyed SET name = N'theirs' WHERE id = 2"
+                                       << 1 << 1 << "mine" << "SELECT name FROM dbo.Keyed WHERE id = 2"
+                                       << QStringList{"theirs"}
+                                       << "The row was changed or deleted by someone else.";
+    QTest::newRow("deleted meanwhile") << keyed << "DELETE FROM dbo.Keyed WHERE id = 2" << 1 << 1
+                                       << "mine" << "SELECT count(*) FROM dbo.Keyed"
+                                       << QStringList{"2"}
+                                       << "The row was changed or deleted by someone else.";
+    QTest::newRow("server refuses a duplicate key") << keyed << QString() << 1 << 0 << "3"
+                                                    << "SELECT id, name FROM dbo.Keyed ORDER BY id"
+                                                    << QStringList{"1|one", "2|two", "3|three"}
+                                                    << "duplicate key";
+}
+
+void tst_WriteBack::editAndMoveWritesBack()
+{
+    QFETCH(QString, select);
+    QFETCH(QString, otherChange);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, check);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, refusal);
+
+    ScriptedInteraction ui;
+    openLive(select);
+    QVERIFY2(m_query->canModify(), qPrintable(m_query->readOnlyReason()));
+    if (!otherChange.isEmpty())
+        exec(otherChange);
+    typeIntoCell(row, column, typed);
+    QVERIFY(m_query->state() == db::DataSetState::Edit);
+    const QStringList before = rows(check);
+    if (refusal.isEmpty())
+        QVERIFY(before != expected); // nothing is sent before the row is left
+    // Moving to another row posts the row, and the post sends it.
+    QTest::keyClick(m_grid, row == 0 ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(rows(check), expected);
+    if (refusal.isEmpty()) {
+        QCOMPARE(ui.messages(), QStringList());
+        QVERIFY(!m_query->hasPendingChanges());
+    } else {
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY2(ui.messages().first().contains(refusal), qPrintable(ui.messages().first()));
+        QCOMPARE(ui.callsOf(ScriptedInteraction::Kind::MessageDlg).first().type, app::MsgType::Error);
+        // Nothing typed is lost: the change stays pending in the grid.
+        QVERIFY(m_query->hasPendingChanges());
+        QCOMPARE(m_grid->model()->index(row, column).data().toString(), typed);
+    }
+}
+
+void tst_WriteBack::ctrlDeleteAsksAndDeletes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("confirmed") << int(QMessageBox::Yes) << QStringList{"1", "3"};
+    QTest::newRow("declined") << int(QMessageBox::No) << QStringList{"1", "2", "3"};
+}
+
+void tst_WriteBack::ctrlDeleteAsksAndDeletes()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, expected);
+    ScriptedInteraction ui;
+    ui.answers.enqueue(QMessageBox::StandardButton(answer));
+    openLive(QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id"));
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(m_grid->model()->index(1, 1));
+    QCOMPARE(m_query->recNo(), 1);
+    QTest::keyClick(m_grid, Qt::Key_Delete, Qt::ControlModifier);
+    const auto asked = ui.callsOf(ScriptedInteraction::Kind::MessageDlg);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, QStringLiteral("Delete record?"));
+    QCOMPARE(asked.first().type, app::MsgType::Confirmation);
+    QCOMPARE(rows(QStringLiteral("SELECT id FROM dbo.Keyed ORDER BY id")), expected);
+    QCOMPARE(m_grid->model()->rowCount(), expected.size());
+    QVERIFY(!m_query->hasPendingChanges());
+
+    // A read-only result deletes nothing and asks nothing.
+    ui.clear();
+    m_query->close();
+    m_query->setLockType(db::LockType::ReadOnly);
+    m_query->open();
+    QTest::keyClick(m_grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(ui.calls.size(), 0);
+    QCOMPARE(rows(QStringLiteral("SELECT id FROM dbo.Keyed ORDER BY id")), expected);
+}
+
+void tst_WriteBack::navigatorInsertPosts()
+{
+    ScriptedInteraction ui;
+    TDBNavigate nav;
+    nav.SetDataSource(m_source.get());
+    openLive(QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id"));
+    QTest::mouseClick(nav.Button(nbInsert), Qt::LeftButton);
+    QCOMPARE(m_query->state(), db::DataSetState::Insert);
+    const int row = m_query->recNo();
+    typeIntoCell(row, 0, QStringLiteral("4"));
+    typeIntoCell(row, 1, QStringLiteral("four"));
+    QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM dbo.Keyed")), QStringList{"3"});
+    QTest::mouseClick(nav.Button(nbPost), Qt::LeftButton);
+    QCOMPARE(ui.messages(), QStringList());
+    QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.Keyed WHERE id = 4")), QStringList{"four"});
+    QVERIFY(!m_query->hasPendingChanges());
+}
+
+void tst_WriteBack::notUpdatableResultOpensReadOnly_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("reasonShown");
+    QTest::newRow("join of two tables") << "SELECT k.id, k.name, o.label FROM dbo.Keyed k JOIN dbo.Other o ON o.id = k.id"
+                                        << true << true;
+    QTest::newRow("expressions only") << "SELECT 1 AS one, N'x' AS two" << true << true;
+    QTest::newRow("read-only by choice") << "SELECT id, name FROM dbo.Keyed" << false << false;
+}
+
+void tst_WriteBack::notUpdatableResultOpensReadOnly()
+{
+    QFETCH(QString, select);
+    QFETCH(bool, live);
+    QFETCH(bool, reasonShown);
+    ScriptedInteraction ui;
+    QSignalSpy status(m_form.get(), &TSQLEditForm::statusMessage);
+    m_query->setLockType(live ? db::LockType::BatchOptimistic : db::LockType::ReadOnly);
+    m_query->setCommandText(select);
+    m_query->open();
+    QVERIFY(!m_query->canModify());
+    QVERIFY(!status.isEmpty());
+    const QString shown = status.last().first().toString();
+    if (reasonShown) {
+        QVERIFY2(shown.contains(m_query->readOnlyReason()) && !m_query->readOnlyReason().isEmpty(),
+                 qPrintable(shown));
+    } else {
+        QCOMPARE(shown, QString());
+    }
+    for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+        QVERIFY(!(m_grid->model()->flags(m_grid->model()->index(0, c)) & Qt::ItemIsEditable));
+    // Closing clears the status line.
+    m_query->close();
+    QCOMPARE(status.last().first().toString(), QString());
+    QCOMPARE(ui.messages(), QStringList());
+}
+
+QTEST_MAIN(tst_WriteBack)
+#include "tst_writeback.moc"
