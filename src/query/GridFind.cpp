@@ -57,14 +57,12 @@ bool TGridFind::FindNext()
     if (!m_grid || !m_source || !m_source->isActive())
         return false;
     const QModelIndex current = m_grid->currentIndex();
-    const QPoint found = findNextCell(m_source->DataSet(), m_text->text(),
-                                      current.isValid() ? current.row() : -1,
-                                      current.isValid() ? current.column() : -1,
-                                      m_matchCase->isChecked());
+    const QPoint found =
+        findNextCell(m_source->DataSet(), m_text->text(), current.isValid() ? current.row() : -1,
+                     current.isValid() ? current.column() : -1, m_matchCase->isChecked());
     if (found.y() < 0) {
-        app::Interaction::instance().messageDlg(
-            QStringLiteral("\"%1\" was not found.").arg(m_text->text()), app::MsgType::Information,
-            QMessageBox::Ok, this);
+        app::Interaction::instance().messageDlg(QStringLiteral("\"%1\" was not found.").arg(m_text->text()),
+                                                app::MsgType::Information, QMessageBox::Ok, this);
         return false;
     }
     m_grid->setCurrentIndex(m_grid->model()->index(found.y(), found.x()));

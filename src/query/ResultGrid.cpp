@@ -24,8 +24,8 @@ ResultGrid::ResultGrid(QTableView *grid, TDataSource *source, std::function<bool
     new GridRecordSync(grid, source, this); // needs the model's selection model
 
     // A double click opens the viewers, so it does not start the cell editor.
-    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                          | QAbstractItemView::SelectedClicked);
+    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                          QAbstractItemView::SelectedClicked);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setShowGrid(true);
@@ -35,6 +35,8 @@ ResultGrid::ResultGrid(QTableView *grid, TDataSource *source, std::function<bool
     grid->horizontalHeader()->setSectionsMovable(true);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setHighlightSections(false);
+    // The width toggle gives string columns one pixel per declared character, however narrow.
+    grid->horizontalHeader()->setMinimumSectionSize(1);
     // The row indicator: fixed rows, so a million of them cost nothing to lay out.
     grid->verticalHeader()->setVisible(true);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -65,8 +67,8 @@ void ResultGrid::DeleteCurrentRecord()
     if (!ds->canModify() || ds->isEmpty())
         return;
     if (app::Interaction::instance().messageDlg(QStringLiteral("Delete record?"), app::MsgType::Confirmation,
-                                                QMessageBox::Yes | QMessageBox::No, m_grid)
-        != QMessageBox::Yes)
+                                                QMessageBox::Yes | QMessageBox::No,
+                                                m_grid) != QMessageBox::Yes)
         return;
     app::guarded([ds] {
         if (ds->state() == db::DataSetState::Insert)

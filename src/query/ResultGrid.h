@@ -21,8 +21,7 @@ class ResultGrid : public QObject
     Q_OBJECT
 public:
     // alive: whether live mode is on (an unrecognised blob still opens the picture viewer).
-    ResultGrid(QTableView *grid, TDataSource *source, std::function<bool()> alive,
-               QObject *parent = nullptr);
+    ResultGrid(QTableView *grid, TDataSource *source, std::function<bool()> alive, QObject *parent = nullptr);
 
     void DBGrid1DblClick(int column);
     void DeleteCurrentRecord(); // asks first; nothing happens on a read-only or empty result

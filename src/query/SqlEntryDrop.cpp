@@ -6,8 +6,8 @@
 
 namespace query {
 
-QString dropStatement(const QString &bracketedName, const QStringList &fieldNames,
-                      const QList<bool> &ticks, bool quoted)
+QString dropStatement(const QString &bracketedName, const QStringList &fieldNames, const QList<bool> &ticks,
+                      bool quoted)
 {
     QStringList columns;
     for (int i = 0; i < fieldNames.size(); ++i) {
@@ -15,8 +15,8 @@ QString dropStatement(const QString &bracketedName, const QStringList &fieldName
             continue;
         QString name = fieldNames.at(i);
         if (quoted)
-            name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\""))
-                   + QLatin1Char('"');
+            name =
+                QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         columns.append(name);
     }
     const QString list = columns.join(QStringLiteral(", ")).trimmed();
@@ -24,8 +24,8 @@ QString dropStatement(const QString &bracketedName, const QStringList &fieldName
         .arg(list.isEmpty() ? QStringLiteral("*") : list, bracketedName);
 }
 
-QString dropStatementFor(db::Connection *connection, const QString &nodeText,
-                         const QList<bool> &ticks, bool quoted)
+QString dropStatementFor(db::Connection *connection, const QString &nodeText, const QList<bool> &ticks,
+                         bool quoted)
 {
     const bool wasOpen = connection->isOpen();
     QStringList names;

@@ -64,20 +64,20 @@ void tst_SqlEntryDrop::statement_data()
     const QStringList three{"id", "name", "price"};
     QTest::newRow("nothing ticked") << three << QList<bool>{false, false, false} << false
                                     << "Select * from [dbo].[T]";
-    QTest::newRow("nothing ticked, quoted") << three << QList<bool>{false, false, false} << true
-                                            << "Select * from [dbo].[T]";
+    QTest::newRow("nothing ticked, quoted")
+        << three << QList<bool>{false, false, false} << true << "Select * from [dbo].[T]";
     QTest::newRow("two ticked") << three << QList<bool>{true, false, true} << false
                                 << "Select id, price from [dbo].[T]";
-    QTest::newRow("two ticked, quoted") << three << QList<bool>{false, true, true} << true
-                                        << "Select \"name\", \"price\" from [dbo].[T]";
+    QTest::newRow("two ticked, quoted")
+        << three << QList<bool>{false, true, true} << true << "Select \"name\", \"price\" from [dbo].[T]";
     QTest::newRow("all ticked") << three << QList<bool>{true, true, true} << false
                                 << "Select id, name, price from [dbo].[T]";
-    QTest::newRow("fields never listed count as not ticked") << three << QList<bool>{} << false
-                                                             << "Select * from [dbo].[T]";
-    QTest::newRow("fewer ticks than fields") << three << QList<bool>{false, true} << false
-                                             << "Select name from [dbo].[T]";
-    QTest::newRow("quotation mark in a name is doubled") << QStringList{"a\"b"} << QList<bool>{true} << true
-                                                         << "Select \"a\"\"b\" from [dbo].[T]";
+    QTest::newRow("fields never listed count as not ticked")
+        << three << QList<bool>{} << false << "Select * from [dbo].[T]";
+    QTest::newRow("fewer ticks than fields")
+        << three << QList<bool>{false, true} << false << "Select name from [dbo].[T]";
+    QTest::newRow("quotation mark in a name is doubled")
+        << QStringList{"a\"b"} << QList<bool>{true} << true << "Select \"a\"\"b\" from [dbo].[T]";
 }
 
 void tst_SqlEntryDrop::statement()
@@ -95,8 +95,8 @@ void tst_SqlEntryDrop::fieldsFromServer_data()
     QTest::addColumn<QList<bool>>("ticks");
     QTest::addColumn<bool>("quoted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("table, none ticked") << "dbo.Parts" << QList<bool>{false, false, false} << false
-                                        << "Select * from [dbo].[Parts]";
+    QTest::newRow("table, none ticked")
+        << "dbo.Parts" << QList<bool>{false, false, false} << false << "Select * from [dbo].[Parts]";
     QTest::newRow("table, two ticked, quoted") << "dbo.Parts" << QList<bool>{true, false, true} << true
                                                << "Select \"id\", \"my col\" from [dbo].[Parts]";
     QTest::newRow("view") << "dbo.PartNames" << QList<bool>{true} << false
@@ -149,21 +149,24 @@ void tst_SqlEntryDrop::dropOnEntry()
     ScriptedInteraction ui;
     TDataSource source;
     TSQLEditForm form;
-    form.bindResult(&source, &m_connection, [] { return false; }, [] { return false; });
+    form.bindResult(
+        &source, &m_connection, [] { return false; }, [] { return false; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *entry = form.findChild<QPlainTextEdit *>(QStringLiteral("SQLEntry"));
     entry->setPlainText(QStringLiteral("keep me"));
 
     TXTreeView tree;
-    QTreeWidgetItem *server = schema::addNode(tree.invisibleRootItem(), "127.0.0.1", schema::NodeKind::Server);
+    QTreeWidgetItem *server =
+        schema::addNode(tree.invisibleRootItem(), "127.0.0.1", schema::NodeKind::Server);
     QTreeWidgetItem *database = schema::addNode(server, m_database.name(), schema::NodeKind::Database);
     QTreeWidgetItem *tables = schema::addNode(database, "Tables", schema::NodeKind::TablesGroup);
     QTreeWidgetItem *parts = schema::addNode(tables, "dbo.Parts", schema::NodeKind::Table);
     for (const char *f : {"id", "name", "my col"})
         TXTreeView::setItemState(schema::addNode(parts, f, schema::NodeKind::Field), csUnchecked);
     TXTreeView::setItemState(parts->child(1), csChecked);
-    QTreeWidgetItem *view = schema::addNode(tables, "dbo.PartNames", schema::NodeKind::View); // never expanded
+    QTreeWidgetItem *view =
+        schema::addNode(tables, "dbo.PartNames", schema::NodeKind::View); // never expanded
     QTreeWidgetItem *current = parts;
     if (draggedKind == int(schema::NodeKind::View))
         current = view;
@@ -206,13 +209,14 @@ void tst_SqlEntryDrop::failedDropKeepsText()
     ScriptedInteraction ui;
     TDataSource source;
     TSQLEditForm form;
-    form.bindResult(&source, &m_connection, [] { return false; }, [] { return false; });
+    form.bindResult(
+        &source, &m_connection, [] { return false; }, [] { return false; });
     auto *entry = form.findChild<QPlainTextEdit *>(QStringLiteral("SQLEntry"));
     entry->setPlainText(QStringLiteral("keep me"));
     TXTreeView tree;
     QTreeWidgetItem *server = schema::addNode(tree.invisibleRootItem(), "s", schema::NodeKind::Server);
-    QTreeWidgetItem *tables = schema::addNode(schema::addNode(server, "d", schema::NodeKind::Database), "Tables",
-                                              schema::NodeKind::TablesGroup);
+    QTreeWidgetItem *tables = schema::addNode(schema::addNode(server, "d", schema::NodeKind::Database),
+                                              "Tables", schema::NodeKind::TablesGroup);
     tree.setCurrentItem(schema::addNode(tables, "dbo.Gone", schema::NodeKind::Table));
     QMimeData mime;
     mime.setData(TXTreeView::DragMimeType, QByteArray("x"));

@@ -88,7 +88,8 @@ void tst_WriteBack::init()
     exec(QStringLiteral("INSERT INTO dbo.Keyed VALUES (1, N'one'), (2, N'two'), (3, N'three')"));
     // No key: rows are found by their values; two are exact duplicates, one holds NULLs.
     exec(QStringLiteral("CREATE TABLE dbo.NoKey (name nvarchar(20) NULL, qty int NULL)"));
-    exec(QStringLiteral("INSERT INTO dbo.NoKey VALUES (N'apple', 1), (N'apple', 1), (N'pear', 2), (NULL, NULL)"));
+    exec(QStringLiteral(
+        "INSERT INTO dbo.NoKey VALUES (N'apple', 1), (N'apple', 1), (N'pear', 2), (NULL, NULL)"));
     exec(QStringLiteral("CREATE TABLE dbo.Other (id int NOT NULL PRIMARY KEY, label nvarchar(10) NULL)"));
     exec(QStringLiteral("INSERT INTO dbo.Other VALUES (1, N'x')"));
 
@@ -96,7 +97,8 @@ void tst_WriteBack::init()
     m_source = std::make_unique<TDataSource>();
     m_source->SetDataSet(m_query.get());
     m_form = std::make_unique<TSQLEditForm>();
-    m_form->bindResult(m_source.get(), &m_connection, [] { return true; }, [] { return false; });
+    m_form->bindResult(
+        m_source.get(), &m_connection, [] { return true; }, [] { return false; });
     m_form->resize(600, 400);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -151,28 +153,26 @@ void tst_WriteBack::editAndMoveWritesBack_data()
     QTest::newRow("keyed table") << keyed << QString() << 1 << 1 << "zwei"
                                  << "SELECT name FROM dbo.Keyed ORDER BY id"
                                  << QStringList{"one", "zwei", "three"} << QString();
-    QTest::newRow("table without key") << nokey << QString() << 3 << 1 << "7"
-                                       << "SELECT qty FROM dbo.NoKey WHERE name = N'pear'"
-                                       << QStringList{"7"} << QString();
+    QTest::newRow("table without key")
+        << nokey << QString() << 3 << 1 << "7"
+        << "SELECT qty FROM dbo.NoKey WHERE name = N'pear'" << QStringList{"7"} << QString();
     QTest::newRow("row of NULLs") << nokey << QString() << 0 << 0 << "fig"
                                   << "SELECT name, qty FROM dbo.NoKey WHERE qty IS NULL"
                                   << QStringList{"fig|NULL"} << QString();
     QTest::newRow("duplicate rows") << nokey << QString() << 1 << 1 << "5"
                                     << "SELECT qty FROM dbo.NoKey WHERE name = N'apple'"
-                                    << QStringList{"1", "1"}
-                                    << "The row is not unique: 2 rows would change.";
-    QTest::newRow("changed meanwhile") << keyed << "UPDATE dbo.Keyed SET name = N'theirs' WHERE id = 2"
-                                       << 1 << 1 << "mine" << "SELECT name FROM dbo.Keyed WHERE id = 2"
-                                       << QStringList{"theirs"}
+                                    << QStringList{"1", "1"} << "The row is not unique: 2 rows would change.";
+    QTest::newRow("changed meanwhile")
+        << keyed << "UPDATE dbo.Keyed SET name = N'theirs' WHERE id = 2" << 1 << 1 << "mine"
+        << "SELECT name FROM dbo.Keyed WHERE id = 2" << QStringList{"theirs"}
+        << "The row was changed or deleted by someone else.";
+    QTest::newRow("deleted meanwhile") << keyed << "DELETE FROM dbo.Keyed WHERE id = 2" << 1 << 1 << "mine"
+                                       << "SELECT count(*) FROM dbo.Keyed" << QStringList{"2"}
                                        << "The row was changed or deleted by someone else.";
-    QTest::newRow("deleted meanwhile") << keyed << "DELETE FROM dbo.Keyed WHERE id = 2" << 1 << 1
-                                       << "mine" << "SELECT count(*) FROM dbo.Keyed"
-                                       << QStringList{"2"}
-                                       << "The row was changed or deleted by someone else.";
-    QTest::newRow("server refuses a duplicate key") << keyed << QString() << 1 << 0 << "3"
-                                                    << "SELECT id, name FROM dbo.Keyed ORDER BY id"
-                                                    << QStringList{"1|one", "2|two", "3|three"}
-                                                    << "duplicate key";
+    QTest::newRow("server refuses a duplicate key")
+        << keyed << QString() << 1 << 0 << "3"
+        << "SELECT id, name FROM dbo.Keyed ORDER BY id" << QStringList{"1|one", "2|two", "3|three"}
+        << "duplicate key";
 }
 
 void tst_WriteBack::editAndMoveWritesBack()
@@ -272,8 +272,8 @@ void tst_WriteBack::notUpdatableResultOpensReadOnly_data()
     QTest::addColumn<QString>("select");
     QTest::addColumn<bool>("live");
     QTest::addColumn<bool>("reasonShown");
-    QTest::newRow("join of two tables") << "SELECT k.id, k.name, o.label FROM dbo.Keyed k JOIN dbo.Other o ON o.id = k.id"
-                                        << true << true;
+    QTest::newRow("join of two tables")
+        << "SELECT k.id, k.name, o.label FROM dbo.Keyed k JOIN dbo.Other o ON o.id = k.id" << true << true;
     QTest::newRow("expressions only") << "SELECT 1 AS one, N'x' AS two" << true << true;
     QTest::newRow("read-only by choice") << "SELECT id, name FROM dbo.Keyed" << false << false;
 }
