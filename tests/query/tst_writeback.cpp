@@ -32,6 +32,7 @@ private slots:
     void navigatorInsertPosts();
     void notUpdatableResultOpensReadOnly_data();
     void notUpdatableResultOpensReadOnly();
+    void computedColumnsRefuseEditing();
 
 private:
     void exec(const QString &sql);
@@ -302,6 +303,26 @@ void tst_WriteBack::notUpdatableResultOpensReadOnly()
     // Closing clears the status line.
     m_query->close();
     QCOMPARE(status.last().first().toString(), QString());
+    QCOMPARE(ui.messages(), QStringList());
+}
+
+void tst_WriteBack::computedColumnsRefuseEditing()
+{
+    // An editable result whose expression column must not take a typed value: the field says it
+    // is read-only and the grid opens no editor there, while the table's own column edits.
+    ScriptedInteraction ui;
+    openLive(QStringLiteral("SELECT id, name, id * 2 AS twice FROM dbo.Keyed ORDER BY id"));
+    QVERIFY(m_query->canModify());
+    QVERIFY(m_query->field(2).readOnly);
+    QVERIFY(!m_query->field(1).readOnly);
+    QAbstractItemModel *model = m_grid->model();
+    QVERIFY(!(model->flags(model->index(0, 2)) & Qt::ItemIsEditable));
+    QVERIFY(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(model->index(0, 2));
+    QTest::keyClick(m_grid, Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), m_grid);
+    QCOMPARE(m_query->state(), db::DataSetState::Browse);
     QCOMPARE(ui.messages(), QStringList());
 }
 
