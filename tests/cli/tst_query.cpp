@@ -1,5 +1,5 @@
 #include "common/TestServer.h"
-#include "db/ScratchDatabase.h"
+#include "common/ScratchDatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

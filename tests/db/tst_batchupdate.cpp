@@ -2,7 +2,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
-#include "db/ScratchDatabase.h"
+#include "common/ScratchDatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -51,17 +51,7 @@ void TestBatchUpdate::exec(const QString &sql)
 
 QStringList TestBatchUpdate::rows(const QString &sql)
 {
-    DataSet q(&m_other);
-    q.setCommandText(sql);
-    q.open();
-    QStringList out;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        QStringList values;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            values.append(q.isNull(r, c) ? QStringLiteral("NULL") : q.value(r, c).toString());
-        out.append(values.join(QLatin1Char('|')));
-    }
-    return out;
+    return queryRows(m_other, sql);
 }
 
 void TestBatchUpdate::openEditable(DataSet &set, const QString &sql)

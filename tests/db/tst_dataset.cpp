@@ -2,7 +2,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
-#include "db/ScratchDatabase.h"
+#include "common/ScratchDatabase.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

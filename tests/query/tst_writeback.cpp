@@ -4,7 +4,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
-#include "db/ScratchDatabase.h"
+#include "common/ScratchDatabase.h"
 #include "query/DataSource.h"
 #include "query/ResultGrid.h"
 #include "query/SQLEditForm.h"
@@ -58,17 +58,7 @@ void tst_WriteBack::exec(const QString &sql)
 
 QStringList tst_WriteBack::rows(const QString &sql)
 {
-    db::DataSet q(&m_other);
-    q.setCommandText(sql);
-    q.open();
-    QStringList out;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        QStringList values;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            values.append(q.isNull(r, c) ? QStringLiteral("NULL") : q.value(r, c).toString());
-        out.append(values.join(QLatin1Char('|')));
-    }
-    return out;
+    return queryRows(m_other, sql);
 }
 
 void tst_WriteBack::initTestCase()

@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 // A database of the test process's own on the shared test server: tables a test creates there
 // never show up in the sample databases that other tests list exactly, even when tests run in
@@ -44,3 +45,19 @@ private:
 
     QString m_name;
 };
+
+// The rows of a query as "value|value|NULL" lines, for comparing what the server holds.
+inline QStringList queryRows(db::Connection &connection, const QString &sql)
+{
+    db::DataSet q(&connection);
+    q.setCommandText(sql);
+    q.open();
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            values.append(q.isNull(r, c) ? QStringLiteral("NULL") : q.value(r, c).toString());
+        out.append(values.join(QLatin1Char('|')));
+    }
+    return out;
+}
