@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/QueryWait.h"
 #include "app/Resources.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));
     QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
     tarnwellInitResources();
+    app::installQueryWait(); // long queries leave the window responsive and stoppable
 
     MainFormOptions options;
     options.arguments = QApplication::arguments().mid(1);

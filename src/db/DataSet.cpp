@@ -1,5 +1,7 @@
 #include "db/DataSet.h"
 
+#include "db/BlockingCall.h"
+
 #include "db/ConnectionImpl.h"
 #include "db/DataSetImpl.h"
 #include "db/OdbcResultReader.h"
@@ -248,7 +250,10 @@ bool DataSet::openIfRows()
     QList<ColumnType> types;
     RowStore store;
     try {
-        if (!readFirstResult(d.get(), sql, fields, types, store))
+        bool hasRows = false;
+        runBlocking([&] { hasRows = readFirstResult(d.get(), sql, fields, types, store); },
+                    [this] { cancel(); });
+        if (!hasRows)
             return false;
     } catch (const DbError &e) {
         closeIfLinkLost(d.get(), e); // throws
@@ -288,7 +293,10 @@ int DataSet::execute()
         throw DbError(QStringLiteral("The data set has no connection."));
     close();
     try {
-        return runForEffects(d.get(), commandText());
+        int affected = -1;
+        const QString sql = commandText();
+        runBlocking([&] { affected = runForEffects(d.get(), sql); }, [this] { cancel(); });
+        return affected;
     } catch (const DbError &e) {
         closeIfLinkLost(d.get(), e); // throws
     }
