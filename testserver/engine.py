@@ -11,6 +11,7 @@ from __future__ import annotations
 import os
 import sqlite3
 import threading
+import time
 from typing import Any, Iterator, Optional
 
 import functions
@@ -258,42 +259,40 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
             self.trancount = 0
             self.end_transaction("ROLLBACK")
 
-    # SQLite locks a whole database file, SQL Server single rows. A transaction that read (even
-    # just our own catalog) before it writes fails at once when another session wrote meanwhile.
-    # So the SQLite transaction starts with the first statement that touches data: with the write
-    # lock taken up front (waiting for other writers) when that statement writes.
+    # SQLite locks a whole database file, SQL Server single rows. The SQLite transaction starts
+    # with the first statement that touches data (a BEGIN TRAN alone locks nothing), and one that
+    # has only read and is refused a write because another session writes, or has written since,
+    # starts over after a short wait: read committed, as SQL Server reads by default.
     tx_pending = False
+    tx_changes = 0
     _NO_DATA = frozenset(("BEGIN", "COMMIT", "ROLLBACK", "SET", "DECLARE", "PRINT", "WAITFOR",
                           "USE", "RAISERROR", "THROW", "IF", "WHILE", "RETURN", "BREAK",
                           "CONTINUE", "END"))
-    _WRITES = frozenset(("INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "TRUNCATE",
-                         "MERGE", "EXEC", "EXECUTE"))
+    _RESTARTS = 120  # with the back-off below, about ten seconds, as long as a lock wait
 
     def start_pending_transaction(self, st: Statement) -> None:
-        word = st.first()
-        if not self.tx_pending or word in self._NO_DATA:
+        if not self.tx_pending or st.first() in self._NO_DATA:
             return
         self.tx_pending = False
-        writes = word in self._WRITES or any(t.is_kw("INTO") for t in st.tokens[:64])
-        self.con.execute("BEGIN IMMEDIATE" if writes else "BEGIN")
-        self.tx_deferred = not writes
+        self.con.execute("BEGIN")
         self.tx_changes = self.con.total_changes
 
-    tx_deferred = False
-    tx_changes = 0
+    def can_restart_transaction(self, e: Exception, waited: float) -> bool:
+        """SQLite refuses at once when a transaction that has read wants to write while another
+        session writes, or has written since. Such a transaction, if it has changed nothing yet,
+        may start over (a refusal that came after the full lock wait is a real time-out)."""
+        if isinstance(e, SqlError):
+            locked = e.number == 1222
+        else:
+            locked = "locked" in str(e)
+        return (locked and waited < 1.0 and self.trancount > 0 and self.con.in_transaction
+                and not self.savepoints and self.con.total_changes == self.tx_changes)
 
-    def can_restart_transaction(self, e: Exception) -> bool:
-        """A transaction that has only read when another session's commit made its snapshot stale
-        may start over holding the write lock: read committed, as SQL Server reads by default."""
-        locked = e.number == 1222 if isinstance(e, SqlError) else "locked" in str(e)
-        return (locked and self.trancount > 0 and self.tx_deferred
-                and self.con.in_transaction and not self.savepoints
-                and self.con.total_changes == self.tx_changes)
-
-    def restart_transaction(self) -> None:
+    def restart_transaction(self, attempt: int) -> None:
         self.con.execute("ROLLBACK")
-        self.con.execute("BEGIN IMMEDIATE")
-        self.tx_deferred = False
+        time.sleep(min(0.005 * (2 ** attempt), 0.1))  # let the other writer finish
+        self.con.execute("BEGIN")
+        self.tx_changes = self.con.total_changes
 
     def end_transaction(self, verb: str) -> None:
         if self.tx_pending:        # nothing ran inside it: there is nothing to end
@@ -324,13 +323,16 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         """One statement, with SQL Server's error behaviour; returns False to end the batch."""
         try:
             self.start_pending_transaction(st)
-            try:
-                yield from self.dispatch(st, in_proc)
-            except (sqlite3.OperationalError, SqlError) as e:
-                if not self.can_restart_transaction(e):
-                    raise
-                self.restart_transaction()
-                yield from self.dispatch(st, in_proc)
+            for attempt in range(self._RESTARTS + 1):
+                started = time.monotonic()
+                try:
+                    yield from self.dispatch(st, in_proc)
+                    break
+                except (sqlite3.OperationalError, SqlError) as e:
+                    waited = time.monotonic() - started
+                    if attempt == self._RESTARTS or not self.can_restart_transaction(e, waited):
+                        raise
+                    self.restart_transaction(attempt)
             self.error_number = 0
             return True
         except sqlite3.Error as e:
