@@ -10,7 +10,7 @@ from typing import Callable, Optional
 import sqltypes
 from sqltypes import SqlType
 from tsql_lexer import HEX, IDENT, NSTR, NUM, OP, QIDENT, STR, SYSVAR, VAR, Token
-from tsql_ops import _match, _match_case
+from tsql_ops import _match, _match_case, split_case
 from tsql_common import parse_type, split_commas
 from tsql_functions import _DATEPART_FUNCS, _RENAMES
 
@@ -183,27 +183,8 @@ def _single(t: Token, lookup: ColumnLookup) -> Optional[SqlType]:
 
 
 def _case(body: list[Token], lookup: ColumnLookup) -> Optional[SqlType]:
-    results: list[list[Token]] = []
-    depth = case = 0
-    cur: Optional[list[Token]] = None
-    for t in body:
-        if t.is_op("("):
-            depth += 1
-        elif t.is_op(")"):
-            depth -= 1
-        if t.is_kw("CASE"):
-            case += 1
-        elif t.is_kw("END"):
-            case -= 1
-        if depth == 0 and case == 0 and t.is_kw("WHEN", "THEN", "ELSE"):
-            if cur is not None:
-                results.append(cur)
-            cur = [] if t.upper in ("THEN", "ELSE") else None
-            continue
-        if cur is not None:
-            cur.append(t)
-    if cur is not None:
-        results.append(cur)
+    results = [part for keyword, part in split_case(body)
+               if keyword is not None and keyword.upper in ("THEN", "ELSE")]
     best: Optional[SqlType] = None
     for r in results:
         if len(r) == 1 and r[0].is_kw("NULL"):

@@ -8,6 +8,8 @@ functions (registered by the session) decide at run time as SQL Server would.
 """
 from __future__ import annotations
 
+from typing import Optional
+
 from tsql_lexer import HEX, IDENT, NSTR, NUM, OP, QIDENT, STR, SYSVAR, VAR, Token
 
 # Words that end an operand run (everything else that is a word is a name or a function).
@@ -113,26 +115,34 @@ def rewrite(toks: list[Token]) -> list[Token]:
     return out
 
 
-def _rewrite_case(toks: list[Token]) -> list[Token]:
-    out = [toks[0]]
-    part: list[Token] = []
-    depth_case = 0
-    depth = 0
-    for t in toks[1:-1]:
+def split_case(body: list[Token]) -> list[tuple[Optional[Token], list[Token]]]:
+    """The parts of a CASE body between its own WHEN, THEN and ELSE (not those of nested CASEs or
+    parentheses), each with the keyword before it (None for the part before the first)."""
+    parts: list[tuple[Optional[Token], list[Token]]] = [(None, [])]
+    depth = case = 0
+    for t in body:
         if t.is_op("("):
             depth += 1
         elif t.is_op(")"):
             depth -= 1
         if t.is_kw("CASE"):
-            depth_case += 1
+            case += 1
         elif t.is_kw("END"):
-            depth_case -= 1
-        if depth == 0 and depth_case == 0 and t.is_kw("WHEN", "THEN", "ELSE"):
-            out += rewrite(part) + [t]
-            part = []
+            case -= 1
+        if depth == 0 and case == 0 and t.is_kw("WHEN", "THEN", "ELSE"):
+            parts.append((t, []))
         else:
-            part.append(t)
-    out += rewrite(part) + [toks[-1]]
+            parts[-1][1].append(t)
+    return parts
+
+
+def _rewrite_case(toks: list[Token]) -> list[Token]:
+    out = [toks[0]]
+    for keyword, part in split_case(toks[1:-1]):
+        if keyword is not None:
+            out.append(keyword)
+        out += rewrite(part)
+    out.append(toks[-1])
     return out
 
 

@@ -128,6 +128,8 @@ class QueryTest(EngineCase):
             ("SELECT CHARINDEX('c', 'abc'), LEFT('abc', 2), RIGHT('abc', 2), REPLACE('aa', 'a', 'b')",
              [(3, "ab", "bc", "bb")]),
             ("SELECT CASE WHEN 1 = 1 THEN 'yes' ELSE 'no' END, IIF(1 > 2, 1, 2)", [("yes", 2)]),
+            ("SELECT CASE WHEN 1 = 1 THEN CASE 2 WHEN 2 THEN 'a' ELSE 'b' END ELSE 'c' END, "
+             "CASE (1 + 2) WHEN 3 THEN 10 - -2 ELSE 0 END", [("a", 12)]),
             ("SELECT CAST('12' AS int) + 1, CONVERT(varchar(3), 12345), CAST(2.567 AS decimal(5,2))",
              [(13, "123", decimal.Decimal("2.57"))]),
             ("SELECT DATEADD(day, 1, '2024-02-28'), DATEDIFF(month, '2024-01-31', '2024-03-01'), "
