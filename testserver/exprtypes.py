@@ -1,7 +1,7 @@
 """The SQL Server type of a select-list expression that is not a plain column.
 
-Works on the expression's tokens (after tsql_ops rewriting, so tw_add/tw_div/tw_mod stand for
-+, / and %). Answers None when it cannot tell; the caller then types the column from its values.
+Works on the expression's tokens (after tsql_ops rewriting, so tw_add/tw_mul/tw_div/tw_mod stand
+for +, *, / and %). Answers None when it cannot tell; the caller then types the column from its values.
 """
 from __future__ import annotations
 
@@ -214,11 +214,12 @@ def _function(name: str, args: list[Token], lookup: ColumnLookup) -> Optional[Sq
     if name in ("CONVERT", "TRY_CONVERT") and parts:
         return parse_type(parts[0], cast=True)
     name = (_RENAMES.get(name) or _DATEPART_FUNCS.get(name) or name).upper()
-    if name in ("TW_ADD", "TW_SUB", "TW_DIV", "TW_MOD") and len(parts) == 2:
+    if name in ("TW_ADD", "TW_SUB", "TW_MUL", "TW_DIV", "TW_MOD") and len(parts) == 2:
         a, b = infer(parts[0], lookup), infer(parts[1], lookup)
         if a is None or b is None:
             return None
-        return combine({"TW_ADD": "+", "TW_SUB": "-", "TW_DIV": "/", "TW_MOD": "%"}[name], a, b)
+        return combine({"TW_ADD": "+", "TW_SUB": "-", "TW_MUL": "*", "TW_DIV": "/", "TW_MOD": "%"}[name],
+                       a, b)
     if name in _FIXED:
         return _FIXED[name]
     if name == "COUNT" or name == "COUNT_BIG":

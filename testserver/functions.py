@@ -19,10 +19,16 @@ from functions_dates import _out, register_dates
 from results import SqlError
 
 
+_WIDE = decimal.Context(prec=80)
+_BIGINT = range(-2 ** 63, 2 ** 63)
+
+
 def _num(v):
     """A value as SQL Server's implicit conversion to a number would see it."""
     if isinstance(v, str):
-        s = v.strip().lstrip(sqltypes.EXACT)
+        if v.startswith(sqltypes.EXACT):
+            return decimal.Decimal(v[1:])
+        s = v.strip()
         try:
             return int(s)
         except ValueError:
@@ -34,6 +40,53 @@ def _num(v):
     if isinstance(v, bytes):
         return int.from_bytes(v, "big")
     return v
+
+
+def _pair(a, b):
+    """Two numbers brought to one kind: a decimal too long for a double stays exact, unless the
+    other side is a float (float wins in SQL Server's precedence)."""
+    a, b = _num(a), _num(b)
+    ta, tb = type(a), type(b)
+    if ta is decimal.Decimal or tb is decimal.Decimal:
+        if ta is float or tb is float:
+            return float(a), float(b)
+        return decimal.Decimal(a), decimal.Decimal(b)
+    return a, b
+
+
+def _stored(v, kind="bigint"):
+    """An arithmetic result as SQLite keeps it (exact text for long decimals)."""
+    if type(v) is decimal.Decimal:
+        return sqltypes.to_sqlite(v)
+    if type(v) is int and v not in _BIGINT:
+        raise SqlError(8115, "Arithmetic overflow error converting expression to data type %s."
+                       % kind)
+    return v
+
+
+def to_decimal(v, precision: int, scale: int):
+    """CAST/CONVERT to decimal(precision, scale), exact, rounded half up as SQL Server does."""
+    if v is None:
+        return None
+    source = "varchar" if isinstance(v, str) and not v.startswith(sqltypes.EXACT) else "numeric"
+    try:
+        if isinstance(v, str):
+            d = decimal.Decimal(v.strip().lstrip(sqltypes.EXACT))
+        elif isinstance(v, float):
+            d = decimal.Decimal(repr(v))
+        elif isinstance(v, bytes):
+            d = decimal.Decimal(int.from_bytes(v, "big"))
+        else:
+            d = decimal.Decimal(v)
+    except decimal.InvalidOperation:
+        raise SqlError(8114, "Error converting data type %s to numeric." % source)
+    if not d.is_finite():
+        raise SqlError(8114, "Error converting data type %s to numeric." % source)
+    q = d.quantize(decimal.Decimal(1).scaleb(-scale), decimal.ROUND_HALF_UP, _WIDE)
+    if q and q.adjusted() >= precision - scale:
+        raise SqlError(8115, "Arithmetic overflow error converting %s to data type numeric."
+                       % source)
+    return sqltypes.to_sqlite(q)
 
 
 def _numeric_text(s: str) -> bool:
@@ -50,11 +103,15 @@ def register(con: sqlite3.Connection, session) -> None:
             try:
                 return f(*args)
             except SqlError as e:
-                session.function_error = e
-                raise
+                error = e
             except (ValueError, TypeError, OverflowError) as e:
-                session.function_error = SqlError(245, "Conversion failed: %s." % e)
-                raise
+                error = SqlError(245, "Conversion failed: %s." % e)
+            if session.defer_function_errors:
+                if session.function_error is None:     # the first failure is the one reported
+                    session.function_error = error
+                return None
+            session.function_error = error
+            raise error
         return call
 
     def fn(name, nargs, f, deterministic=True):
@@ -86,7 +143,8 @@ def register(con: sqlite3.Connection, session) -> None:
             shifted = shift_date(b, a)
             if shifted is not None:
                 return shifted
-        return _num(a) + _num(b)
+        a, b = _pair(a, b)
+        return _stored(_WIDE.add(a, b) if type(a) is decimal.Decimal else a + b)
 
     def sub(a, b):
         ta, tb = type(a), type(b)
@@ -98,27 +156,37 @@ def register(con: sqlite3.Connection, session) -> None:
             shifted = shift_date(a, -b)
             if shifted is not None:
                 return shifted
-        return _num(a) - _num(b)
+        a, b = _pair(a, b)
+        return _stored(_WIDE.subtract(a, b) if type(a) is decimal.Decimal else a - b)
+
+    def mul(a, b):
+        if a is None or b is None:
+            return None
+        a, b = _pair(a, b)
+        return _stored(_WIDE.multiply(a, b) if type(a) is decimal.Decimal else a * b)
 
     def div(a, b):
         if a is None or b is None:
             return None
-        a, b = _num(a), _num(b)
+        a, b = _pair(a, b)
         if b == 0:
             raise SqlError(8134, "Divide by zero error encountered.")
         if isinstance(a, int) and isinstance(b, int):
             q = abs(a) // abs(b)
             return q if (a >= 0) == (b >= 0) else -q
+        if type(a) is decimal.Decimal:
+            return _stored(_WIDE.divide(a, b).quantize(decimal.Decimal(1).scaleb(-6),
+                                                       decimal.ROUND_HALF_UP, _WIDE))
         return a / b
 
     def mod(a, b):
         if a is None or b is None:
             return None
-        a, b = _num(a), _num(b)
+        a, b = _pair(a, b)
         if b == 0:
             raise SqlError(8134, "Divide by zero error encountered.")
-        r = abs(a) % abs(b)
-        return r if a >= 0 else -r
+        r = _WIDE.remainder(abs(a), abs(b)) if type(a) is decimal.Decimal else abs(a) % abs(b)
+        return _stored(r if a >= 0 else -r)
 
     # integers take the short way, without the error guard's extra call
     add_slow, sub_slow = guard(add), guard(sub)
@@ -132,6 +200,16 @@ def register(con: sqlite3.Connection, session) -> None:
         if type(a) is int and type(b) is int:
             return a - b
         return sub_slow(a, b)
+    mul_slow = guard(mul)
+
+    def mul_fast(a, b):
+        if type(a) is int and type(b) is int:
+            r = a * b
+            if -0x8000000000000000 <= r <= 0x7FFFFFFFFFFFFFFF:
+                return r
+        return mul_slow(a, b)
+    con.create_function("tw_mul", 2, mul_fast, deterministic=True)
+    fn("tw_todecimal", 3, to_decimal)
     con.create_function("tw_add", 2, add_fast, deterministic=True)
     con.create_function("tw_sub", 2, sub_fast, deterministic=True)
     fn("tw_div", 2, div)
@@ -302,6 +380,8 @@ def register(con: sqlite3.Connection, session) -> None:
         if isinstance(v, float):
             return int(v)
         if isinstance(v, str):
+            if v.startswith(sqltypes.EXACT):    # a long decimal: its digits before the point
+                return _stored(int(decimal.Decimal(v[1:])))
             s = v.strip()
             try:
                 return int(s)

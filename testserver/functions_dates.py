@@ -32,7 +32,7 @@ def _dt(v):
 
 
 def _out(d: dt.datetime) -> str:
-    return sqltypes.format_datetime(d, 3 if d.microsecond % 1000 == 0 else 6)
+    return sqltypes.format_datetime(d, sqltypes._digits(d))
 
 
 def register_dates(fn) -> None:
@@ -169,7 +169,7 @@ def register_dates(fn) -> None:
             if kind == "date":
                 return d.date().isoformat()
             if kind == "time":
-                return d.time().isoformat()
+                return sqltypes.time_text(sqltypes._time_of(d))
             return _out(d) if d.tzinfo is None else sqltypes.to_sqlite(d)
         return conv
     fn("tw_todate", 1, todate("date"))

@@ -150,26 +150,49 @@ class QueryMixin:
             yield ResultSet(columns, [])
             yield Done(None, in_proc)
             return
-        cur = self.run_sql(tr)
-        first: list = []
-        if pending:         # type the remaining columns from their first values that are not NULL
-            try:
-                first = cur.fetchmany(200)
-            except sqlite3.Error as e:
-                raise self.sqlerror(e, tr)
-            for i in pending:
-                value = next((r[i] for r in first if r[i] is not None), None)
-                t = sqltypes.type_of_value(value) if value is not None else SqlType("int")
-                columns[i] = sqltypes.column(columns[i].name, t, nullable=True, writable=False)
-                convs[i] = _fast(t)
+        # SQLite's cursor computes a row ahead of the one it returns, so a function that raised
+        # would take the row before the failing one with it. While a result streams, functions
+        # therefore note their error and return NULL, and the rows stop after the last good one.
+        self.function_error = None
+        self.defer_function_errors = True
+        try:
+            cur = self.run_sql(tr)
+            if self.function_error is not None:     # the first row failed: a statement error,
+                cur.close()                         # which TRY ... CATCH can catch
+                raise self.take_function_error()
+            first: list = []
+            failure = None
+            if pending:     # type the remaining columns from their first values that are not NULL
+                try:
+                    for r in cur:
+                        first.append(r)
+                        if self.function_error is not None:
+                            failure = self.take_function_error()
+                            break
+                        if len(first) == 200:
+                            break
+                except sqlite3.Error as e:
+                    failure = self.sqlerror(e, tr)
+                for i in pending:
+                    value = next((r[i] for r in first if r[i] is not None), None)
+                    t = sqltypes.type_of_value(value) if value is not None else SqlType("int")
+                    columns[i] = sqltypes.column(columns[i].name, t, nullable=True, writable=False)
+                    convs[i] = _fast(t)
+        except BaseException:
+            self.defer_function_errors = False
+            raise
         state = [0]
-        rows = self._rows(cur, first, convs, state, tr)
+        rows = self._rows(cur, first, convs, state, tr, failure)
         self.open_results.append(rows)
         yield ResultSet(columns, rows)
         self.rowcount = state[0]
         yield Done(None if self.nocount else state[0], in_proc)
 
-    def _rows(self, cur, first, convs, state, tr) -> Iterator[tuple]:
+    def take_function_error(self) -> SqlError:
+        err, self.function_error = self.function_error, None
+        return err
+
+    def _rows(self, cur, first, convs, state, tr, failure=None) -> Iterator[tuple]:
         plain = all(f is None for f in convs)
         pairs = [(i, f) for i, f in enumerate(convs) if f is not None]
 
@@ -185,16 +208,18 @@ class QueryMixin:
                     yield from first
                 else:
                     yield from map(convert, first)
-            while True:
-                batch = cur.fetchmany(1000)
-                if not batch:
-                    break
-                state[0] += len(batch)
-                if plain:
-                    yield from batch
-                else:
-                    yield from map(convert, batch)
-                if self._cancel.is_set():
+            if failure is not None:
+                raise failure
+            cancel = self._cancel
+            count = state[0]
+            for r in cur:
+                count += 1
+                state[0] = count
+                yield r if plain else convert(r)
+                # The cursor has already computed the next row: did that fail?
+                if self.function_error is not None:
+                    raise self.take_function_error()
+                if not count & 0x3FF and cancel.is_set():
                     return
         except sqlite3.Error as e:
             if self._cancel.is_set():
@@ -204,6 +229,7 @@ class QueryMixin:
             except Cancelled:
                 return
         finally:
+            self.defer_function_errors = False
             cur.close()         # ends SQLite's read of this result at once
 
     def close_results(self) -> None:

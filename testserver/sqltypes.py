@@ -122,6 +122,47 @@ class SqlType:
 EXACT = "#"   # marks a decimal kept as text because a double cannot hold all its digits
 
 
+class DateTime7(dt.datetime):
+    """A datetime with the seventh digit of its second fraction (hundreds of nanoseconds), for
+    which Python's datetime has no room; datetime2, time and datetimeoffset keep it."""
+    tick = 0
+
+
+class Time7(dt.time):
+    """A time of day with its seventh fraction digit (see DateTime7)."""
+    tick = 0
+
+
+def tick_of(v: Any) -> int:
+    return getattr(v, "tick", 0)
+
+
+def with_tick(v: Any, tick: int) -> Any:
+    """v (a datetime or time) carrying the seventh fraction digit tick."""
+    if not tick:
+        return v
+    if isinstance(v, dt.datetime):
+        out = DateTime7(v.year, v.month, v.day, v.hour, v.minute, v.second, v.microsecond,
+                        v.tzinfo)
+    else:
+        out = Time7(v.hour, v.minute, v.second, v.microsecond, v.tzinfo)
+    out.tick = tick
+    return out
+
+
+def time_text(t: dt.time) -> str:
+    """A time of day as stored: ISO, with the seventh fraction digit when there is one."""
+    tick = tick_of(t)
+    s = t.replace(tzinfo=None).isoformat()
+    if tick:
+        s += ("" if "." in s else ".000000") + str(tick)
+    return s
+
+
+def _time_of(d: dt.datetime) -> dt.time:
+    return with_tick(d.time(), tick_of(d))
+
+
 def needs_exact(text: str) -> bool:
     """Whether a decimal written as text loses digits when stored as a double."""
     try:
@@ -311,9 +352,12 @@ def parse_datetime(v: Any) -> dt.datetime:
     if re.fullmatch(r"\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?", s):
         s = "1900-01-01 " + s
     m = re.fullmatch(r"(.*?[T ]\d{1,2}:\d{2}:\d{2})\.(\d+)(.*)", s)
-    if m:  # Python takes at most 6 fractional digits
-        s = m.group(1) + "." + (m.group(2) + "000000")[:6] + m.group(3)
-    return dt.datetime.fromisoformat(s)
+    tick = 0
+    if m:  # Python takes at most 6 fractional digits; the seventh travels beside them
+        fraction = m.group(2)
+        tick = int(fraction[6]) if len(fraction) > 6 else 0
+        s = m.group(1) + "." + (fraction + "000000")[:6] + m.group(3)
+    return with_tick(dt.datetime.fromisoformat(s), tick)
 
 
 def canonical_date_text(text: Any, type_name: str) -> str:
@@ -322,7 +366,7 @@ def canonical_date_text(text: Any, type_name: str) -> str:
     if type_name == "date":
         return d.date().isoformat()
     if type_name == "time":
-        return d.time().isoformat()
+        return time_text(_time_of(d))
     if type_name == "datetimeoffset":
         return to_sqlite(d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc))
     if type_name == "smalldatetime" and d.year < 2079:
@@ -334,7 +378,7 @@ def canonical_date_text(text: Any, type_name: str) -> str:
         if d.year < 9999 or ticks < 300:
             d = whole + dt.timedelta(milliseconds=round(ticks * 10 / 3))
         return format_datetime(d, 3)
-    return format_datetime(d, 6 if d.microsecond % 1000 else 3)
+    return format_datetime(d, _digits(d))
 
 
 def to_python(t: SqlType) -> Callable[[Any], Any]:
@@ -390,13 +434,13 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
         def tm(v):
             s = str(v).strip()
             if re.fullmatch(r"\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?", s):
-                return parse_datetime("1900-01-01 " + s).time()
-            return parse_datetime(s).time()
+                return _time_of(parse_datetime("1900-01-01 " + s))
+            return _time_of(parse_datetime(s))
         return guard(tm)
     if name == "datetimeoffset":
         def dto(v):
             d = parse_datetime(v)
-            return d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc)
+            return d if d.tzinfo else with_tick(d.replace(tzinfo=dt.timezone.utc), tick_of(d))
         return guard(dto)
     if name in DATE_TYPES:
         fromiso = dt.datetime.fromisoformat
@@ -404,6 +448,8 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
         def dtm(v):
             try:
                 d = fromiso(v)
+                if len(v) == 27:        # yyyy-mm-dd hh:mm:ss.fffffff: a seventh digit
+                    d = with_tick(d, ord(v[26]) - 48)
             except (ValueError, TypeError):
                 d = parse_datetime(v)
             return d.replace(tzinfo=None) if d.tzinfo else d
@@ -442,9 +488,15 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
 
 def format_datetime(d: dt.datetime, digits: int = 3) -> str:
     s = "%04d-%02d-%02d %02d:%02d:%02d" % (d.year, d.month, d.day, d.hour, d.minute, d.second)
-    if digits and d.microsecond:
-        s += ("." + "%06d" % d.microsecond)[:digits + 1]
+    tick = tick_of(d)
+    if digits and (d.microsecond or tick):
+        s += ("." + "%06d%d" % (d.microsecond, tick))[:digits + 1]
     return s
+
+
+def _digits(d: dt.datetime) -> int:
+    """Fraction digits that keep d: 3 for whole milliseconds, else 6, or 7 with a tick."""
+    return 7 if tick_of(d) else 6 if d.microsecond % 1000 else 3
 
 
 def to_sqlite(v: Any) -> Any:
@@ -458,7 +510,7 @@ def to_sqlite(v: Any) -> Any:
             return int(v)
         return float(v)
     if isinstance(v, dt.datetime):
-        s = format_datetime(v.replace(tzinfo=None), 6 if v.microsecond % 1000 else 3)
+        s = format_datetime(v, _digits(v))
         if v.tzinfo is not None:
             off = v.utcoffset() or dt.timedelta(0)
             mins = int(off.total_seconds() // 60)
@@ -467,7 +519,7 @@ def to_sqlite(v: Any) -> Any:
     if isinstance(v, dt.date):
         return v.isoformat()
     if isinstance(v, dt.time):
-        return v.isoformat()
+        return time_text(v)
     if isinstance(v, uuid.UUID):
         return str(v).upper()
     if isinstance(v, (bytearray, memoryview)):

@@ -7,6 +7,7 @@ import struct
 import uuid
 from typing import Optional
 
+import sqltypes
 import tds_values as t
 from results import Column, Param
 from tds_reader import ProtocolError, Reader
@@ -66,7 +67,7 @@ def _datetime_value(raw: bytes) -> dt.datetime:
 def _time_value(raw: bytes, scale: int) -> dt.time:
     units = int.from_bytes(raw, "little") * 10 ** (7 - scale)
     micro = units // 10
-    return (dt.datetime.min + dt.timedelta(microseconds=micro)).time()
+    return sqltypes.with_tick((dt.datetime.min + dt.timedelta(microseconds=micro)).time(), units % 10)
 
 
 def _date_value(raw: bytes) -> dt.date:
@@ -76,7 +77,7 @@ def _date_value(raw: bytes) -> dt.date:
 def _decimal_value(raw: bytes, scale: int) -> decimal.Decimal:
     magnitude = int.from_bytes(raw[1:], "little")
     value = decimal.Decimal(magnitude).scaleb(-scale, decimal.Context(prec=80))
-    return value if raw[0] == 1 else -value
+    return value if raw[0] == 1 else value.copy_negate()  # (unary minus rounds to 28 digits)
 
 
 def _decode_type_info(r: Reader):
@@ -147,11 +148,12 @@ def _decode_type_info(r: Reader):
                 return None
             if tag == t.TIMEN:
                 return _time_value(raw, scale)
-            value = dt.datetime.combine(_date_value(raw[tl:tl + 3]), _time_value(raw[:tl], scale))
+            time = _time_value(raw[:tl], scale)
+            value = dt.datetime.combine(_date_value(raw[tl:tl + 3]), time)
             if tag == t.DATETIMEOFFSETN:
                 offset = dt.timedelta(minutes=struct.unpack("<h", raw[tl + 3:tl + 5])[0])
                 value = (value + offset).replace(tzinfo=dt.timezone(offset))
-            return value
+            return sqltypes.with_tick(value, sqltypes.tick_of(time))
         return Column("", name, scale=scale), read_temporal
     if tag in (t.BIGVARCHR, t.BIGCHAR, t.NVARCHAR, t.NCHAR, t.CHAR, t.VARCHAR):
         maxlen = r.u8() if tag in (t.CHAR, t.VARCHAR) else r.u16()

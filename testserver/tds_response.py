@@ -67,7 +67,18 @@ class Response:
                     if open_rows is not None:
                         self._hold(done_token, 0, open_rows, tok.CMD_SELECT)
                     self._release_pending()
-                    open_rows = self._result_set(item)
+                    try:
+                        open_rows = self._result_set(item)
+                    except SqlError as e:
+                        # The rows before the failing one are already on their way, as SQL
+                        # Server sends them; the error and its DONE follow them.
+                        if self.cancelled():
+                            break
+                        self.error(e.as_error())
+                        error_in_statement = True
+                        if e.aborts_batch:
+                            break
+                        continue
                     if open_rows is None:
                         break
                 elif isinstance(item, Done):

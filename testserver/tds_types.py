@@ -12,6 +12,7 @@ import struct
 from typing import Any, Callable
 
 from results import Column
+from sqltypes import tick_of
 from tds_values import (
     BIGBINARY, BIGCHAR, BIGVARBIN, BIGVARCHR, BIT, BITN, COLLATION, CHAR_CODEC, DATEN, DATETIM4, DATETIME,
     DATETIME2N, DATETIMEOFFSETN, DATETIMN, DECIMALN, FLT4, FLT8, FLTN, GUID, IMAGE, INT1, INT2, INT4, INT8,
@@ -178,7 +179,7 @@ def _temporal_codec(name: str, scale: int) -> ColumnCodec:
     if name == "datetime2":
         def encode(v: Any) -> bytes:
             value = to_datetime(v)
-            data, carry = time_bytes(value.time(), scale)
+            data, carry = time_bytes(value.time(), scale, tick_of(value))
             data += date_bytes(value.date(), carry)
             return u8(len(data)) + data
         return ColumnCodec(bytes([DATETIME2N, scale]), _nullable(encode))
@@ -187,7 +188,7 @@ def _temporal_codec(name: str, scale: int) -> ColumnCodec:
         value = to_datetime(v)
         offset = value.utcoffset() or dt.timedelta(0)
         utc = value.replace(tzinfo=None) - offset
-        data, carry = time_bytes(utc.time(), scale)
+        data, carry = time_bytes(utc.time(), scale, tick_of(value))
         data += date_bytes(utc.date(), carry) + struct.pack("<h", int(offset.total_seconds() // 60))
         return u8(len(data)) + data
     return ColumnCodec(bytes([DATETIMEOFFSETN, scale]), _nullable(encode_offset))

@@ -10,6 +10,8 @@ import struct
 import uuid
 from typing import Any, Callable
 
+from sqltypes import tick_of, with_tick
+
 # Latin1_General_CI_AS: LCID 1033 with the ignore-case, ignore-kana and ignore-width flags.
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x00])
 CHAR_CODEC = "cp1252"
@@ -81,9 +83,9 @@ def to_datetime(value: Any) -> dt.datetime:
 def to_time(value: Any) -> dt.time:
     if isinstance(value, dt.time):
         return value
-    if isinstance(value, dt.datetime):
-        return value.timetz()
-    return to_datetime(value).timetz()
+    if not isinstance(value, dt.datetime):
+        value = to_datetime(value)
+    return with_tick(value.timetz(), tick_of(value))
 
 
 def to_text(value: Any) -> str:
@@ -120,15 +122,16 @@ def time_length(scale: int) -> int:
     return 3 if scale <= 2 else 4 if scale <= 4 else 5
 
 
-def _time_units(t: dt.time, scale: int) -> int:
-    ticks = ((t.hour * 60 + t.minute) * 60 + t.second) * 10_000_000 + t.microsecond * 10
+def _time_units(t: dt.time, scale: int, tick: int) -> int:
+    ticks = ((t.hour * 60 + t.minute) * 60 + t.second) * 10_000_000 + t.microsecond * 10 + tick
     divisor = 10 ** (7 - scale)
     return (ticks + divisor // 2) // divisor
 
 
-def time_bytes(t: dt.time, scale: int) -> tuple[bytes, int]:
-    """Time of day in 10^-scale second units; also returns the day carry of rounding up."""
-    units = _time_units(t, scale)
+def time_bytes(t: dt.time, scale: int, tick: int | None = None) -> tuple[bytes, int]:
+    """Time of day in 10^-scale second units; also returns the day carry of rounding up.
+    tick: the seventh fraction digit, when t (taken from a datetime) no longer carries it."""
+    units = _time_units(t, scale, tick_of(t) if tick is None else tick)
     per_day = 86400 * 10 ** scale
     carry = 0
     if units >= per_day:

@@ -100,14 +100,11 @@ class FunctionsMixin:
         if sub.params:
             self.tr.params.extend(sub.params)
         body = sub.pieces
-        if target.name in ("decimal", "numeric"):
-            self.out.append(" round(CAST(")
+        if target.name in ("decimal", "numeric", "money", "smallmoney"):
+            # exact: a double would lose digits past its 15th
+            self.out.append(" tw_todecimal(")
             self.out.extend(body)
-            self.out.append(" AS REAL), %d)" % target.scale)
-        elif target.name in ("money", "smallmoney"):
-            self.out.append(" round(CAST(")
-            self.out.extend(body)
-            self.out.append(" AS REAL), 4)")
+            self.out.append(", %d, %d)" % (target.precision, target.scale))
         elif target.name in sqltypes.DATE_TYPES:
             fn = {"date": "tw_todate", "time": "tw_totime"}.get(target.name, "tw_todatetime")
             self.out.append(" %s(" % fn)

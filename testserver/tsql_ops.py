@@ -1,9 +1,10 @@
 """Arithmetic operators whose SQLite meaning differs from T-SQL's.
 
-T-SQL's '+' joins strings, '+' and '-' with a date and a number move the date by days, and '/' and
-'%' raise "Divide by zero" where SQLite answers NULL. Before translation, every binary '+' and '-'
+T-SQL's '+' joins strings, '+' and '-' with a date and a number move the date by days, '/' and
+'%' raise "Divide by zero" where SQLite answers NULL, and decimals too long for a double are
+computed exactly. Before translation, every binary '+' and '-'
 whose operands are not both plain numbers becomes tw_add(a, b) / tw_sub(a, b) ('||' when both sides
-of '+' are string literals), and every '/' and '%' becomes tw_div(a, b) / tw_mod(a, b); those
+of '+' are string literals), and every '*', '/' and '%' becomes tw_mul, tw_div or tw_mod; those
 functions (registered by the session) decide at run time as SQL Server would.
 """
 from __future__ import annotations
@@ -65,7 +66,7 @@ def _is_operand_token(t: Token) -> bool:
 
 def rewrite(toks: list[Token]) -> list[Token]:
     """Return toks with '+', '/' and '%' rewritten as the module text says."""
-    if not any(t.kind == OP and t.text in "+/%" for t in toks):
+    if not any(t.kind == OP and t.text in ("+", "-", "*", "/", "%") for t in toks):
         return toks
     # atoms: (kind, tokens) with kind "operand", "op" or "other"
     atoms: list[tuple[str, list[Token]]] = []
@@ -186,6 +187,12 @@ def _segment(seg: list[tuple[str, list[Token]]]) -> list[Token]:
     return expr
 
 
+def _small_int(toks: list[Token]) -> bool:
+    """An int literal whose products SQLite computes exactly."""
+    return len(toks) == 1 and toks[0].kind == NUM and toks[0].text.isdigit() and \
+        int(toks[0].text) < 2 ** 31
+
+
 def _term(term: list[tuple[str, list[Token]]]) -> list[Token]:
     out: list[Token] = []
     i = 0
@@ -205,10 +212,10 @@ def _term(term: list[tuple[str, list[Token]]]) -> list[Token]:
         if i < len(term):
             right += term[i][1]
             i += 1
-        if op.text == "*":
+        if op.text == "*" and _small_int(out) and _small_int(right):
             out = out + [op] + right
         else:
-            name = "tw_div" if op.text == "/" else "tw_mod"
+            name = {"*": "tw_mul", "/": "tw_div"}.get(op.text, "tw_mod")
             out = [_synthetic(name, op, IDENT), _synthetic("(", op)] + out + \
                   [_synthetic(",", op)] + right + [_synthetic(")", op)]
     return out

@@ -207,7 +207,10 @@ class _Emitter(FunctionsMixin):
         nxt = self.peek(i + 1)
         if t.text in ("-", "+") and nxt is not None and nxt.kind == NUM and \
                 sqltypes.needs_exact(nxt.text) and self._unary(i):
-            self.emit(sql_literal(sqltypes.EXACT + t.text.strip("+") + nxt.text))
+            signed = t.text.strip("+") + nxt.text
+            # -9223372036854775808 is a bigint only with its sign
+            self.emit(sql_literal(sqltypes.EXACT + signed) if sqltypes.needs_exact(signed)
+                      else signed)
             return i + 2
         if t.text in ("!<", "!>"):
             self.emit(">=" if t.text == "!<" else "<=")

@@ -1,0 +1,166 @@
+"""Answers the server must give exactly as SQL Server gives them, because clients that were only
+ever tried against a kinder server break on the real one: rows before an error, exact decimals,
+sql_variant values, fractions of a second, lock waits, character data."""
+from __future__ import annotations
+
+import datetime as dt
+import decimal
+import struct
+import unittest
+
+import pyodbc
+
+from test_protocol import RUN_DIR, RawClient, ServerCase
+
+ERROR, DONE = 0xAA, 0xFD
+DONE_ERROR = 0x02
+
+
+def tokens_after_error(reply: bytes, number: int) -> bytes:
+    """What follows the ERROR token with the given number in a raw reply."""
+    at = 0
+    while True:
+        at = reply.index(bytes([ERROR]), at)
+        length = struct.unpack("<H", reply[at + 1:at + 3])[0]
+        if struct.unpack("<i", reply[at + 3:at + 7])[0] == number:
+            return reply[at + 3 + length:]
+        at += 1
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class RowsBeforeErrorTest(ServerCase):
+    """SQL Server sends every row computed before a failing one, then the error, then a DONE with
+    the error bit; the batch goes on after a statement-level error."""
+
+    def setUp(self):
+        super().setUp()
+        self.conn = self.connect()
+        self.table = self.create_table(self.conn, "upto", "id int PRIMARY KEY")
+        self.conn.cursor().execute(
+            f"WITH n AS (SELECT 1 AS id UNION ALL SELECT id + 1 FROM n WHERE id < 2000) "
+            f"INSERT INTO [{self.table}] SELECT id FROM n")
+
+    def test_rows_up_to_the_failing_one_then_the_error(self):
+        # the failing row at several distances from any block a server might send rows in
+        for failing in (1, 2, 200, 201, 1000, 1001, 1500):
+            with self.subTest(failing=failing):
+                cur = self.conn.cursor()
+                seen = []
+                with self.assertRaises(pyodbc.Error) as caught:
+                    cur.execute(f"SELECT id, 10 / ({failing} - id) AS q FROM [{self.table}]; SELECT 'after'")
+                    while (row := cur.fetchone()) is not None:
+                        seen.append(row.id)
+                self.assertIn("(8134)", str(caught.exception))
+                self.assertEqual(seen, list(range(1, failing)))
+                if seen:    # (pyodbc drops the statement when its execute fails)
+                    self.assertTrue(cur.nextset())
+                    self.assertEqual(cur.fetchval(), "after")
+
+    def test_error_token_is_followed_by_done_with_error_bit(self):
+        client = RawClient(self.port)
+        self.addCleanup(client.sock.close)
+        client.login("sa", self.password)
+        reply = client.batch(f"SELECT id, 10 / (1500 - id) AS q FROM [{self.table}]")
+        self.assertIn(b"\xd1" + struct.pack("<i", 1499), reply)   # the last good row was sent
+        rest = tokens_after_error(reply, 8134)
+        self.assertEqual(rest[0], DONE)
+        self.assertTrue(struct.unpack("<H", rest[1:3])[0] & DONE_ERROR)
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class ExactNumbersTest(ServerCase):
+    """Decimals keep every digit through literals, casts, arithmetic and storage; a double in
+    between would round past the 15th."""
+
+    D = decimal.Decimal
+    CASES = [  # expression, value the client reads
+        ("CAST('12345678901234567890123456789012345678' AS decimal(38,0))",
+         D("12345678901234567890123456789012345678")),
+        ("CAST('-0.12345678901234567890123456789012345678' AS decimal(38,38))",
+         D("-0.12345678901234567890123456789012345678")),
+        ("CAST(1234567890123456789 AS decimal(19,0))", D("1234567890123456789")),
+        ("1234567890.123456789", D("1234567890.123456789")),
+        ("CAST('1.005' AS decimal(5,2))", D("1.01")),              # half up, from the text
+        ("CAST(922337203685477.5807 AS money)", D("922337203685477.5807")),
+        ("CAST('12345678901234567890123456789012345678' AS decimal(38,0)) - 1",
+         D("12345678901234567890123456789012345677")),
+        ("CAST(1234567890123456.78 AS decimal(18,2)) * 3", D("3703703670370370.34")),
+        ("CAST(-9223372036854775808 AS bigint)", -9223372036854775808),
+        ("-9223372036854775808", D("-9223372036854775808")),
+    ]
+
+    def test_values_keep_every_digit(self):
+        cur = self.connect().cursor()
+        for expression, expected in self.CASES:
+            with self.subTest(expression=expression):
+                self.assertEqual(cur.execute(f"SELECT {expression}").fetchval(), expected)
+
+    def test_stored_values_keep_every_digit(self):
+        conn = self.connect()
+        table = self.create_table(conn, "exact", "id int PRIMARY KEY, m money, d decimal(19,4), "
+                                                 "w decimal(38,6), b bigint")
+        rows = [
+            (1, "922337203685477.5807", "999999999999999.9999", "12345678901234567890123456789012.123456",
+             "-9223372036854775808"),
+            (2, "-922337203685477.5808", "0.0001", "-0.000001", "9223372036854775807"),
+        ]
+        cur = conn.cursor()
+        for row in rows:
+            cur.execute(f"INSERT INTO [{table}] VALUES ({', '.join(map(str, row))})")
+        cur.execute(f"INSERT INTO [{table}] VALUES (3, ?, ?, ?, ?)", self.D("123456789012345.1234"),
+                    self.D("-123456789012345.6789"), self.D("-1" + "0" * 31 + ".5"), -2 ** 63)
+        got = cur.execute(f"SELECT id, m, d, w, b FROM [{table}] ORDER BY id").fetchall()
+        expected = [(i, self.D(m), self.D(d), self.D(w), int(b)) for i, m, d, w, b in rows]
+        expected.append((3, self.D("123456789012345.1234"), self.D("-123456789012345.6789"),
+                         self.D("-1" + "0" * 31 + ".5"), -2 ** 63))
+        self.assertEqual([tuple(r) for r in got], expected)
+
+    def test_values_that_do_not_fit_are_refused(self):
+        cur = self.connect().cursor()
+        for expression, number in [("CAST('1234' AS decimal(3,0))", 8115),
+                                   ("CAST(99.995 AS decimal(4,2))", 8115),
+                                   ("CAST('abc' AS decimal(5,2))", 8114)]:
+            with self.subTest(expression=expression):
+                with self.assertRaises(pyodbc.Error) as caught:
+                    cur.execute(f"SELECT {expression}").fetchall()
+                self.assertIn(f"({number})", str(caught.exception))
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class SeventhFractionDigitTest(ServerCase):
+    """datetime2(7), time(7) and datetimeoffset(7) keep hundreds of nanoseconds, in casts and
+    in stored values."""
+
+    # the ODBC structures the driver fills: fields up to the fraction in nanoseconds
+    LAYOUT = {93: "<6hI", -154: "<3H2xI", -155: "<6hI2h"}
+
+    def read_raw(self, sql):
+        conn = self.connect()
+        for sql_type in self.LAYOUT:
+            conn.add_output_converter(sql_type, lambda raw, t=sql_type: struct.unpack(self.LAYOUT[t], raw))
+        return conn.cursor().execute(sql).fetchone()
+
+    def test_casts_and_stored_values_keep_the_seventh_digit(self):
+        conn = self.connect()
+        table = self.create_table(conn, "fraction", "a datetime2, b time, c datetimeoffset, d datetime2(7)")
+        conn.cursor().execute(f"INSERT INTO [{table}] VALUES ('2020-01-02 10:00:00.1234567', "
+                              f"'23:59:59.9999999', '2020-01-02 10:00:00.0000001 -05:00', "
+                              f"'0001-01-01 00:00:00.0000009')")
+        cases = [  # expression, the fields the client reads
+            ("CAST('2020-01-02 10:00:00.1234567' AS datetime2(7))", (2020, 1, 2, 10, 0, 0, 123456700)),
+            ("CAST('10:00:00.1234567' AS time(7))", (10, 0, 0, 123456700)),
+            ("CAST('2020-01-02 10:00:00.9999999 +02:00' AS datetimeoffset(7))",
+             (2020, 1, 2, 10, 0, 0, 999999900, 2, 0)),
+            ("CAST('2020-01-02 10:00:00.1234567' AS datetime2(6))", (2020, 1, 2, 10, 0, 0, 123457000)),
+            (f"(SELECT a FROM [{table}])", (2020, 1, 2, 10, 0, 0, 123456700)),
+            (f"(SELECT b FROM [{table}])", (23, 59, 59, 999999900)),
+            (f"(SELECT c FROM [{table}])", (2020, 1, 2, 10, 0, 0, 100, -5, 0)),
+            (f"(SELECT d FROM [{table}])", (1, 1, 1, 0, 0, 0, 900)),
+        ]
+        for expression, expected in cases:
+            with self.subTest(expression=expression):
+                self.assertEqual(self.read_raw(f"SELECT {expression}")[0], expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
