@@ -110,8 +110,7 @@ class CatalogMixin:
         try:
             names = tr.insert_columns or [c.name for c in self.table_columns(tr.target)
                                           if not c.identity]
-            src = "".join("?" if not isinstance(p, str) else p
-                          for p in tr.pieces[tr.source_start:])
+            src = tr.sql_from(tr.source_start)
             rows = self.con.execute("SELECT * FROM (%s)" % src, tr.params).fetchall()
             idx = [[n.lower() for n in names].index(c.lower()) for c in cols]
             seen = set()

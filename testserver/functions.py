@@ -26,6 +26,10 @@ _BIGINT = range(-2 ** 63, 2 ** 63)
 def _num(v):
     """A value as SQL Server's implicit conversion to a number would see it."""
     if isinstance(v, str):
+        if v.startswith(sqltypes.VARIANT):
+            v = sqltypes.split_variant(v)[1]
+            if not isinstance(v, str):
+                return _num(v)
         if v.startswith(sqltypes.EXACT):
             return decimal.Decimal(v[1:])
         s = v.strip()
@@ -210,6 +214,7 @@ def register(con: sqlite3.Connection, session) -> None:
         return mul_slow(a, b)
     con.create_function("tw_mul", 2, mul_fast, deterministic=True)
     fn("tw_todecimal", 3, to_decimal)
+    fn("tw_variant", 2, sqltypes.make_variant)
     con.create_function("tw_add", 2, add_fast, deterministic=True)
     con.create_function("tw_sub", 2, sub_fast, deterministic=True)
     fn("tw_div", 2, div)

@@ -122,6 +122,43 @@ class SqlType:
 EXACT = "#"   # marks a decimal kept as text because a double cannot hold all its digits
 
 
+# A sql_variant value keeps its base type beside it in SQLite's text:
+# VARIANT + declared type + VARIANT + the value as stored (binary in hex).
+VARIANT = "\ufdd0"
+
+
+def make_variant(value: Any, spec: str) -> Any:
+    if value is None or (isinstance(value, str) and value.startswith(VARIANT)):
+        return value
+    if not spec:
+        return value
+    if isinstance(value, bytes):
+        text = value.hex()
+    elif isinstance(value, float):
+        text = repr(value)
+    else:
+        text = str(value).lstrip(EXACT) if isinstance(value, str) else str(value)
+    return VARIANT + spec + VARIANT + text
+
+
+def split_variant(value: str) -> tuple[Optional["SqlType"], Any]:
+    """(base type, stored value) of a tagged sql_variant value."""
+    end = value.index(VARIANT, 1)
+    t, _ = parse_decltype(value[1:end])
+    stored: Any = value[end + 1:]
+    if t is not None and t.name in ("binary", "varbinary"):
+        stored = bytes.fromhex(stored)
+    return t, stored
+
+
+def variant_value(value: Any) -> tuple[Optional["SqlType"], Any]:
+    """The base type (None when not known) and Python value of a sql_variant value."""
+    if isinstance(value, str) and value.startswith(VARIANT):
+        t, stored = split_variant(value)
+        return t, (to_python(t)(stored) if t is not None else stored)
+    return None, value
+
+
 class DateTime7(dt.datetime):
     """A datetime with the seventh digit of its second fraction (hundreds of nanoseconds), for
     which Python's datetime has no room; datetime2, time and datetimeoffset keep it."""
@@ -389,6 +426,8 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
         def conv(v):
             if v is None:
                 return None
+            if type(v) is str and v[:1] == VARIANT:     # a sql_variant read as its value
+                v = split_variant(v)[1]
             try:
                 return f(v)
             except SqlError:

@@ -8,18 +8,20 @@ NULLs travel as NBCROW (see tds_tokens.RowEncoder).
 from __future__ import annotations
 
 import datetime as dt
+import decimal
 import struct
+import uuid
 from typing import Any, Callable
 
 from results import Column
-from sqltypes import tick_of
+from sqltypes import tick_of, variant_value
 from tds_values import (
     BIGBINARY, BIGCHAR, BIGVARBIN, BIGVARCHR, BIT, BITN, COLLATION, CHAR_CODEC, DATEN, DATETIM4, DATETIME,
     DATETIME2N, DATETIMEOFFSETN, DATETIMN, DECIMALN, FLT4, FLT8, FLTN, GUID, IMAGE, INT1, INT2, INT4, INT8,
     INTN, MONEY, MONEY4, MONEYN, NCHAR, NTEXT, NUMERICN, NVARCHAR, PLP_MAX, PLP_NULL, SSVARIANT, TEXT,
     TEXT_NULL, TEXT_PTR, TIMEN, XML, date_bytes, decimal_encoder, money_units, pack_money, plp,
     time_bytes, to_bytes, to_datetime, to_int, to_text, to_time, to_uuid, u8, u16, u32,
-    us_varchar, decimal_length, encode_datetime_value, encode_smalldatetime_value, encode_variant)
+    us_varchar, decimal_length, encode_datetime_value, encode_smalldatetime_value)
 
 DEFAULT_CHAR_LENGTH = 8000  # the width of a character column whose width is not known
 _PACK_INT = {1: struct.Struct("<BB").pack, 2: struct.Struct("<Bh").pack,
@@ -168,6 +170,71 @@ def _nullable_codec(column: Column) -> ColumnCodec:
         return ColumnCodec(bytes([SSVARIANT]) + u32(8009), _nullable(encode_variant, b"\x00\x00\x00\x00"))
     # Anything else is shown as text rather than refused.
     return _char_codec("nvarchar", -1)
+
+
+# ---------------------------------------------------------------------------------------------
+# sql_variant: base type, its properties and the value in the base type's own form
+# ---------------------------------------------------------------------------------------------
+
+_VARIANT_FIXED = {"bit": BIT, "tinyint": INT1, "smallint": INT2, "int": INT4, "bigint": INT8,
+                  "real": FLT4, "float": FLT8, "money": MONEY, "smallmoney": MONEY4,
+                  "datetime": DATETIME, "smalldatetime": DATETIM4, "uniqueidentifier": GUID,
+                  "date": DATEN}
+_variant_codecs: dict = {}
+
+
+def _variant_column(value: Any) -> Column:
+    """The base type of a value that arrives without one: from its Python kind."""
+    if isinstance(value, bool):
+        return Column("", "bit")
+    if isinstance(value, int):
+        return Column("", "int" if -2 ** 31 <= value < 2 ** 31 else "bigint")
+    if isinstance(value, float):
+        return Column("", "float", precision=53)
+    if isinstance(value, decimal.Decimal):
+        exponent = value.as_tuple().exponent
+        scale = min(max(0, -exponent), 38) if isinstance(exponent, int) else 0
+        return Column("", "numeric", precision=min(max(len(value.as_tuple().digits), scale, 1), 38),
+                      scale=scale)
+    if isinstance(value, dt.datetime):
+        return Column("", "datetimeoffset" if value.tzinfo else "datetime2", scale=7)
+    if isinstance(value, dt.date):
+        return Column("", "date")
+    if isinstance(value, dt.time):
+        return Column("", "time", scale=7)
+    if isinstance(value, uuid.UUID):
+        return Column("", "uniqueidentifier")
+    if isinstance(value, (bytes, bytearray)):
+        return Column("", "varbinary", 8000)
+    return Column("", "nvarchar", 4000)
+
+
+def encode_variant(value: Any) -> bytes:
+    """Total length, base type, property bytes, value (NULL is handled by the caller)."""
+    t, value = variant_value(value)
+    column = _variant_column(value) if t is None else Column("", t.name, t.length, t.precision, t.scale)
+    key = (column.type, column.length, column.precision, column.scale)
+    codec = _variant_codecs.get(key)
+    if codec is None:
+        codec = _variant_codecs[key] = _nullable_codec(column)
+    info = codec.type_info
+    data = codec.encode(value)
+    name, _ = normalise(column)
+    if name == "float" and info[1] == 4:
+        name = "real"
+    if name in _VARIANT_FIXED:
+        body = bytes([_VARIANT_FIXED[name], 0]) + data[1:]
+    elif info[0] in (DECIMALN, NUMERICN):                   # precision, scale
+        body = bytes([info[0], 2, info[2], info[3]]) + data[1:]
+    elif info[0] in (TIMEN, DATETIME2N, DATETIMEOFFSETN):   # scale
+        body = bytes([info[0], 1, info[1]]) + data[1:]
+    elif info[0] in (BIGBINARY, BIGVARBIN) and len(info) == 3:    # maximum length
+        body = bytes([info[0], 2]) + info[1:3] + data[2:]
+    elif info[0] in (BIGCHAR, BIGVARCHR, NCHAR, NVARCHAR) and len(info) == 8:  # collation, length
+        body = bytes([info[0], 7]) + info[3:8] + info[1:3] + data[2:]
+    else:   # (max) types cannot be held: as SQL Server, refuse rather than cut
+        raise ValueError("a value of type %s cannot be a sql_variant" % column.type)
+    return u32(len(body)) + body
 
 
 def _temporal_codec(name: str, scale: int) -> ColumnCodec:

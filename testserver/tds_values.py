@@ -223,32 +223,3 @@ def plp(data: bytes) -> bytes:
     if not data:
         return b"\x00" * 12
     return b"".join((_plp_head(len(data), len(data)), data, b"\x00\x00\x00\x00"))
-
-
-def encode_variant(value: Any) -> bytes:
-    """sql_variant: total length, base type, property bytes, value."""
-    if isinstance(value, bool):
-        body = bytes([BIT, 0, 1 if value else 0])
-    elif isinstance(value, int):
-        body = bytes([INT8, 0]) + struct.pack("<q", value) if not -2**31 <= value < 2**31 \
-            else bytes([INT4, 0]) + struct.pack("<i", value)
-    elif isinstance(value, float):
-        body = bytes([FLT8, 0]) + struct.pack("<d", value)
-    elif isinstance(value, decimal.Decimal):
-        exponent = value.as_tuple().exponent
-        scale = max(0, -exponent) if isinstance(exponent, int) else 0
-        scale = min(scale, 38)
-        body = bytes([NUMERICN, 2, 38, scale]) + encode_decimal_value(value, 38, scale)[1:]
-    elif isinstance(value, dt.datetime):
-        body = bytes([DATETIME, 0]) + encode_datetime_value(value.replace(tzinfo=None))
-    elif isinstance(value, dt.date):
-        body = bytes([DATEN, 0]) + date_bytes(value)
-    elif isinstance(value, uuid.UUID):
-        body = bytes([GUID, 0]) + value.bytes_le
-    elif isinstance(value, (bytes, bytearray)):
-        data = bytes(value)[:8000]
-        body = bytes([BIGVARBIN, 2]) + u16(8000) + data
-    else:
-        data = to_text(value).encode("utf-16-le")[:8000]
-        body = bytes([NVARCHAR, 7]) + COLLATION + u16(8000) + data
-    return u32(len(body)) + body

@@ -83,16 +83,31 @@ class Translation:
 
     @property
     def sql(self) -> str:
-        return "".join("?" if isinstance(p, _Param) else p for p in self.pieces)
+        return self.sql_from(0)
 
     @property
     def probe_sql(self) -> str:
         """The SQL with NULL for every parameter (views cannot hold parameters)."""
-        return "".join("NULL" if isinstance(p, _Param) else p for p in self.pieces)
+        return self.sql_from(0, "NULL")
+
+    def sql_from(self, start: int, param: str = "?") -> str:
+        return "".join(param if isinstance(p, _Param) else p.text(self) if isinstance(p, Later)
+                       else p for p in self.pieces[start:])
 
 
 class _Param:
     pass
+
+
+class Later:
+    """A piece whose text is known only once the whole statement is translated, for example
+    because it depends on the types of columns of tables named after it."""
+
+    def __init__(self, make):
+        self.make = make
+
+    def text(self, tr: "Translation") -> str:
+        return self.make(tr)
 
 
 class Context:

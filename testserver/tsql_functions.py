@@ -4,8 +4,8 @@ from __future__ import annotations
 
 import sqltypes
 from results import SqlError
-from tsql_common import (Translation, parse_type, split_commas, sql_literal, syntax_error,
-                         unsupported)
+from tsql_common import (Later, Translation, parse_type, split_commas, sql_literal,
+                         syntax_error, unsupported)
 from tsql_lexer import IDENT, QIDENT, STR, Token
 
 _RENAMES = {
@@ -110,6 +110,13 @@ class FunctionsMixin:
             self.out.append(" %s(" % fn)
             self.out.extend(body)
             self.out.append(")")
+        elif target.name == "sql_variant":
+            # the value keeps its own type, which the wire form of sql_variant carries
+            self.out.append(" tw_variant(")
+            self.out.extend(body)
+            self.out.append(", ")
+            self.out.append(Later(lambda tr, ctx=self.ctx: sql_literal(_variant_spec(expr, ctx, tr))))
+            self.out.append(")")
         elif target.name == "bit":
             self.out.append(" tw_tobit(")
             self.out.extend(body)
@@ -130,3 +137,14 @@ class FunctionsMixin:
             self.out.append(" CAST(")
             self.out.extend(body)
             self.out.append(" AS %s)" % sqltypes.sqlite_cast_type(target))
+
+
+def _variant_spec(expr: list[Token], ctx, tr: Translation) -> str:
+    """The declared type of an expression cast to sql_variant ("" when it cannot be told)."""
+    import exprtypes
+    lookup = getattr(ctx, "column_type", None)
+    try:
+        t = exprtypes.infer(expr, lambda parts: lookup(tr, parts) if lookup else None)
+    except (SqlError, LookupError, ValueError):    # a guess only: the value decides then
+        t = None
+    return "" if t is None or t.name == "sql_variant" else sqltypes.decltype(t)

@@ -162,5 +162,71 @@ class SeventhFractionDigitTest(ServerCase):
                 self.assertEqual(self.read_raw(f"SELECT {expression}")[0], expected)
 
 
+def _variant(base_type: int, props: bytes, value: bytes) -> bytes:
+    body = bytes([base_type, len(props)]) + props + value
+    return struct.pack("<I", len(body)) + body
+
+
+COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x00])   # the server's default collation
+DAY_2020_01_02 = (dt.date(2020, 1, 2).toordinal() - 1).to_bytes(3, "little")
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class VariantTest(ServerCase):
+    """A sql_variant travels as its base type, properties (precision and scale, scale, length,
+    collation) and the value in the base type's own form."""
+
+    CASES = [  # expression cast to sql_variant, its wire form
+        ("CAST(1 AS bit)", _variant(0x32, b"", b"\x01")),
+        ("CAST(5 AS tinyint)", _variant(0x30, b"", b"\x05")),
+        ("CAST(-2 AS smallint)", _variant(0x34, b"", struct.pack("<h", -2))),
+        ("-2", _variant(0x38, b"", struct.pack("<i", -2))),
+        ("CAST(5000000000 AS bigint)", _variant(0x7F, b"", struct.pack("<q", 5000000000))),
+        ("CAST(12.5 AS decimal(5,2))", _variant(0x6A, bytes([5, 2]), b"\x01" + struct.pack("<I", 1250))),
+        ("CAST(-1 AS numeric(20,0))", _variant(0x6C, bytes([20, 0]), b"\x00" + (1).to_bytes(12, "little"))),
+        ("CAST(1.5 AS float)", _variant(0x3E, b"", struct.pack("<d", 1.5))),
+        ("CAST(1.5 AS real)", _variant(0x3B, b"", struct.pack("<f", 1.5))),
+        ("CAST(3 AS money)", _variant(0x3C, b"", struct.pack("<iI", 0, 30000))),
+        ("CAST(3 AS smallmoney)", _variant(0x7A, b"", struct.pack("<i", 30000))),
+        ("CAST('2020-01-02' AS date)", _variant(0x28, b"", DAY_2020_01_02)),
+        ("CAST('10:00:00.5' AS time(1))", _variant(0x29, b"\x01", (360005).to_bytes(3, "little"))),
+        ("CAST('2020-01-02 10:00' AS datetime)",
+         _variant(0x3D, b"", struct.pack("<iI", (dt.date(2020, 1, 2) - dt.date(1900, 1, 1)).days, 36000 * 300))),
+        ("CAST('2020-01-02 10:00' AS datetime2(0))",
+         _variant(0x2A, b"\x00", (36000).to_bytes(3, "little") + DAY_2020_01_02)),
+        ("CAST('2020-01-02 12:00 +02:00' AS datetimeoffset(0))",
+         _variant(0x2B, b"\x00", (36000).to_bytes(3, "little") + DAY_2020_01_02 + struct.pack("<h", 120))),
+        ("'abc'", _variant(0xA7, COLLATION + struct.pack("<H", 3), b"abc")),
+        ("CAST('ab' AS char(3))", _variant(0xAF, COLLATION + struct.pack("<H", 3), b"ab ")),
+        ("N'\u00e4'", _variant(0xE7, COLLATION + struct.pack("<H", 2), "\u00e4".encode("utf-16-le"))),
+        ("CAST(N'x' AS nchar(2))", _variant(0xEF, COLLATION + struct.pack("<H", 4), "x ".encode("utf-16-le"))),
+        ("0x0102", _variant(0xA5, struct.pack("<H", 2), b"\x01\x02")),
+        ("CAST(0x01 AS binary(2))", _variant(0xAD, struct.pack("<H", 2), b"\x01\x00")),
+        ("CAST('12345678-1234-5678-9abc-def012345678' AS uniqueidentifier)",
+         _variant(0x24, b"", bytes.fromhex("78563412341278569abcdef012345678"))),
+    ]
+
+    def test_each_base_type_in_its_wire_form(self):
+        client = RawClient(self.port)
+        self.addCleanup(client.sock.close)
+        client.login("sa", self.password)
+        for expression, wire in self.CASES:
+            with self.subTest(expression=expression):
+                self.assertIn(wire, client.batch(f"SELECT CAST({expression} AS sql_variant)"))
+
+    def test_column_of_mixed_values_decodes_in_the_client(self):
+        conn = self.connect()
+        table = self.create_table(conn, "variant", "id int PRIMARY KEY, v sql_variant")
+        conn.cursor().execute(
+            f"INSERT INTO [{table}] VALUES (1, CAST('abc' AS sql_variant)), "
+            f"(2, CAST(CAST(12.5 AS decimal(5,2)) AS sql_variant)), (3, CAST(N'x' AS sql_variant)), "
+            f"(4, CAST(CAST('2020-01-02' AS date) AS sql_variant)), (5, NULL)")
+        # (FreeTDS 1.3 misreads an integer or float that follows a string in a variant column:
+        # it converts the bytes with the previous value's character set. A decimal or date is
+        # read right.)
+        out = self.tsql(f"SELECT v FROM [{table}] ORDER BY id\ngo\n")
+        self.assertIn("abc\n12.50\nx\nJan  2 2020 12:00AM\nNULL\n", out)
+
+
 if __name__ == "__main__":
     unittest.main()
