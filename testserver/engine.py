@@ -137,7 +137,8 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         self.login = login
         self.spid = spid
         self.con = sqlite3.connect(":memory:", isolation_level=None, check_same_thread=False,
-                                   timeout=10)
+                                   timeout=self._WAIT_SLICE)
+        self.lock_timeout = -1                     # SET LOCK_TIMEOUT, in ms; -1: no limit
         self.con.execute("PRAGMA foreign_keys=ON")
         self.attached: dict[str, str] = {}         # lower name -> quoted alias
         self.trancount = 0
@@ -269,7 +270,22 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
     _NO_DATA = frozenset(("BEGIN", "COMMIT", "ROLLBACK", "SET", "DECLARE", "PRINT", "WAITFOR",
                           "USE", "RAISERROR", "THROW", "IF", "WHILE", "RETURN", "BREAK",
                           "CONTINUE", "END"))
-    _RESTARTS = 120  # with the back-off below, about ten seconds, as long as a lock wait
+    _RESTARTS = 120  # with the back-off below, about ten seconds
+    # A wait without a limit is made of SQLite waits this long, so that a cancel ends it.
+    _WAIT_SLICE = 0.2
+
+    def set_lock_timeout(self, ms: int) -> None:
+        self.lock_timeout = ms
+        self.con.execute("PRAGMA busy_timeout = %d" % (ms if ms >= 0 else self._WAIT_SLICE * 1000))
+
+    def waits_on(self, e: Exception, waited: float) -> bool:
+        """Whether a statement that waited in vain for another session's lock should wait more:
+        with no LOCK_TIMEOUT it waits until the client cancels, as SQL Server does."""
+        if not _lock_error(e) or self.lock_timeout >= 0 or waited < self._WAIT_SLICE / 2:
+            return False     # (refused at once: waiting does not help, see below)
+        if self._cancel.is_set():
+            raise Cancelled()
+        return True
 
     def start_pending_transaction(self, st: Statement) -> None:
         if not self.tx_pending or st.first() in self._NO_DATA:
@@ -282,12 +298,9 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         """SQLite refuses at once when a transaction that has read wants to write while another
         session writes, or has written since. Such a transaction, if it has changed nothing yet,
         may start over (a refusal that came after the full lock wait is a real time-out)."""
-        if isinstance(e, SqlError):
-            locked = e.number == 1222
-        else:
-            locked = "locked" in str(e)
-        return (locked and waited < 1.0 and self.trancount > 0 and self.con.in_transaction
-                and not self.savepoints and self.con.total_changes == self.tx_changes)
+        return (_lock_error(e) and waited < self._WAIT_SLICE / 2 and self.lock_timeout != 0
+                and self.trancount > 0 and self.con.in_transaction and not self.savepoints
+                and self.con.total_changes == self.tx_changes)
 
     def restart_transaction(self, attempt: int) -> None:
         self.con.execute("ROLLBACK")
@@ -324,16 +337,19 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         """One statement, with SQL Server's error behaviour; returns False to end the batch."""
         try:
             self.start_pending_transaction(st)
-            for attempt in range(self._RESTARTS + 1):
+            attempt = 0
+            while True:
                 started = time.monotonic()
                 try:
                     yield from self.dispatch(st, in_proc)
                     break
                 except (sqlite3.OperationalError, SqlError) as e:
                     waited = time.monotonic() - started
-                    if attempt == self._RESTARTS or not self.can_restart_transaction(e, waited):
+                    if attempt < self._RESTARTS and self.can_restart_transaction(e, waited):
+                        self.restart_transaction(attempt)
+                        attempt += 1
+                    elif not self.waits_on(e, waited):
                         raise
-                    self.restart_transaction(attempt)
             self.error_number = 0
             return True
         except sqlite3.Error as e:
@@ -370,3 +386,9 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
 
     def sqlerror(self, e: sqlite3.Error, tr=None) -> SqlError:
         return map_error(e, self, tr)
+
+
+def _lock_error(e: Exception) -> bool:
+    if isinstance(e, SqlError):
+        return e.number == 1222
+    return "locked" in str(e)

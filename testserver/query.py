@@ -116,7 +116,7 @@ class QueryMixin:
             "@@SERVICENAME": "MSSQLSERVER", "@@LANGUAGE": "us_english",
             "@@IDENTITY": self.last_identity, "@@FETCH_STATUS": -1, "@@MAX_PRECISION": 38,
             "@@OPTIONS": 5496, "@@DATEFIRST": 7, "@@TEXTSIZE": 2147483647,
-            "@@LOCK_TIMEOUT": -1, "@@NESTLEVEL": len(self.scopes) - 1, "@@PROCID": 0,
+            "@@LOCK_TIMEOUT": self.lock_timeout, "@@NESTLEVEL": len(self.scopes) - 1, "@@PROCID": 0,
         }
         if n not in values:
             raise SqlError(137, 'Must declare the scalar variable "%s".' % name, 15,

@@ -20,7 +20,7 @@ from tsql_ops import KEYWORDS
 _IGNORED_SET = {
     "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS", "ANSI_NULL_DFLT_ON", "ARITHABORT",
     "CONCAT_NULL_YIELDS_NULL", "QUOTED_IDENTIFIER", "TEXTSIZE", "DATEFORMAT", "LANGUAGE",
-    "TRANSACTION", "LOCK_TIMEOUT", "NO_BROWSETABLE", "IMPLICIT_TRANSACTIONS",
+    "TRANSACTION", "NO_BROWSETABLE", "IMPLICIT_TRANSACTIONS",
     "CURSOR_CLOSE_ON_COMMIT", "DEADLOCK_PRIORITY", "NUMERIC_ROUNDABORT", "ANSI_DEFAULTS",
     "DATEFIRST", "STATISTICS", "SHOWPLAN_TEXT", "QUERY_GOVERNOR_COST_LIMIT", "ARITHIGNORE",
     "CONTEXT_INFO", "NOEXEC", "PARSEONLY", "FORCEPLAN", "REMOTE_PROC_TRANSACTIONS",
@@ -103,6 +103,11 @@ class StatementsMixin:
                 self.identity_insert.add(ref.object_id)
             else:
                 self.identity_insert.discard(ref.object_id)
+        elif opt == "LOCK_TIMEOUT":
+            text = "".join(t.text for t in toks[2:])
+            if not re.fullmatch(r"-?\d+", text) or int(text) < -1:
+                raise syntax_error(toks[-1])
+            self.set_lock_timeout(int(text))
         elif opt == "ROWCOUNT":
             if not (toks[2].kind == NUM and int(toks[2].text) == 0):
                 raise unsupported("SET ROWCOUNT")

@@ -6,6 +6,8 @@ from __future__ import annotations
 import datetime as dt
 import decimal
 import struct
+import threading
+import time
 import unittest
 
 import pyodbc
@@ -226,6 +228,70 @@ class VariantTest(ServerCase):
         # read right.)
         out = self.tsql(f"SELECT v FROM [{table}] ORDER BY id\ngo\n")
         self.assertIn("abc\n12.50\nx\nJan  2 2020 12:00AM\nNULL\n", out)
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class LockWaitTest(ServerCase):
+    """A statement blocked by another session's lock fails with 1222 after SET LOCK_TIMEOUT's
+    milliseconds; without it, it waits until the lock is free or the client cancels."""
+
+    def setUp(self):
+        super().setUp()
+        self.holder = self.connect()
+        self.table = self.create_table(self.holder, "locked", "id int PRIMARY KEY, v int")
+        cur = self.holder.cursor()
+        cur.execute(f"INSERT INTO [{self.table}] VALUES (1, 0)")
+        cur.execute(f"BEGIN TRAN; UPDATE [{self.table}] SET v = 1 WHERE id = 1")
+        self.addCleanup(self.release)     # (before the table is dropped)
+
+    def release(self):
+        try:
+            self.holder.cursor().execute("ROLLBACK")
+        except pyodbc.Error:
+            pass
+
+    def blocked_update(self, cur, value=2):
+        start = time.monotonic()
+        try:
+            cur.execute(f"UPDATE [{self.table}] SET v = {value} WHERE id = 1")
+            return cur.rowcount, time.monotonic() - start
+        except pyodbc.Error as e:
+            return str(e), time.monotonic() - start
+
+    def test_lock_timeout_gives_1222_after_its_milliseconds(self):
+        for ms, at_least in ((0, 0.0), (400, 0.35)):
+            with self.subTest(ms=ms):
+                conn = self.connect()
+                cur = conn.cursor()
+                cur.execute(f"SET LOCK_TIMEOUT {ms}")
+                self.assertEqual(cur.execute("SELECT @@LOCK_TIMEOUT").fetchval(), ms)
+                outcome, took = self.blocked_update(cur)
+                self.assertIn("Lock request time out period exceeded. (1222)", outcome)
+                self.assertGreaterEqual(took, at_least)
+                self.assertLess(took, at_least + 3)
+                self.assertEqual(cur.execute("SELECT 7").fetchval(), 7)     # the session goes on
+
+    def test_without_lock_timeout_the_client_time_out_ends_the_wait(self):
+        conn = self.connect()
+        conn.timeout = 1
+        cur = conn.cursor()
+        self.assertEqual(cur.execute("SELECT @@LOCK_TIMEOUT").fetchval(), -1)
+        outcome, took = self.blocked_update(cur)
+        self.assertIn("HYT00", outcome)
+        self.assertGreaterEqual(took, 0.9)
+        self.assertLess(took, 5)
+        self.release()
+        self.assertEqual(self.blocked_update(cur, 3)[0], 1)    # cancelled, the session works
+        self.assertEqual(cur.execute(f"SELECT v FROM [{self.table}]").fetchval(), 3)
+
+    def test_without_lock_timeout_the_wait_ends_when_the_lock_is_released(self):
+        cur = self.connect().cursor()
+        timer = threading.Timer(1.5, self.release)
+        timer.start()
+        self.addCleanup(timer.cancel)
+        outcome, took = self.blocked_update(cur)
+        self.assertEqual(outcome, 1)
+        self.assertGreaterEqual(took, 1.4)
 
 
 if __name__ == "__main__":
