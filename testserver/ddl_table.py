@@ -381,7 +381,12 @@ def _type_checks(col: _ColumnDef) -> str:
     if t.name in sqltypes.FLOAT_TYPES or t.name in sqltypes.DECIMAL_TYPES:
         return " CONSTRAINT %s CHECK (typeof(%s) IN ('integer', 'real', 'null') OR " \
             "substr(%s, 1, 1) = '%s')" % (quote("tw_type_" + col.name), q, q, sqltypes.EXACT)
-    if t.name in ("char", "varchar", "nchar", "nvarchar", "binary", "varbinary") and t.length > 0:
+    if t.name in ("nchar", "nvarchar") and t.length > 0:
+        # in UTF-16 units: a character outside the Basic Multilingual Plane takes two
+        return " CONSTRAINT %s CHECK (length(%s) <= %d AND (length(%s) * 2 <= %d OR " \
+            "tw_units(%s) <= %d))" % (quote("tw_len_" + col.name), q, t.length, q, t.length, q,
+                                      t.length)
+    if t.name in ("char", "varchar", "binary", "varbinary") and t.length > 0:
         return " CONSTRAINT %s CHECK (length(%s) <= %d)" % (quote("tw_len_" + col.name), q,
                                                             t.length)
     return ""

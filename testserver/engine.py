@@ -137,7 +137,8 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         self.login = login
         self.spid = spid
         self.con = sqlite3.connect(":memory:", isolation_level=None, check_same_thread=False,
-                                   timeout=self._WAIT_SLICE)
+                                   timeout=self._WAIT_SLICE, factory=_WaitingConnection)
+        self.con.waits_on = self.waits_on
         self.lock_timeout = -1                     # SET LOCK_TIMEOUT, in ms; -1: no limit
         self.con.execute("PRAGMA foreign_keys=ON")
         self.attached: dict[str, str] = {}         # lower name -> quoted alias
@@ -337,19 +338,16 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         """One statement, with SQL Server's error behaviour; returns False to end the batch."""
         try:
             self.start_pending_transaction(st)
-            attempt = 0
-            while True:
+            for attempt in range(self._RESTARTS + 1):
                 started = time.monotonic()
                 try:
                     yield from self.dispatch(st, in_proc)
                     break
                 except (sqlite3.OperationalError, SqlError) as e:
                     waited = time.monotonic() - started
-                    if attempt < self._RESTARTS and self.can_restart_transaction(e, waited):
-                        self.restart_transaction(attempt)
-                        attempt += 1
-                    elif not self.waits_on(e, waited):
+                    if attempt == self._RESTARTS or not self.can_restart_transaction(e, waited):
                         raise
+                    self.restart_transaction(attempt)
             self.error_number = 0
             return True
         except sqlite3.Error as e:
@@ -386,6 +384,22 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
 
     def sqlerror(self, e: sqlite3.Error, tr=None) -> SqlError:
         return map_error(e, self, tr)
+
+
+class _WaitingConnection(sqlite3.Connection):
+    """Waits for another session's lock in slices, so that the wait can last as long as SQL
+    Server's and still end at once when the client cancels. Only the one SQLite statement that
+    was refused is tried again: it changed nothing."""
+    waits_on = None
+
+    def execute(self, sql, parameters=()):
+        while True:
+            started = time.monotonic()
+            try:
+                return super().execute(sql, parameters)
+            except sqlite3.OperationalError as e:
+                if self.waits_on is None or not self.waits_on(e, time.monotonic() - started):
+                    raise
 
 
 def _lock_error(e: Exception) -> bool:

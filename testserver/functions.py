@@ -16,6 +16,7 @@ import uuid
 
 import sqltypes
 from functions_dates import _out, register_dates
+from tds_values import CHAR_CODEC
 from results import SqlError
 
 
@@ -225,7 +226,8 @@ def register(con: sqlite3.Connection, session) -> None:
             return None
         if isinstance(v, bytes):
             return len(v)
-        return len(str(v).rstrip(" ")) if not isinstance(v, float) else len(repr(v))
+        return sqltypes.utf16_units(str(v).rstrip(" ")) if not isinstance(v, float) \
+            else len(repr(v))
     fn("tw_len", 1, length)
 
     def datalength(v):
@@ -237,6 +239,32 @@ def register(con: sqlite3.Connection, session) -> None:
             return len(v.encode("utf-16-le"))
         return 8 if isinstance(v, float) else 4 if -2 ** 31 <= v < 2 ** 31 else 8
     fn("tw_datalength", 1, datalength)
+
+    def datalength_as(v, kind):
+        """DATALENGTH knowing the argument's type: single-byte characters for char, varchar
+        and text ("a"); char(n) and nchar(n) always fill their width ("c<bytes>")."""
+        if v is None:
+            return None
+        if kind.startswith("c"):
+            return int(kind[1:])
+        if kind == "a" and isinstance(v, str):
+            return len(v.encode(CHAR_CODEC, "replace"))
+        return datalength(v)
+    fn("tw_datalength_as", 2, datalength_as)
+
+    def fit(v, units, unicode, fixed):
+        """A value cast to (n)char(n) or (n)varchar(n): cut to n characters (UTF-16 units for
+        the n-types, without splitting a pair) and padded with blanks for the fixed types."""
+        if v is None:
+            return None
+        text = sqltypes.to_python(sqltypes.SqlType("nvarchar", -1))(v)
+        if unicode:
+            text = sqltypes.cut_utf16(text, units)
+            return text + " " * (units - sqltypes.utf16_units(text)) if fixed else text
+        text = text[:units]
+        return text.ljust(units) if fixed else text
+    fn("tw_fit", 4, fit)
+    fn("tw_units", 1, lambda v: None if v is None else sqltypes.utf16_units(str(v)))
 
     def substring(s, start, n):
         if s is None or start is None or n is None:

@@ -159,6 +159,26 @@ def variant_value(value: Any) -> tuple[Optional["SqlType"], Any]:
     return None, value
 
 
+def utf16_units(text: str) -> int:
+    """Length in UTF-16 code units, as SQL Server counts nvarchar characters: a character
+    outside the Basic Multilingual Plane is a surrogate pair and counts twice."""
+    if text.isascii():
+        return len(text)
+    return len(text) + sum(1 for c in text if ord(c) > 0xFFFF)
+
+
+def cut_utf16(text: str, units: int) -> str:
+    """At most units UTF-16 code units of text, never half of a surrogate pair."""
+    if len(text) <= units // 2 or text.isascii():
+        return text[:units]
+    used = 0
+    for k, c in enumerate(text):
+        used += 2 if ord(c) > 0xFFFF else 1
+        if used > units:
+            return text[:k]
+    return text
+
+
 class DateTime7(dt.datetime):
     """A datetime with the seventh digit of its second fraction (hundreds of nanoseconds), for
     which Python's datetime has no room; datetime2, time and datetimeoffset keep it."""
@@ -505,6 +525,8 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
                 v = v[1:]
             else:
                 v = str(v)
+            if pad and name == "nchar":
+                return v + " " * (pad - utf16_units(v))
             return v.ljust(pad) if pad else v
         return guard(text)
     if name in BINARY_TYPES:

@@ -252,6 +252,8 @@ class StatementsMixin:
         if isinstance(msg, int):
             number, msg = msg, "Error %d." % msg
         text = _format_message(str(msg), args[3:])
+        if len(text) > 2047:        # SQL Server keeps 2,044 characters and an ellipsis
+            text = text[:2044] + "..."
         self.error_number = number if severity > 10 else 0
         if severity <= 10:
             yield Info(number, text, state, severity)

@@ -279,12 +279,16 @@ def _char_codec(name: str, length: int) -> ColumnCodec:
         if v is None:
             return b"\xff\xff"
         text = v if type(v) is str else to_text(v)
-        if fixed:
-            text = text.ljust(length)
         data = text.encode(codec, "replace")
+        if fixed and len(data) < max_bytes:
+            data += (b" \x00" if unicode else b" ") * ((max_bytes - len(data)) // (2 if unicode else 1))
         if len(data) > max_bytes:
-            # Declared width wins, as when SQL Server converts to a shorter type.
-            data = data[:max_bytes]
+            # Declared width wins, as when SQL Server converts to a shorter type; never half a
+            # surrogate pair.
+            cut = max_bytes
+            if unicode and 0xD8 <= data[cut - 1] <= 0xDB:
+                cut -= 2
+            data = data[:cut]
         return u16(len(data)) + data
     return ColumnCodec(bytes([tag]) + u16(max_bytes) + COLLATION, encode)
 

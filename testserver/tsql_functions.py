@@ -44,6 +44,8 @@ class FunctionsMixin:
             return self.cast(i, j)
         if u in ("CONVERT", "TRY_CONVERT"):
             return self.convert(i, j)
+        if u == "DATALENGTH":
+            return self.datalength(i, j)
         if u in _DATEPART_FUNCS:
             part = self.peek(i + 2)
             if part is None or part.kind not in (IDENT, QIDENT, STR):
@@ -84,6 +86,20 @@ class FunctionsMixin:
         self._emit_cast(inner[:k], target)
         return j + 1
 
+    def datalength(self, i: int, j: int) -> int:
+        """DATALENGTH counts bytes of the argument's type, which the value alone does not tell."""
+        from tsql_translate import translate_expression
+        expr = self.t[i + 2:j]
+        sub = Translation()
+        translate_expression(expr, self.ctx, sub)
+        self.tr.params.extend(sub.params)
+        self.out.append(" tw_datalength_as(")
+        self.out.extend(sub.pieces)
+        self.out.append(", ")
+        self.out.append(Later(lambda tr, ctx=self.ctx: sql_literal(_length_kind(expr, ctx, tr))))
+        self.out.append(")")
+        return j + 1
+
     def convert(self, i: int, j: int) -> int:
         inner = self.t[i + 2:j]
         parts = split_commas(inner)
@@ -122,9 +138,10 @@ class FunctionsMixin:
             self.out.extend(body)
             self.out.append(")")
         elif target.name in sqltypes.CHAR_TYPES and target.length > 0:
-            self.out.append(" substr(tw_totext(")
+            self.out.append(" tw_fit(")
             self.out.extend(body)
-            self.out.append("), 1, %d)" % target.length)
+            self.out.append(", %d, %d, %d)" % (target.length, target.is_unicode,
+                                                target.name in ("char", "nchar")))
         elif target.name in sqltypes.CHAR_TYPES:
             self.out.append(" tw_totext(")
             self.out.extend(body)
@@ -139,12 +156,27 @@ class FunctionsMixin:
             self.out.append(" AS %s)" % sqltypes.sqlite_cast_type(target))
 
 
-def _variant_spec(expr: list[Token], ctx, tr: Translation) -> str:
-    """The declared type of an expression cast to sql_variant ("" when it cannot be told)."""
+def _type_of(expr: list[Token], ctx, tr: Translation):
+    """The SQL Server type of an expression, once the statement's tables are known (None when it
+    cannot be told)."""
     import exprtypes
     lookup = getattr(ctx, "column_type", None)
     try:
-        t = exprtypes.infer(expr, lambda parts: lookup(tr, parts) if lookup else None)
+        return exprtypes.infer(expr, lambda parts: lookup(tr, parts) if lookup else None)
     except (SqlError, LookupError, ValueError):    # a guess only: the value decides then
-        t = None
+        return None
+
+
+def _variant_spec(expr: list[Token], ctx, tr: Translation) -> str:
+    """The declared type of an expression cast to sql_variant ("" when it cannot be told)."""
+    t = _type_of(expr, ctx, tr)
     return "" if t is None or t.name == "sql_variant" else sqltypes.decltype(t)
+
+
+def _length_kind(expr: list[Token], ctx, tr: Translation) -> str:
+    t = _type_of(expr, ctx, tr)
+    if t is None:
+        return ""
+    if t.name in ("char", "nchar") and t.length > 0:
+        return "c%d" % t.max_length
+    return "a" if t.name in ("char", "varchar", "text") else ""

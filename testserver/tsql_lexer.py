@@ -186,8 +186,9 @@ _CONTINUES = {"UNION", "ALL", "EXCEPT", "INTERSECT", "AS", "DISTINCT"}
 
 
 def check_batch(tokens: list[Token]) -> None:
-    """What SQL Server finds wrong with a batch before running any of it: unbalanced brackets
-    and statements that begin with something no statement begins with."""
+    """What SQL Server finds wrong with a batch before running any of it: unbalanced brackets,
+    empty names ([] or ""), and statements that begin with something no statement begins
+    with."""
     depth = 0
     for t in tokens:
         if t.is_op("("):
@@ -196,6 +197,12 @@ def check_batch(tokens: list[Token]) -> None:
             depth -= 1
             if depth < 0:
                 raise SqlError(102, "Incorrect syntax near ')'.", 15, aborts_batch=True)
+    empty = next((t for t in tokens if t.kind == QIDENT and t.value == ""), None)
+    if empty is not None:
+        raise SqlError(1038, 'An object or column name is missing or empty. For SELECT INTO '
+                             'statements, verify each column has a name. For other statements, '
+                             'look for empty alias names. Aliases defined as "" or [] are not '
+                             'allowed. Change the alias to a valid name.', 15, aborts_batch=True)
     if depth > 0:
         last = tokens[-1]
         near = last.value if last.kind in (IDENT, QIDENT) else last.text
@@ -282,7 +289,8 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
     if word in ("INSERT", "UPDATE", "DELETE") and head == "WITH" and _cte_open(cur):
         return False
     if word in ("DELETE", "UPDATE"):
-        return prev.upper != "ON"       # ON DELETE CASCADE
+        # ON DELETE CASCADE in a table definition; not SET NOCOUNT ON followed by an UPDATE
+        return prev.upper != "ON" or head not in ("CREATE", "ALTER")
     if word == "INSERT":
         return True
     if word == "WITH":

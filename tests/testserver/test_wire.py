@@ -294,5 +294,80 @@ class LockWaitTest(ServerCase):
         self.assertGreaterEqual(took, 1.4)
 
 
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class CharacterDataTest(ServerCase):
+    """Lengths as SQL Server counts them: UTF-16 units for the n-types (a character outside the
+    Basic Multilingual Plane is two, and never cut in half), single bytes for char, varchar and
+    text; fixed-width types padded with blanks; trailing blanks of varchar kept."""
+
+    FACE = "\U0001F600"
+
+    def test_lengths_casts_and_padding(self):
+        cur = self.connect().cursor()
+        face = self.FACE
+        cases = [  # expression, value
+            (f"LEN(N'a{face}b')", 4),
+            (f"DATALENGTH(N'a{face}b')", 8),
+            (f"CAST(N'a{face}' AS nvarchar(2))", "a"),
+            (f"CAST(N'a{face}' AS nvarchar(3))", "a" + face),
+            (f"CAST(N'{face}' AS nchar(3))", face + " "),
+            ("DATALENGTH('abc')", 3),
+            ("DATALENGTH('ab  ')", 4),
+            ("DATALENGTH(N'abc')", 6),
+            ("DATALENGTH(CAST('ab' AS char(5)))", 5),
+            ("CAST('ab' AS char(4)) + 'x'", "ab  x"),
+        ]
+        for expression, expected in cases:
+            with self.subTest(expression=expression):
+                self.assertEqual(cur.execute(f"SELECT {expression}").fetchval(), expected)
+
+    def test_stored_values(self):
+        conn = self.connect()
+        table = self.create_table(conn, "chars", "id int PRIMARY KEY, n nvarchar(3), f nchar(3), "
+                                                 "v varchar(10), c char(4), t text")
+        cur = conn.cursor()
+        face = self.FACE
+        cur.execute(f"INSERT INTO [{table}] VALUES (1, N'a{face}', N'{face}', 'ab  ', 'x', 'abc')")
+        row = cur.execute(f"SELECT n, f, v, c, LEN(n), DATALENGTH(n), DATALENGTH(v), DATALENGTH(c), "
+                          f"DATALENGTH(t) FROM [{table}]").fetchone()
+        self.assertEqual(tuple(row), ("a" + face, face + " ", "ab  ", "x   ", 3, 6, 4, 4, 3))
+        with self.assertRaises(pyodbc.Error) as caught:     # four units do not fit nvarchar(3)
+            cur.execute(f"INSERT INTO [{table}] (id, n) VALUES (2, N'ab{face}')")
+        self.assertIn("(8152)", str(caught.exception))
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class BatchTextTest(ServerCase):
+    def test_set_option_then_a_statement_on_the_next_line(self):
+        conn = self.connect()
+        table = self.create_table(conn, "nocount", "id int PRIMARY KEY, v int")
+        cur = conn.cursor()
+        cur.execute(f"INSERT INTO [{table}] VALUES (1, 0)")
+        for statement in (f"UPDATE [{table}] SET v = v + 1", f"DELETE FROM [{table}] WHERE id = 2",
+                          f"INSERT INTO [{table}] VALUES (3, 3)"):
+            with self.subTest(statement=statement):
+                cur.execute(f"SET NOCOUNT ON\n{statement}\nSET NOCOUNT OFF")
+        self.assertEqual([tuple(r) for r in cur.execute(f"SELECT id, v FROM [{table}] ORDER BY id")],
+                         [(1, 1), (3, 3)])
+
+    def test_long_raiserror_message_is_cut_with_an_ellipsis(self):
+        cur = self.connect().cursor()
+        for length, shown in ((2047, "x" * 2047), (2048, "x" * 2044 + "..."), (3000, "x" * 2044 + "...")):
+            with self.subTest(length=length):
+                with self.assertRaises(pyodbc.Error) as caught:
+                    cur.execute(f"DECLARE @m nvarchar(max) = REPLICATE(N'x', {length}); RAISERROR(@m, 16, 1)")
+                message = str(caught.exception)
+                self.assertIn(shown + " (50000)", message)
+                self.assertNotIn("x" * (len(shown) + 1), message)
+
+    def test_empty_bracketed_name_is_refused(self):
+        cur = self.connect().cursor()
+        for sql in ("SELECT 1 AS []", "SELECT * FROM []", "SELECT 1 AS \"\""):
+            with self.subTest(sql=sql):
+                with self.assertRaises(pyodbc.Error) as caught:
+                    cur.execute(sql)
+                self.assertIn("(1038)", str(caught.exception))
+
+
 if __name__ == "__main__":
     unittest.main()
