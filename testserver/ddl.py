@@ -9,7 +9,7 @@ from ddl_table import TableDdlMixin, _names, _read_object_name
 from results import SqlError
 from storage import quote
 from tsql_common import split_commas, syntax_error, unsupported
-from tsql_lexer import IDENT, OP, QIDENT, Token
+from tsql_lexer import IDENT, NSTR, OP, QIDENT, STR, Token
 from tsql_ops import _match
 
 
@@ -35,6 +35,13 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             self.create_index(toks, k + 1, unique)
         elif what == "DATABASE":
             self.engine.create_database(toks[k + 1].value)
+        elif what == "LOGIN":
+            # CREATE LOGIN name WITH PASSWORD = 'text' (other options are not kept)
+            rest = toks[k + 2:]
+            if len(rest) < 4 or not rest[0].is_kw("WITH") or rest[1].upper != "PASSWORD" or \
+                    not rest[2].is_op("=") or rest[3].kind not in (STR, NSTR):
+                raise syntax_error(rest[0] if rest else toks[-1])
+            self.engine.create_login(toks[k + 1].value, rest[3].value)
         elif what == "SCHEMA":
             cat = self.catalog()
             name = toks[k + 1].value
@@ -99,6 +106,9 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
         if_exists = False
         if k + 1 < len(toks) and toks[k].is_kw("IF") and toks[k + 1].is_kw("EXISTS"):
             if_exists, k = True, k + 2
+        if what == "LOGIN":
+            self.engine.drop_login(toks[k].value)
+            return
         if what == "DATABASE":
             name = toks[k].value
             if self.database.lower() == name.lower():

@@ -36,6 +36,8 @@ class Engine:
     def __init__(self, data_dir: str, sa_password: str, sample: bool = False):
         self.data_dir = os.path.abspath(data_dir)
         self.sa_password = sa_password
+        # CREATE LOGIN: lower-cased name -> (name, password); every login may do everything
+        self.logins: dict[str, tuple[str, str]] = {}
         self.lock = threading.RLock()
         self._next_spid = 51
         self.sessions: dict[int, "Session"] = {}
@@ -59,6 +61,18 @@ class Engine:
     def find_database(self, name: str) -> Optional[tuple[str, str, int]]:
         with self.lock:
             return self.databases.get((name or "").lower())
+
+    def create_login(self, name: str, password: str) -> None:
+        with self.lock:
+            if name.lower() == "sa" or name.lower() in self.logins:
+                raise SqlError(15025, "The server principal '%s' already exists." % name)
+            self.logins[name.lower()] = (name, password)
+
+    def drop_login(self, name: str) -> None:
+        with self.lock:
+            if self.logins.pop(name.lower(), None) is None:
+                raise SqlError(15151, "Cannot drop the login '%s', because it does not exist or "
+                                      "you do not have permission." % name)
 
     def database_id(self, name: str) -> Optional[int]:
         db = self.find_database(name)
@@ -109,7 +123,9 @@ class Engine:
                 "isintegratedsecurityonly": 0}.get(p)
 
     def login(self, user: str, password: str, database: Optional[str]) -> "Session":
-        if (user or "").lower() != "sa" or password != self.sa_password:
+        known = self.sa_password if (user or "").lower() == "sa" else \
+            self.logins.get((user or "").lower(), (None, None))[1]
+        if known is None or password != known:
             raise SqlError(18456, "Login failed for user '%s'." % (user or ""), 14, 1)
         name = database or "master"
         db = self.find_database(name)

@@ -298,7 +298,8 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
         nxt = tokens[idx + 1] if idx + 1 < len(tokens) else None
         if nxt is None or nxt.is_op("(") or nxt.upper in ("TIES", "CHECK", "NOCHECK", "LOG",
                                                            "NOWAIT", "SETERROR", "ROLLUP",
-                                                           "CUBE", "OVERRIDE", "MARK"):
+                                                           "CUBE", "OVERRIDE", "MARK",
+                                                           "PASSWORD"):
             return False
         return True
     if word in ("BEGIN", "COMMIT", "ROLLBACK", "SAVE"):

@@ -12,7 +12,7 @@ import unittest
 
 import pyodbc
 
-from test_protocol import RUN_DIR, RawClient, ServerCase
+from test_protocol import RUN_DIR, RawClient, ServerCase, unique_name
 
 ERROR, DONE = 0xAA, 0xFD
 DONE_ERROR = 0x02
@@ -38,9 +38,8 @@ class RowsBeforeErrorTest(ServerCase):
         super().setUp()
         self.conn = self.connect()
         self.table = self.create_table(self.conn, "upto", "id int PRIMARY KEY")
-        self.conn.cursor().execute(
-            f"WITH n AS (SELECT 1 AS id UNION ALL SELECT id + 1 FROM n WHERE id < 2000) "
-            f"INSERT INTO [{self.table}] SELECT id FROM n")
+        self.conn.cursor().execute(f"INSERT INTO [{self.table}] SELECT n + 1 FROM ({self.create_numbers(self.conn, 4)}) x "
+                                   f"WHERE n < 2000")
 
     def test_rows_up_to_the_failing_one_then_the_error(self):
         # the failing row at several distances from any block a server might send rows in
@@ -49,7 +48,8 @@ class RowsBeforeErrorTest(ServerCase):
                 cur = self.conn.cursor()
                 seen = []
                 with self.assertRaises(pyodbc.Error) as caught:
-                    cur.execute(f"SELECT id, 10 / ({failing} - id) AS q FROM [{self.table}]; SELECT 'after'")
+                    cur.execute(f"SELECT id, 10 / ({failing} - id) AS q FROM [{self.table}] ORDER BY id; "
+                                f"SELECT 'after'")
                     while (row := cur.fetchone()) is not None:
                         seen.append(row.id)
                 self.assertIn("(8134)", str(caught.exception))
@@ -62,7 +62,7 @@ class RowsBeforeErrorTest(ServerCase):
         client = RawClient(self.port)
         self.addCleanup(client.sock.close)
         client.login("sa", self.password)
-        reply = client.batch(f"SELECT id, 10 / (1500 - id) AS q FROM [{self.table}]")
+        reply = client.batch(f"SELECT id, 10 / (1500 - id) AS q FROM [{self.table}] ORDER BY id")
         self.assertIn(b"\xd1" + struct.pack("<i", 1499), reply)   # the last good row was sent
         rest = tokens_after_error(reply, 8134)
         self.assertEqual(rest[0], DONE)
@@ -367,6 +367,31 @@ class BatchTextTest(ServerCase):
                 with self.assertRaises(pyodbc.Error) as caught:
                     cur.execute(sql)
                 self.assertIn("(1038)", str(caught.exception))
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class LoginsTest(ServerCase):
+    """CREATE LOGIN gives the server logins besides sa, so that clients can try passwords of
+    any characters."""
+
+    def test_created_login_connects_with_its_password_only(self):
+        master = self.connect().cursor()
+        name = unique_name("login")
+        password = "p}w;{x}= '\"\u0416"
+        master.execute(f"CREATE LOGIN [{name}] WITH PASSWORD = N'{password.replace(chr(39), chr(39) * 2)}'")
+        self.addCleanup(lambda: self.connect().cursor().execute(f"DROP LOGIN [{name}]"))
+        # FreeTDS takes a braced value up to the first "};" unchanged
+        conn = pyodbc.connect(self.conn_string(user=name, password="{" + password + "}"), autocommit=True)
+        self.addCleanup(conn.close)
+        self.assertEqual(conn.cursor().execute("SELECT 1").fetchval(), 1)
+        for wrong in ("{p}w}", "{" + password.upper() + "}"):
+            with self.subTest(wrong=wrong):
+                with self.assertRaises(pyodbc.Error) as caught:
+                    pyodbc.connect(self.conn_string(user=name, password=wrong), autocommit=True)
+                self.assertIn("(18456)", str(caught.exception))
+        with self.assertRaises(pyodbc.Error) as caught:
+            master.execute(f"CREATE LOGIN [{name}] WITH PASSWORD = 'x'")
+        self.assertIn("(15025)", str(caught.exception))
 
 
 if __name__ == "__main__":
