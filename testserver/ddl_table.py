@@ -110,6 +110,36 @@ class TableDdlMixin:
         register_constraints(cat, schema, object_id, keys, fks)
         self._identity_trigger(cat, table, name, columns, object_id)
         self._date_triggers(cat, table, columns, object_id)
+        self._rowversion_triggers(cat, table, columns, object_id)
+
+    def _rowversion_triggers(self, cat, table: str, columns, object_id: int) -> None:
+        """A rowversion column takes the database's next 8-byte value with every insert and
+        update of its row (@@DBTS counts in the database's __tw_dbts)."""
+        versions = [c for c in columns if c.type.name == "timestamp"]
+        if not versions:
+            return
+        if len(versions) > 1:
+            raise SqlError(2738, "A table can only have one timestamp column. Because table '%s' "
+                                 "already has one, the column '%s' cannot be added."
+                           % (table.split(".")[-1].strip('"'), versions[1].name))
+        col = quote(versions[0].name)
+        local_table = table.split(".", 1)[1]
+        self.con.execute("CREATE TABLE IF NOT EXISTS %s.__tw_dbts (value INTEGER NOT NULL)"
+                         % cat.alias)
+        self.con.execute("INSERT INTO %s.__tw_dbts SELECT 2000 WHERE NOT EXISTS "
+                         "(SELECT 1 FROM %s.__tw_dbts)" % (cat.alias, cat.alias))
+        body = ("UPDATE __tw_dbts SET value = value + 1; UPDATE %s SET %s = tw_rowversion("
+                "(SELECT value FROM __tw_dbts)) WHERE rowid = NEW.rowid;" % (local_table, col))
+        def trigger(kind):
+            return "%s.%s" % (cat.alias, quote("tw_rowversion_%s_%d" % (kind, object_id)))
+        # SQL Server refuses an explicit value (273); the database sets it
+        self.con.execute("CREATE TRIGGER %s BEFORE INSERT ON %s WHEN NEW.%s IS NOT NULL BEGIN "
+                         "SELECT RAISE(ABORT, 'tw_rowversion_explicit'); END"
+                         % (trigger("check"), local_table, col))
+        self.con.execute("CREATE TRIGGER %s AFTER INSERT ON %s BEGIN %s END"
+                         % (trigger("insert"), local_table, body))
+        self.con.execute("CREATE TRIGGER %s AFTER UPDATE ON %s WHEN NEW.%s IS OLD.%s BEGIN %s END"
+                         % (trigger("update"), local_table, col, col, body))
 
     def _date_triggers(self, cat, table: str, columns, object_id: int) -> None:
         """Dates and times are kept in one text form, so that they compare as values."""

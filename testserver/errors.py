@@ -68,6 +68,10 @@ def map_error(e: sqlite3.Error, session, tr=None) -> SqlError:
         return SqlError(547, 'The %s statement conflicted with the CHECK constraint "%s". The '
                              'conflict occurred in database "%s", table "%s".' %
                         (verb, name, session.database, where), 16, 0)
+    if msg == "tw_rowversion_explicit":
+        return SqlError(273, "Cannot insert an explicit value into a timestamp column. Use INSERT "
+                             "with a column list to exclude the timestamp column, or insert a "
+                             "DEFAULT into the timestamp column.", 16, 1)
     if "database is locked" in msg or "database table is locked" in msg:
         return SqlError(1222, "Lock request time out period exceeded.", 16, 56)
     m = re.match(r'near "(.*)": syntax error', msg)

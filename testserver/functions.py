@@ -216,6 +216,7 @@ def register(con: sqlite3.Connection, session) -> None:
     con.create_function("tw_mul", 2, mul_fast, deterministic=True)
     fn("tw_todecimal", 3, to_decimal)
     fn("tw_variant", 2, sqltypes.make_variant)
+    fn("tw_rowversion", 1, lambda n: None if n is None else int(n).to_bytes(8, "big"))
     con.create_function("tw_add", 2, add_fast, deterministic=True)
     con.create_function("tw_sub", 2, sub_fast, deterministic=True)
     fn("tw_div", 2, div)

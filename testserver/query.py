@@ -332,9 +332,10 @@ class QueryMixin:
         c = cols.get(origin.column_id)
         if c is None:
             return
-        col.nullable = c.nullable
+        version = c.type.name == "timestamp"      # set by the database, never NULL
+        col.nullable = c.nullable and not version
         col.identity = c.identity
-        col.writable = not c.identity
+        col.writable = not c.identity and not version
         col.source_database, col.source_schema = db, obj.schema
         col.source_table, col.source_column = obj.name, c.name
         col.key = c.key_ordinal > 0

@@ -44,7 +44,7 @@ SYSTEM_TYPE_ID = {
     "image": 34, "text": 35, "uniqueidentifier": 36, "date": 40, "time": 41, "datetime2": 42,
     "datetimeoffset": 43, "tinyint": 48, "smallint": 52, "int": 56, "smalldatetime": 58,
     "real": 59, "money": 60, "datetime": 61, "float": 62, "sql_variant": 98, "ntext": 99,
-    "bit": 104, "decimal": 106, "numeric": 108, "smallmoney": 122, "bigint": 127,
+    "bit": 104, "decimal": 106, "numeric": 108, "smallmoney": 122, "bigint": 127, "timestamp": 189,
     "varbinary": 165, "varchar": 167, "binary": 173, "char": 175, "nvarchar": 231, "nchar": 239,
     "xml": 241,
 }
@@ -55,6 +55,7 @@ _FIXED = {  # (max_length in bytes, precision, scale)
     "smallmoney": (4, 10, 4), "date": (3, 10, 0), "datetime": (8, 23, 3),
     "smalldatetime": (4, 16, 0), "uniqueidentifier": (16, 0, 0), "text": (16, 0, 0),
     "ntext": (16, 0, 0), "image": (16, 0, 0), "xml": (-1, 0, 0), "sql_variant": (8016, 0, 0),
+    "timestamp": (8, 0, 0),
 }
 
 
@@ -240,7 +241,9 @@ def make_type(name: str, args: list[str] | None = None, in_cast: bool = False) -
     if name == "sysname":
         return SqlType("nvarchar", 128)
     if name in ("timestamp", "rowversion"):
-        return SqlType("binary", 8)
+        # a column of it gets a new 8-byte value with every change of its row; elsewhere
+        # (CAST, variables) it is binary(8)
+        return SqlType("binary", 8) if in_cast else SqlType("timestamp", 8)
     name = _ALIASES.get(name, name)
     if name not in ALL_TYPES:
         raise SqlError(2715, "Column, parameter, or variable #1: Cannot find data type %s." % name)
@@ -530,7 +533,7 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
             return v.ljust(pad) if pad else v
         return guard(text)
     if name in BINARY_TYPES:
-        pad = t.length if name == "binary" and t.length > 0 else 0
+        pad = t.length if name in ("binary", "timestamp") and t.length > 0 else 0
 
         def blob(v):
             if isinstance(v, bytes):

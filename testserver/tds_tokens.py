@@ -108,7 +108,8 @@ def colmetadata(columns: Sequence[Column]) -> tuple[bytes, list[ColumnCodec]]:
         codec = codec_for(column)
         codecs.append(codec)
         # User type 80 marks timestamp columns; everything else is 0.
-        parts.append(struct.pack("<IH", 0, _flags(column)) + codec.type_info + codec.table_parts
+        user_type = 80 if column.type in ("timestamp", "rowversion") else 0
+        parts.append(struct.pack("<IH", user_type, _flags(column)) + codec.type_info + codec.table_parts
                      + b_varchar(column.name[:128]))
     return b"".join(parts), codecs
 

@@ -12,7 +12,7 @@ import unittest
 
 import pyodbc
 
-from test_protocol import RUN_DIR, RawClient, ServerCase, unique_name
+from test_protocol import RUN_DIR, RawClient, ServerCase, odbc_describe, unique_name
 
 ERROR, DONE = 0xAA, 0xFD
 DONE_ERROR = 0x02
@@ -392,6 +392,35 @@ class LoginsTest(ServerCase):
         with self.assertRaises(pyodbc.Error) as caught:
             master.execute(f"CREATE LOGIN [{name}] WITH PASSWORD = 'x'")
         self.assertIn("(15025)", str(caught.exception))
+
+
+@unittest.skipUnless(RUN_DIR, "TARNWELL_TEST_SERVER_DIR is not set (run through ctest)")
+class RowVersionTest(ServerCase):
+    """A rowversion (timestamp) column holds an 8-byte value, new with every insert and update
+    of its row, described as the driver expects (type timestamp, not nullable)."""
+
+    def test_value_changes_with_every_update_of_its_row(self):
+        conn = self.connect()
+        table = self.create_table(conn, "versions", "id int PRIMARY KEY, v int, rv rowversion")
+        cur = conn.cursor()
+        cur.execute(f"INSERT INTO [{table}] (id, v) VALUES (1, 1), (2, 2)")
+
+        def versions():
+            return dict(cur.execute(f"SELECT id, rv FROM [{table}]").fetchall())
+        first = versions()
+        self.assertTrue(all(isinstance(v, bytes) and len(v) == 8 for v in first.values()), first)
+        self.assertNotEqual(first[1], first[2])
+        cur.execute(f"UPDATE [{table}] SET v = 10 WHERE id = 1")
+        second = versions()
+        self.assertGreater(second[1], first[1])
+        self.assertEqual(second[2], first[2])
+        cur.execute(f"UPDATE [{table}] SET v = 11 WHERE id = 1")
+        self.assertGreater(versions()[1], second[1])
+        self.assertEqual(odbc_describe(self.conn_string(), f"SELECT rv FROM [{table}]"),
+                         [("timestamp", 8, 0, False)])
+        with self.assertRaises(pyodbc.Error) as caught:
+            cur.execute(f"INSERT INTO [{table}] VALUES (3, 3, 0x01)")
+        self.assertIn("(273)", str(caught.exception))
 
 
 if __name__ == "__main__":
