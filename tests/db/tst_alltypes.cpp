@@ -63,7 +63,7 @@ void TestAllTypes::column_data()
     QTest::newRow("smalldatetime") << "c_smalldatetime" << F::ftDateTime << 5 << dt(13, 45, 0, 0);
     QTest::newRow("datetime2(7)") << "c_datetime2" << F::ftDateTime << 9 << dt(13, 45, 30, 123);
     QTest::newRow("datetimeoffset") << "c_datetimeoffset" << F::ftWideString << 70
-                                    << text("2024-02-29 13:45:30.1234560 +02:00");
+                                    << text("2024-02-29 13:45:30.1234567 +02:00");
     QTest::newRow("char(10)") << "c_char" << F::ftFixedChar << 11 << text("char      ");
     QTest::newRow("varchar(50)") << "c_varchar" << F::ftString << 51 << text("varchar");
     QTest::newRow("varchar(max)") << "c_varcharmax" << F::ftMemo << 1 << text("varchar(max) text");
