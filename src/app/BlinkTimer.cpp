@@ -1,6 +1,6 @@
 #include "app/BlinkTimer.h"
 
-#include "app/Icons.h"
+#include "ui/Icons.h"
 
 #include <QToolButton>
 

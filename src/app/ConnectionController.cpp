@@ -1,9 +1,9 @@
 #include "app/ConnectionController.h"
 
-#include "app/Interaction.h"
 #include "connection/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "schema/SchemaNode.h"
+#include "ui/Interaction.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -49,6 +49,22 @@ void ConnectionController::InstanceNamesCbSelect(const QString &instanceName)
     ADODatabase1.setLoginPrompt(false);
     ADODatabase1.setConnectionString(connStr);
     m_memo->setPlainText(connStr);
+    ChangeConnection();
+}
+
+void ConnectionController::switchTo(const QString &connStr)
+{
+    FConnectionStr = connStr;
+    ADODatabase1.close();
+    ADODatabase1.setLoginPrompt(false);
+    ADODatabase1.setConnectionString(FConnectionStr);
+    m_memo->setPlainText(FConnectionStr);
+    ChangeConnection();
+}
+
+void ConnectionController::reconnect()
+{
+    m_memo->setPlainText(FConnectionStr);
     ChangeConnection();
 }
 
@@ -121,8 +137,8 @@ void ConnectionController::openReporting(db::Connection &connection, const QStri
     try {
         connection.open();
     } catch (const db::DbError &e) {
-        app::Interaction::instance().messageDlg(e.message() + QLatin1Char('\n') + cs::maskPassword(connStr),
-                                                app::MsgType::Error, QMessageBox::Ok);
+        ui::Interaction::instance().messageDlg(e.message() + QLatin1Char('\n') + cs::maskPassword(connStr),
+                                                ui::MsgType::Error, QMessageBox::Ok);
     }
 }
 

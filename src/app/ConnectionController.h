@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/BackendSettings.h"
+#include "connection/ConnectionTarget.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "schema/SchemaTree.h"
@@ -16,7 +17,7 @@ class QTreeWidgetItem;
 // the connection fields, and every change of server or database. A caller that wants a new
 // connection puts its full string into the hand-off memo and calls ChangeConnection, which
 // rebuilds the schema tree's server and database nodes and opens the connection.
-class ConnectionController : public QObject, public schema::SchemaTreeHost
+class ConnectionController : public QObject, public schema::SchemaTreeHost, public connection::ConnectionTarget
 {
     Q_OBJECT
 public:
@@ -38,7 +39,13 @@ public:
 
     // Login time-out of both connections, and so the longest a connect can keep the window busy.
     void setLoginTimeout(int seconds);
-    int loginTimeout() const { return ADODatabase1.loginTimeout(); }
+
+    // connection::ConnectionTarget
+    connection::BackendSettings &connectionFields() override { return settings; }
+    int loginTimeout() const override { return ADODatabase1.loginTimeout(); }
+    void suppressLoginPrompt() override { ADODatabase1.setLoginPrompt(false); }
+    void switchTo(const QString &connStr) override;
+    void reconnect() override;
 
     // Reads the settings file into the connection fields; when it names a server, gives its
     // string to both connections and the hand-off memo, ready for ChangeConnection. Answers

@@ -1,6 +1,6 @@
 #include "app/HelpWindow.h"
 
-#include "app/Resources.h"
+#include "ui/Resources.h"
 
 #include <QTextBrowser>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "app/MainActions.h"
 
-#include "app/Icons.h"
+#include "ui/Icons.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -5,8 +5,6 @@
 #include "app/EditCommands.h"
 #include "app/HelpWindow.h"
 #include "app/HintToolButton.h"
-#include "app/Icons.h"
-#include "app/Interaction.h"
 #include "app/MainActions.h"
 #include "app/MainToolBars.h"
 #include "app/OSInfo.h"
@@ -25,6 +23,9 @@
 #include "query/SQLEditForm.h"
 #include "schema/SchemaTree.h"
 #include "schema/XTreeView.h"
+#include "ui/Icons.h"
+#include "ui/Interaction.h"
+#include "viewers/FieldViewers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,6 +178,9 @@ void TMainForm::buildPanels()
     FMainView->setWindowTitle(QStringLiteral("Main View"));
     FMainView->setDataEntryType(0);
     stack->addWidget(FMainView, 0, 0);
+    // The result grid opens the field viewers through the query folder's interface.
+    static viewers::FieldViewerLauncher fieldViewers;
+    query::FieldViewerOpener::setInstance(&fieldViewers);
     SQLEditForm = new TSQLEditForm(client);
     SQLEditForm->setObjectName(QStringLiteral("SQLEditForm"));
     stack->addWidget(SQLEditForm, 0, 0);
@@ -196,7 +200,7 @@ void TMainForm::wire()
     MainActions &a = *m_actions;
     MainToolBars &b = *m_bars;
     const auto guard = [this](void (TMainForm::*handler)()) {
-        return [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); };
     };
     connect(a.FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(a.Connect, &QAction::triggered, this, guard(&TMainForm::ConnectExecute));

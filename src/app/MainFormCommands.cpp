@@ -2,7 +2,6 @@
 #include "app/BlinkTimer.h"
 #include "app/ConnectionController.h"
 #include "app/HelpWindow.h"
-#include "app/Interaction.h"
 #include "app/MainForm.h"
 #include "app/MainToolBars.h"
 #include "app/PanelSwitcher.h"
@@ -10,6 +9,7 @@
 #include "app/ProgressFacility.h"
 #include "connection/ConnectionForm.h"
 #include "designer/MDIViewChild.h"
+#include "ui/Interaction.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -170,7 +170,7 @@ void TMainForm::DeleteItemActExecute()
 
 void TMainForm::ApplicationFolderBtnClick()
 {
-    app::Interaction::instance().openUrl(QUrl::fromLocalFile(fApplicationFolder));
+    ui::Interaction::instance().openUrl(QUrl::fromLocalFile(fApplicationFolder));
 }
 
 void TMainForm::HelpContents()
@@ -182,7 +182,7 @@ void TMainForm::HelpContents()
 
 void TMainForm::HelpAbout()
 {
-    app::Interaction::instance().messageBox(
+    ui::Interaction::instance().messageBox(
         tr("Tarnwell %1\nA query tool for Microsoft SQL Server.").arg(QStringLiteral(TARNWELL_VERSION)),
         tr("About Tarnwell"), QMessageBox::Ok, QMessageBox::Information);
 }

@@ -1,7 +1,6 @@
 // The main window's start-up: first show, activation and the server list.
 #include "app/BlinkTimer.h"
 #include "app/ConnectionController.h"
-#include "app/Interaction.h"
 #include "app/MainForm.h"
 #include "app/MainToolBars.h"
 #include "app/OSInfo.h"
@@ -16,6 +15,7 @@
 #include "history/QueryFile.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
+#include "ui/Interaction.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,16 +42,16 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::startup()
 {
-    app::guarded([this] { FormShow(); });
+    ui::guarded([this] { FormShow(); });
     m_startupDone = true;
-    app::guarded([this] { FormActivate(); });
+    ui::guarded([this] { FormActivate(); });
 }
 
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_startupDone)
-        app::guarded([this] { FormActivate(); });
+        ui::guarded([this] { FormActivate(); });
 }
 
 void TMainForm::FormShow()
@@ -64,8 +64,8 @@ void TMainForm::FormShow()
 
     const QStringList &args = m_options.arguments;
     if (!args.isEmpty() && args.first() == QLatin1String("Updated")) {
-        app::Interaction::instance().messageDlg(tr("An Tarnwell update has been completed."),
-                                                app::MsgType::Confirmation, QMessageBox::Ok);
+        ui::Interaction::instance().messageDlg(tr("An Tarnwell update has been completed."),
+                                                ui::MsgType::Confirmation, QMessageBox::Ok);
     } else if (!args.isEmpty()) {
         // A file that cannot be read ends start-up here: the server list stays empty.
         m_query->loadFile(args.first());

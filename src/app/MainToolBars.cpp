@@ -1,10 +1,10 @@
 #include "app/MainToolBars.h"
 
 #include "app/HintToolButton.h"
-#include "app/Icons.h"
 #include "app/MainActions.h"
 #include "controls/DBNav.h"
 #include "query/DataSource.h"
+#include "ui/Icons.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #include "app/PleaseWait.h"
 
-#include "app/PleaseWaitPanel.h"
+#include "ui/PleaseWaitPanel.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/ProgramUpdates.h"
 
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ void ProgramUpdates::Execute()
     } else {
         text += QStringLiteral("\n\nNo newer version is available.");
     }
-    app::Interaction::instance().messageBox(text, QStringLiteral("Tarnwell Update "), QMessageBox::Ok,
+    ui::Interaction::instance().messageBox(text, QStringLiteral("Tarnwell Update "), QMessageBox::Ok,
                                             QMessageBox::Information);
 }
 
@@ -71,7 +71,7 @@ void ProgramUpdates::WebUpdate1BeforeFileDownload(int fileIndex)
 {
     if (m_downloadFlagged || fileIndex > 0)
         return;
-    const auto answer = app::Interaction::instance().messageBox(
+    const auto answer = ui::Interaction::instance().messageBox(
         QStringLiteral("Before you proceed with the update we recommend archiving a copy of the "
                        "program(s) that will be replaced.\n\nWould you like this to be done now?"),
         QStringLiteral("Recommended Action"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Information);

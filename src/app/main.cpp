@@ -1,6 +1,6 @@
 #include "app/MainForm.h"
 #include "app/QueryWait.h"
-#include "app/Resources.h"
+#include "ui/Resources.h"
 
 #include <QApplication>
 

@@ -4,11 +4,11 @@
 
 #include "connection/BackendSettings.h"
 #include "connection/ConnectionStrings.h"
+#include "core/FieldType.h"
 #include "core/ValueText.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
-#include "db/FieldType.h"
 #include "db/ServerDiscovery.h"
 #include "history/QueryFile.h"
 #include "query/ScriptRun.h"
@@ -77,7 +77,7 @@ void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out)
 void writeFieldDescriptions(const db::DataSet &set, QTextStream &out)
 {
     for (const db::Field &f : set.fields())
-        out << f.name << kTab << db::fieldTypeText(f.type) << kTab << f.dataSize << '\n';
+        out << f.name << kTab << core::fieldTypeText(f.type) << kTab << f.dataSize << '\n';
 }
 
 int run(const CliOptions &o, QTextStream &out, QTextStream &err)

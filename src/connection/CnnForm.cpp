@@ -1,7 +1,7 @@
 #include "connection/CnnForm.h"
 
-#include "app/Interaction.h"
 #include "connection/ConnectionStrings.h"
+#include "ui/Interaction.h"
 
 #include "ui_CnnForm.h"
 
@@ -10,7 +10,7 @@ namespace cs = connection::ConnectionStrings;
 TCnnForm::TCnnForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::CnnForm>())
 {
     ui->setupUi(this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn1Click(); }); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn1Click(); }); });
     connect(ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

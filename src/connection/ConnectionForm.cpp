@@ -1,13 +1,13 @@
 #include "connection/ConnectionForm.h"
 
-#include "app/ConnectionController.h"
-#include "app/Icons.h"
-#include "app/Interaction.h"
-#include "app/PleaseWaitPanel.h"
 #include "connection/ConnectionStrings.h"
+#include "connection/ConnectionTarget.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/ServerDiscovery.h"
+#include "ui/Icons.h"
+#include "ui/Interaction.h"
+#include "ui/PleaseWaitPanel.h"
 
 #include "ui_ConnectionForm.h"
 
@@ -17,7 +17,7 @@
 
 namespace cs = connection::ConnectionStrings;
 
-TConnectionForm::TConnectionForm(ConnectionController *controller, QComboBox *instanceNames, QWidget *parent)
+TConnectionForm::TConnectionForm(connection::ConnectionTarget *controller, QComboBox *instanceNames, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::ConnectionForm>()), m_controller(controller),
       m_instanceNames(instanceNames)
 {
@@ -28,11 +28,11 @@ TConnectionForm::TConnectionForm(ConnectionController *controller, QComboBox *in
     ShowLoginFields();
 
     m_discovery = [this](QStringList &names) {
-        db::listAvailableSqlServers(names, m_controller->settings.discoveryOptions());
+        db::listAvailableSqlServers(names, m_controller->connectionFields().discoveryOptions());
     };
 
     const auto guard = [this](void (TConnectionForm::*handler)()) {
-        return [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); };
     };
     connect(ui->rbIntegratedSecurity, &QRadioButton::toggled, this, [this] { ShowLoginFields(); });
     connect(ui->PopulateServerListBtn, &QPushButton::clicked, this,
@@ -65,7 +65,7 @@ void TConnectionForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous()) // the window coming back from being minimised
         return;
-    m_fieldsAtOpen = m_controller->settings;
+    m_fieldsAtOpen = m_controller->connectionFields();
     m_haveFieldsAtOpen = true;
 }
 
@@ -115,8 +115,8 @@ QString TConnectionForm::GetConnStr()
     choice.integratedSecurity = ui->rbIntegratedSecurity->isChecked();
     choice.user = ui->UserNameEdit->text();
     choice.password = ui->PasswordEdit->text();
-    const QString full = m_controller->settings.getConnStr(choice);
-    m_controller->ADODatabase1.setLoginPrompt(false);
+    const QString full = m_controller->connectionFields().getConnStr(choice);
+    m_controller->suppressLoginPrompt();
     return full;
 }
 
@@ -142,8 +142,8 @@ void TConnectionForm::TestConButtonClick()
     const QString connStr = GetConnStr();
     probe.setConnectionString(connStr);
     if (ui->cboServers->currentText().isEmpty()) {
-        app::Interaction::instance().messageDlg(tr("Select at least a Server and a Database!"),
-                                                app::MsgType::Warning, QMessageBox::Ok);
+        ui::Interaction::instance().messageDlg(tr("Select at least a Server and a Database!"),
+                                                ui::MsgType::Warning, QMessageBox::Ok);
         return;
     }
     if (ui->cboDatabases->currentText().isEmpty())
@@ -154,18 +154,18 @@ void TConnectionForm::TestConButtonClick()
         probe.open();
         probe.close();
     } catch (const db::DbError &e) {
-        app::Interaction::instance().messageDlg(e.message(), app::MsgType::Error, QMessageBox::Ok);
+        ui::Interaction::instance().messageDlg(e.message(), ui::MsgType::Error, QMessageBox::Ok);
         return;
     }
     // The string is shown with its password masked; the connection itself keeps the real one.
     ui->SQLstrMemo->setPlainText(cs::maskPassword(connStr));
-    app::Interaction::instance().messageDlg(tr("Connection successful!"), app::MsgType::Information,
+    ui::Interaction::instance().messageDlg(tr("Connection successful!"), ui::MsgType::Information,
                                             QMessageBox::Ok);
 }
 
 void TConnectionForm::selectInstanceEntry()
 {
-    const QString server = m_controller->settings.SQLServerName;
+    const QString server = m_controller->connectionFields().SQLServerName;
     int found = -1;
     for (int i = 0; i < m_instanceNames->count() && found < 0; ++i) {
         if (m_instanceNames->itemText(i).compare(server, Qt::CaseInsensitive) == 0)
@@ -177,24 +177,18 @@ void TConnectionForm::selectInstanceEntry()
 
 void TConnectionForm::ExitConnectionFormBtnClick()
 {
-    m_controller->settings.SQLServerName = ui->cboServers->currentText();
-    m_controller->FConnectionStr = GetConnStr();
-    db::Connection &database = m_controller->ADODatabase1;
-    database.close();
-    database.setLoginPrompt(false);
-    database.setConnectionString(m_controller->FConnectionStr);
-    m_controller->handOffMemo()->setPlainText(m_controller->FConnectionStr);
+    m_controller->connectionFields().SQLServerName = ui->cboServers->currentText();
+    const QString connStr = GetConnStr();
     selectInstanceEntry();
-    m_controller->ChangeConnection();
+    m_controller->switchTo(connStr);
     hide();
 }
 
 void TConnectionForm::CancelBtnClick()
 {
     if (m_haveFieldsAtOpen)
-        m_controller->settings = m_fieldsAtOpen;
-    m_controller->handOffMemo()->setPlainText(m_controller->FConnectionStr);
+        m_controller->connectionFields() = m_fieldsAtOpen;
     selectInstanceEntry();
-    m_controller->ChangeConnection();
+    m_controller->reconnect();
     hide();
 }

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 
-class ConnectionController;
 class QComboBox;
 class TPleaseWaitPanel;
+namespace connection {
+class ConnectionTarget;
+}
 namespace Ui {
 class ConnectionForm;
 }
@@ -22,7 +24,7 @@ class TConnectionForm : public QWidget
 public:
     using Discovery = std::function<void(QStringList &names)>;
 
-    TConnectionForm(ConnectionController *controller, QComboBox *instanceNames, QWidget *parent = nullptr);
+    TConnectionForm(connection::ConnectionTarget *controller, QComboBox *instanceNames, QWidget *parent = nullptr);
     ~TConnectionForm() override;
 
     // How servers are found; by default the data-access layer's discovery with the settings'
@@ -49,7 +51,7 @@ private:
     void selectInstanceEntry();
 
     std::unique_ptr<Ui::ConnectionForm> ui;
-    ConnectionController *m_controller;
+    connection::ConnectionTarget *m_controller;
     QComboBox *m_instanceNames;
     Discovery m_discovery;
     // The connection fields as they were when the panel was opened: choosing or testing a server

@@ -9,8 +9,6 @@
 // unchanged.
 namespace connection::ConnectionStrings {
 
-inline constexpr char16_t MaskedPassword[] = u"*****";
-
 // True when the server name contains "localDB" in exactly that case.
 bool isLocalDb(const QString &server);
 
@@ -38,8 +36,7 @@ QString dialogConnStr(const QString &server, const QString &database, bool integ
 // The short string already ends with ';', so the result holds an empty pair (";;").
 QString withDatabase(const QString &shortConnStr, const QString &database);
 
-// The string with the value of every PASSWORD / pwd key (any case) replaced by "*****", quoted
-// values included. Use it wherever a connection string is shown; the connection keeps the real one.
+// core::maskPassword, here beside the builders whose output it masks.
 QString maskPassword(const QString &connStr);
 
 // The connection-string editor's field splitter: returns the text of astr up to the first ';'

@@ -1,7 +1,7 @@
 #include "controls/DBNav.h"
 
-#include "app/Interaction.h"
 #include "query/DataSource.h"
+#include "ui/Interaction.h"
 
 #include <QFocusEvent>
 #include <QIcon>
@@ -367,8 +367,8 @@ void TDBNavigate::BtnClick(TNavigateBtn index)
             break;
         case nbDelete:
             if (!FConfirmDelete
-                || app::Interaction::instance().messageDlg(
-                       QStringLiteral("Delete record?"), app::MsgType::Confirmation,
+                || ui::Interaction::instance().messageDlg(
+                       QStringLiteral("Delete record?"), ui::MsgType::Confirmation,
                        QMessageBox::Ok | QMessageBox::Cancel, this) != QMessageBox::Cancel)
                 RequestDelete(accept);
             break;
@@ -396,7 +396,7 @@ void TDBNavigate::BtnClick(TNavigateBtn index)
 
 void TDBNavigate::ButtonClicked(TNavButton *button)
 {
-    app::guarded([&] {
+    ui::guarded([&] {
         try {
             BtnClick(button->Index());
         } catch (...) {

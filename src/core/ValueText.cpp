@@ -5,7 +5,7 @@
 
 namespace core {
 
-using db::FieldType;
+using core::FieldType;
 
 ValueGroup valueGroup(FieldType type)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/FieldType.h"
+#include "core/FieldType.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -13,7 +13,7 @@ namespace core {
 
 // The groups the text exports tell apart; every type not listed with a group is Other.
 enum class ValueGroup { String, Memo, Integer, Boolean, Float, Date, Time, DateTime, Other };
-ValueGroup valueGroup(db::FieldType type);
+ValueGroup valueGroup(core::FieldType type);
 
 // Short date / long time format of a locale, both free of time-zone names and with four-digit
 // years (a two-digit year in written data is a loss). The C locale uses ISO 8601 forms
@@ -36,7 +36,7 @@ QString decimalText(const QString &digits, const QLocale &locale);
 // 30 December 1899 for dates. Types of the Other group get their natural text: 64-bit integers
 // in digits, exact decimals, GUIDs in braces, text as is, binary values as 0x and hex digits
 // (empty for NULL), as are values of unknown types. The exports blank the Other group themselves.
-QString valueText(const QVariant &value, db::FieldType type, const QLocale &locale);
+QString valueText(const QVariant &value, core::FieldType type, const QLocale &locale);
 
 // The zero date-time that NULL dates read as: 30 December 1899, midnight.
 QDateTime zeroDateTime();

@@ -27,33 +27,33 @@ public:
         SQLLEN &indicator = m_indicators.emplace_back(0);
 
         switch (field.type) {
-        case FieldType::ftBoolean: {
+        case core::FieldType::ftBoolean: {
             cType = SQL_C_BIT;
             sqlType = SQL_BIT;
             const unsigned char b = isNull ? 0 : (value.toBool() ? 1 : 0);
             put(buffer, &b, 1);
             break;
         }
-        case FieldType::ftWord:
-        case FieldType::ftSmallint:
-        case FieldType::ftInteger:
-        case FieldType::ftAutoInc:
-        case FieldType::ftLargeint: {
+        case core::FieldType::ftWord:
+        case core::FieldType::ftSmallint:
+        case core::FieldType::ftInteger:
+        case core::FieldType::ftAutoInc:
+        case core::FieldType::ftLargeint: {
             cType = SQL_C_SBIGINT;
             sqlType = SQL_BIGINT;
             const qint64 n = isNull ? 0 : value.toLongLong();
             put(buffer, &n, 8);
             break;
         }
-        case FieldType::ftFloat: {
+        case core::FieldType::ftFloat: {
             cType = SQL_C_DOUBLE;
             sqlType = SQL_DOUBLE;
             const double x = isNull ? 0.0 : value.toDouble();
             put(buffer, &x, 8);
             break;
         }
-        case FieldType::ftBCD:
-        case FieldType::ftFMTBcd: {
+        case core::FieldType::ftBCD:
+        case core::FieldType::ftFMTBcd: {
             const QByteArray text = isNull ? QByteArray("0") : value.toString().trimmed().toLatin1();
             cType = SQL_C_CHAR;
             sqlType = SQL_DECIMAL;
@@ -64,7 +64,7 @@ public:
             indicator = text.size();
             break;
         }
-        case FieldType::ftDate: {
+        case core::FieldType::ftDate: {
             cType = SQL_C_TYPE_DATE;
             sqlType = SQL_TYPE_DATE;
             SQL_DATE_STRUCT ds{};
@@ -76,7 +76,7 @@ public:
             put(buffer, &ds, sizeof ds);
             break;
         }
-        case FieldType::ftDateTime: {
+        case core::FieldType::ftDateTime: {
             cType = SQL_C_TYPE_TIMESTAMP;
             sqlType = SQL_TYPE_TIMESTAMP;
             SQL_TIMESTAMP_STRUCT ts{};
@@ -93,9 +93,9 @@ public:
             put(buffer, &ts, sizeof ts);
             break;
         }
-        case FieldType::ftBytes:
-        case FieldType::ftVarBytes:
-        case FieldType::ftBlob: {
+        case core::FieldType::ftBytes:
+        case core::FieldType::ftVarBytes:
+        case core::FieldType::ftBlob: {
             const QByteArray bytes = isNull ? QByteArray() : value.toByteArray();
             cType = SQL_C_BINARY;
             sqlType = bytes.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
@@ -107,11 +107,11 @@ public:
         default: {
             QString text;
             if (!isNull) {
-                if (field.type == FieldType::ftTime)
+                if (field.type == core::FieldType::ftTime)
                     text = value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
                 else
                     text = value.toString();
-                if (field.type == FieldType::ftGuid) // the server reads GUIDs without braces
+                if (field.type == core::FieldType::ftGuid) // the server reads GUIDs without braces
                     text.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
             }
             sqlType = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;

@@ -18,12 +18,12 @@ bool comparable(const Field &f)
     if (f.baseColumn.isEmpty())
         return false;
     switch (f.type) {
-    case FieldType::ftFloat:   // approximate: equality after a round trip is not guaranteed
-    case FieldType::ftMemo:
-    case FieldType::ftWideMemo:
-    case FieldType::ftBlob:
-    case FieldType::ftVariant:
-    case FieldType::ftUnknown: return false;
+    case core::FieldType::ftFloat:   // approximate: equality after a round trip is not guaranteed
+    case core::FieldType::ftMemo:
+    case core::FieldType::ftWideMemo:
+    case core::FieldType::ftBlob:
+    case core::FieldType::ftVariant:
+    case core::FieldType::ftUnknown: return false;
     default: return true;
     }
 }

@@ -26,7 +26,7 @@ QVariant coerce(const Field &field, const ColumnType &type, const QVariant &valu
     bool ok = true;
     switch (type.form) {
     case ValueForm::Integer:
-        if (field.type == FieldType::ftBoolean) {
+        if (field.type == core::FieldType::ftBoolean) {
             if (v.typeId() == QMetaType::QString) {
                 const QString s = v.toString().trimmed().toLower();
                 ok = s == QLatin1String("true") || s == QLatin1String("false") || s == QLatin1String("1")
@@ -37,7 +37,7 @@ QVariant coerce(const Field &field, const ColumnType &type, const QVariant &valu
         } else {
             const qint64 n = v.toLongLong(&ok);
             if (ok)
-                return field.type == FieldType::ftLargeint ? QVariant(n) : QVariant(static_cast<int>(n));
+                return field.type == core::FieldType::ftLargeint ? QVariant(n) : QVariant(static_cast<int>(n));
         }
         break;
     case ValueForm::Float: {
@@ -60,7 +60,7 @@ QVariant coerce(const Field &field, const ColumnType &type, const QVariant &valu
         // A fixed-point field shows four places; more places typed stay for the server to round.
         const qsizetype point = s.indexOf(QLatin1Char('.'));
         const int places = point < 0 ? 0 : int(s.size() - point - 1);
-        return normalizedDecimal(s, field.type == FieldType::ftBCD && places <= 4 ? 4 : -1);
+        return normalizedDecimal(s, field.type == core::FieldType::ftBCD && places <= 4 ? 4 : -1);
     }
     case ValueForm::Date:
         if (v.convert(QMetaType::fromType<QDate>()) && v.toDate().isValid())
@@ -311,7 +311,7 @@ void DataSet::updateBatch()
         const int column = statements.at(i).identityColumn;
         if (inserts.at(i) >= 0 && column >= 0 && identities.at(i).isValid())
             d->pending[inserts.at(i)].values[column] =
-                d->fields.at(column).type == FieldType::ftLargeint ? identities.at(i)
+                d->fields.at(column).type == core::FieldType::ftLargeint ? identities.at(i)
                                                                    : QVariant(identities.at(i).toInt());
     }
 

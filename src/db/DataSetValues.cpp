@@ -27,9 +27,9 @@ QVariant DataSet::Impl::storedValue(int storeRow, int column) const
     switch (t.form) {
     case ValueForm::Integer: {
         const qint64 n = store.number(storeRow, column);
-        if (t.type == FieldType::ftBoolean)
+        if (t.type == core::FieldType::ftBoolean)
             return n != 0;
-        if (t.type == FieldType::ftLargeint)
+        if (t.type == core::FieldType::ftLargeint)
             return n;
         return static_cast<int>(n);
     }

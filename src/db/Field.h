@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/FieldType.h"
+#include "core/FieldType.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ struct Field
 {
     QString name;         // unique within the data set ("COLUMN1", "Name_1" for unnamed/repeats)
     QString displayLabel; // = name
-    FieldType type = FieldType::ftUnknown;
+    core::FieldType type = core::FieldType::ftUnknown;
     int dataSize = 0;     // bytes for one value: declared length + 1 for ftString, ...
     QString serverTypeName; // SQL Server's own type name, e.g. "nvarchar", "decimal"
     int precision = 0;

@@ -38,82 +38,82 @@ ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, 
 
     // Every data size counts one unit more than the value's declared or stored size, as a string
     // counts its terminator, so that "size - 1" in the schema tree reads as that size.
-    const auto fixed = [](FieldType t, int bytes, ValueForm form) {
+    const auto fixed = [](core::FieldType t, int bytes, ValueForm form) {
         return ColumnType{t, bytes + 1, form, false, 0};
     };
     if (name == QLatin1String("bit"))
-        return fixed(FieldType::ftBoolean, 1, ValueForm::Integer);
+        return fixed(core::FieldType::ftBoolean, 1, ValueForm::Integer);
     if (name == QLatin1String("tinyint"))
-        return fixed(FieldType::ftWord, 1, ValueForm::Integer);
+        return fixed(core::FieldType::ftWord, 1, ValueForm::Integer);
     if (name == QLatin1String("smallint"))
-        return fixed(FieldType::ftSmallint, 2, ValueForm::Integer);
+        return fixed(core::FieldType::ftSmallint, 2, ValueForm::Integer);
     if (name == QLatin1String("int"))
-        return fixed(FieldType::ftInteger, 4, ValueForm::Integer);
+        return fixed(core::FieldType::ftInteger, 4, ValueForm::Integer);
     if (name == QLatin1String("bigint"))
-        return fixed(FieldType::ftLargeint, 8, ValueForm::Integer);
+        return fixed(core::FieldType::ftLargeint, 8, ValueForm::Integer);
     if (name == QLatin1String("real"))
-        return fixed(FieldType::ftFloat, 4, ValueForm::Float);
+        return fixed(core::FieldType::ftFloat, 4, ValueForm::Float);
     if (name == QLatin1String("float"))
-        return fixed(FieldType::ftFloat, 8, ValueForm::Float);
+        return fixed(core::FieldType::ftFloat, 8, ValueForm::Float);
     if (name == QLatin1String("money"))
-        return ColumnType{FieldType::ftBCD, 9, ValueForm::Decimal, false, 24};
+        return ColumnType{core::FieldType::ftBCD, 9, ValueForm::Decimal, false, 24};
     if (name == QLatin1String("smallmoney"))
-        return ColumnType{FieldType::ftBCD, 5, ValueForm::Decimal, false, 16};
+        return ColumnType{core::FieldType::ftBCD, 5, ValueForm::Decimal, false, 16};
     if (name == QLatin1String("decimal") || name == QLatin1String("numeric")) {
         const int p = precision > 0 ? precision : 18;
         const int bytes = p <= 9 ? 5 : p <= 19 ? 9 : p <= 28 ? 13 : 17;
-        const FieldType t = (scale > 4 || p >= 20) ? FieldType::ftFMTBcd : FieldType::ftBCD;
+        const core::FieldType t = (scale > 4 || p >= 20) ? core::FieldType::ftFMTBcd : core::FieldType::ftBCD;
         return ColumnType{t, bytes + 1, ValueForm::Decimal, false, p + 3};
     }
     if (name == QLatin1String("date"))
-        return fixed(FieldType::ftDate, 3, ValueForm::Date);
+        return fixed(core::FieldType::ftDate, 3, ValueForm::Date);
     if (name == QLatin1String("time"))
-        return ColumnType{FieldType::ftTime, 6, ValueForm::Time, false, 32};
+        return ColumnType{core::FieldType::ftTime, 6, ValueForm::Time, false, 32};
     if (name == QLatin1String("datetime") || name == QLatin1String("datetime2"))
-        return fixed(FieldType::ftDateTime, 8, ValueForm::DateTime);
+        return fixed(core::FieldType::ftDateTime, 8, ValueForm::DateTime);
     if (name == QLatin1String("smalldatetime"))
-        return fixed(FieldType::ftDateTime, 4, ValueForm::DateTime);
+        return fixed(core::FieldType::ftDateTime, 4, ValueForm::DateTime);
     if (name == QLatin1String("datetimeoffset")) // its text form: "yyyy-mm-dd hh:mm:ss.fffffff +hh:mm"
-        return ColumnType{FieldType::ftWideString, (34 + 1) * 2, ValueForm::Text, false, 40};
+        return ColumnType{core::FieldType::ftWideString, (34 + 1) * 2, ValueForm::Text, false, 40};
     if (name == QLatin1String("uniqueidentifier"))
-        return ColumnType{FieldType::ftGuid, 39, ValueForm::Guid, false, 40};
+        return ColumnType{core::FieldType::ftGuid, 39, ValueForm::Guid, false, 40};
 
     if (name == QLatin1String("char") || name == QLatin1String("varchar")
         || name == QLatin1String("nchar") || name == QLatin1String("nvarchar")) {
         const bool wide = name.startsWith(QLatin1Char('n'));
         const bool fixedLength = name.endsWith(QLatin1String("char")) && !name.contains(QLatin1String("var"));
         if (!fixedLength && isUnboundedLength(length))
-            return ColumnType{wide ? FieldType::ftWideMemo : FieldType::ftMemo, 1, ValueForm::Text, true, 0};
+            return ColumnType{wide ? core::FieldType::ftWideMemo : core::FieldType::ftMemo, 1, ValueForm::Text, true, 0};
         const qint64 n = qMax<qint64>(length, 1);
         if (wide)
-            return ColumnType{fixedLength ? FieldType::ftFixedWideChar : FieldType::ftWideString,
+            return ColumnType{fixedLength ? core::FieldType::ftFixedWideChar : core::FieldType::ftWideString,
                               clampSize((n + 1) * 2), ValueForm::Text, false, static_cast<int>(n)};
-        return ColumnType{fixedLength ? FieldType::ftFixedChar : FieldType::ftString, clampSize(n + 1),
+        return ColumnType{fixedLength ? core::FieldType::ftFixedChar : core::FieldType::ftString, clampSize(n + 1),
                           ValueForm::Text, false, static_cast<int>(n)};
     }
     if (name == QLatin1String("text"))
-        return ColumnType{FieldType::ftMemo, 1, ValueForm::Text, true, 0};
+        return ColumnType{core::FieldType::ftMemo, 1, ValueForm::Text, true, 0};
     if (name == QLatin1String("ntext") || name == QLatin1String("xml"))
-        return ColumnType{FieldType::ftWideMemo, 1, ValueForm::Text, true, 0};
+        return ColumnType{core::FieldType::ftWideMemo, 1, ValueForm::Text, true, 0};
 
     if (name == QLatin1String("binary") || name == QLatin1String("timestamp")
         || name == QLatin1String("rowversion")) {
         const qint64 n = name == QLatin1String("binary") ? qMax<qint64>(length, 1) : 8;
-        return ColumnType{FieldType::ftBytes, clampSize(n + 1), ValueForm::Binary, false, static_cast<int>(n)};
+        return ColumnType{core::FieldType::ftBytes, clampSize(n + 1), ValueForm::Binary, false, static_cast<int>(n)};
     }
     if (name == QLatin1String("varbinary")) {
         if (isUnboundedLength(length))
-            return ColumnType{FieldType::ftBlob, 1, ValueForm::Binary, true, 0};
-        return ColumnType{FieldType::ftVarBytes, clampSize(length + 1), ValueForm::Binary, false,
+            return ColumnType{core::FieldType::ftBlob, 1, ValueForm::Binary, true, 0};
+        return ColumnType{core::FieldType::ftVarBytes, clampSize(length + 1), ValueForm::Binary, false,
                           static_cast<int>(length)};
     }
     if (name == QLatin1String("image"))
-        return ColumnType{FieldType::ftBlob, 1, ValueForm::Binary, true, 0};
+        return ColumnType{core::FieldType::ftBlob, 1, ValueForm::Binary, true, 0};
     if (name == QLatin1String("sql_variant"))
-        return ColumnType{FieldType::ftVariant, 8017, ValueForm::Text, true, 0};
+        return ColumnType{core::FieldType::ftVariant, 8017, ValueForm::Text, true, 0};
     // Anything else (hierarchyid, geography, CLR user types): their bytes, which every driver can
     // hand over, where a conversion to text may be refused.
-    return ColumnType{FieldType::ftUnknown, 1, ValueForm::Binary, true, 0};
+    return ColumnType{core::FieldType::ftUnknown, 1, ValueForm::Binary, true, 0};
 }
 
 QStringList uniqueFieldNames(const QStringList &names)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/FieldType.h"
+#include "core/FieldType.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,7 @@ enum class ValueForm {
 
 struct ColumnType
 {
-    FieldType type = FieldType::ftUnknown;
+    core::FieldType type = core::FieldType::ftUnknown;
     int dataSize = 0;
     ValueForm form = ValueForm::Text;
     bool isLong = false;  // (max), text, ntext, image, xml: fetched in pieces, never bound

@@ -92,7 +92,7 @@ void storeValue(RowStore &store, int column, const ColumnType &t, const char *da
         break;
     case ValueForm::Decimal: {
         const QString s = normalizedDecimal(QString::fromLatin1(data, length),
-                                            t.type == FieldType::ftBCD ? 4 : -1);
+                                            t.type == core::FieldType::ftBCD ? 4 : -1);
         store.setText(column, reinterpret_cast<const char16_t *>(s.utf16()), s.size());
         break;
     }

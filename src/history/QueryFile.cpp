@@ -1,6 +1,6 @@
 #include "history/QueryFile.h"
 
-#include "query/StatementKind.h"
+#include "core/TextLines.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -41,13 +41,13 @@ QString decodeQueryText(const QByteArray &bytes)
     else if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     // Read line by line into the entry: the entry's lines end up joined by LF.
-    return query::splitLines(text).join(QLatin1Char('\n'));
+    return core::splitLines(text).join(QLatin1Char('\n'));
 }
 
 QByteArray encodeQueryText(const QString &text)
 {
     QByteArray out;
-    for (const QString &line : query::splitLines(text)) {
+    for (const QString &line : core::splitLines(text)) {
         out += line.toUtf8();
         out += "\r\n";
     }

@@ -1,9 +1,9 @@
 #include "history/QueryFileActions.h"
 
-#include "app/Interaction.h"
 #include "db/DataSet.h"
 #include "history/QueryFile.h"
 #include "history/QueryHistory.h"
+#include "ui/Interaction.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -37,7 +37,7 @@ void QueryFileActions::FileNew(QueryHistory *history, db::DataSet *query)
 
 void QueryFileActions::FileOpen()
 {
-    QString name = app::Interaction::instance().getOpenFileName(
+    QString name = ui::Interaction::instance().getOpenFileName(
             m_parent, QStringLiteral("Open"), m_openName, Filter);
     if (!name.isEmpty()) {
         if (!QFileInfo::exists(name) && QFileInfo::exists(withDefaultExtension(name)))
@@ -67,7 +67,7 @@ void QueryFileActions::FileSave()
 
 void QueryFileActions::FileSaveAs()
 {
-    const QString name = withDefaultExtension(app::Interaction::instance().getSaveFileName(
+    const QString name = withDefaultExtension(ui::Interaction::instance().getSaveFileName(
             m_parent, QStringLiteral("Save As"), m_saveName, Filter));
     if (name.isEmpty())
         return;

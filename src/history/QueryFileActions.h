@@ -13,7 +13,7 @@ namespace history {
 
 class QueryHistory;
 
-// New / Open / Save / Save As on the SQL entry. Dialogs go through app::Interaction; read and
+// New / Open / Save / Save As on the SQL entry. Dialogs go through ui::Interaction; read and
 // write errors are thrown (QueryFileError) for the caller's top-level error report.
 class QueryFileActions
 {

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-using db::FieldType;
+using core::FieldType;
 
 namespace {
 

@@ -11,8 +11,8 @@ class DataSet;
 // How the result grid shows and takes a field's values. Numbers, dates and times follow the
 // user's regional settings (the same text the exports write); blobs show "(BLOB)".
 
-bool isNumericType(db::FieldType type);
-bool isTextType(db::FieldType type); // character strings and memos
+bool isNumericType(core::FieldType type);
+bool isTextType(core::FieldType type); // character strings and memos
 
 // A value of this field can be changed and written back (the data-access layer marks computed,
 // identity and expression columns read-only).

@@ -10,9 +10,9 @@ int toggledColumnWidth(const db::Field &field, bool down, int currentWidth)
     if (down)
         return 100;
     switch (field.type) {
-    case db::FieldType::ftWideString:
+    case core::FieldType::ftWideString:
         return field.dataSize / 2 - 1;
-    case db::FieldType::ftString:
+    case core::FieldType::ftString:
         return field.dataSize - 1;
     default:
         return currentWidth;

@@ -1,15 +1,15 @@
 #include "query/DataSetModel.h"
 
-#include "app/Interaction.h"
 #include "query/CellText.h"
 #include "query/DataSource.h"
+#include "ui/Interaction.h"
 
 #include <QIcon>
 
 #include <algorithm>
 #include <cstdlib>
 
-using db::FieldType;
+using core::FieldType;
 
 DataSetModel::DataSetModel(TDataSource *source, QObject *parent)
     : QAbstractTableModel(parent)
@@ -187,7 +187,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     db::DataSet *ds = m_source->DataSet();
     bool ok = false;
-    app::guarded([&] {
+    ui::guarded([&] {
         const QVariant stored = storedValue(ds->field(index.column()), value);
         if (stored == editValueOrNull(ds, index.row(), index.column()))
             return; // leaving a cell untouched starts no edit

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/FieldType.h"
+#include "core/FieldType.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -29,7 +29,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // Whether values of this kind can be typed into a cell.
-    static bool isTypeEditable(db::FieldType type);
+    static bool isTypeEditable(core::FieldType type);
 
 private:
     void reset();

@@ -1,7 +1,7 @@
 #include "query/FormRunReporter.h"
 
-#include "app/Interaction.h"
 #include "query/ErrForm.h"
+#include "ui/Interaction.h"
 
 #include <QAction>
 #include <QLabel>
@@ -37,12 +37,12 @@ void FormRunReporter::setIndicator(Indicator indicator)
 
 void FormRunReporter::beep()
 {
-    app::Interaction::instance().beep();
+    ui::Interaction::instance().beep();
 }
 
 void FormRunReporter::refuse(const QString &message)
 {
-    app::Interaction::instance().messageDlg(message, app::MsgType::Error, QMessageBox::Ok,
+    ui::Interaction::instance().messageDlg(message, ui::MsgType::Error, QMessageBox::Ok,
                                             m_parent);
 }
 

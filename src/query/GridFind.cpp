@@ -1,9 +1,9 @@
 #include "query/GridFind.h"
 
-#include "app/Interaction.h"
 #include "db/DataSet.h"
 #include "query/CellText.h"
 #include "query/DataSource.h"
+#include "ui/Interaction.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -48,7 +48,7 @@ TGridFind::TGridFind(QTableView *grid, TDataSource *source, QWidget *parent)
     next->setObjectName(QStringLiteral("FindNextBtn"));
     next->setDefault(true);
     form->addRow(buttons);
-    connect(next, &QPushButton::clicked, this, [this] { app::guarded([this] { FindNext(); }); });
+    connect(next, &QPushButton::clicked, this, [this] { ui::guarded([this] { FindNext(); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 }
 
@@ -61,8 +61,8 @@ bool TGridFind::FindNext()
         findNextCell(m_source->DataSet(), m_text->text(), current.isValid() ? current.row() : -1,
                      current.isValid() ? current.column() : -1, m_matchCase->isChecked());
     if (found.y() < 0) {
-        app::Interaction::instance().messageDlg(QStringLiteral("\"%1\" was not found.").arg(m_text->text()),
-                                                app::MsgType::Information, QMessageBox::Ok, this);
+        ui::Interaction::instance().messageDlg(QStringLiteral("\"%1\" was not found.").arg(m_text->text()),
+                                                ui::MsgType::Information, QMessageBox::Ok, this);
         return false;
     }
     m_grid->setCurrentIndex(m_grid->model()->index(found.y(), found.x()));

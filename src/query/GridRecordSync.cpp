@@ -1,7 +1,7 @@
 #include "query/GridRecordSync.h"
 
-#include "app/Interaction.h"
 #include "query/DataSource.h"
+#include "ui/Interaction.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -33,7 +33,7 @@ void GridRecordSync::viewRowChanged(int row)
     if (ds->recNo() == row)
         return;
     m_syncing = true;
-    app::guarded([&] {
+    ui::guarded([&] {
         if (m_source->isEditing())
             ds->post();
         ds->setRecNo(row);

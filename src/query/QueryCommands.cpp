@@ -1,11 +1,11 @@
 #include "query/QueryCommands.h"
 
-#include "app/Interaction.h"
 #include "db/DataSet.h"
 #include "query/DataSetModel.h"
 #include "query/DataSource.h"
 #include "query/ErrForm.h"
 #include "query/SQLOptions.h"
+#include "ui/Interaction.h"
 
 #include <QAction>
 #include <QLabel>
@@ -37,7 +37,7 @@ QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection 
     const auto bind = [this](QAction *action, void (QueryCommands::*handler)()) {
         if (action)
             connect(action, &QAction::triggered, this,
-                    [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); });
+                    [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
     };
     bind(w.ExecSQL, &QueryCommands::ExecSQLExecute);
     bind(w.Prev, &QueryCommands::PrevExecute);

@@ -1,5 +1,6 @@
 #include "query/QueryRunner.h"
 
+#include "core/TextLines.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
@@ -56,7 +57,7 @@ void QueryRunner::DoSelectQuery(const QString &text)
     m_reporter->clearErrors();
     Query1->close();
     // "GO" lines are part of the command in this mode.
-    setCommand(splitLines(text));
+    setCommand(core::splitLines(text));
     Query1->open();
     m_reporter->setRecordsText(recordsText(Query1->recordCount()));
 }
@@ -74,7 +75,7 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     // runs, so the rows of the last batch that opened stay in the grid after the script.
     QStringList batch;
     bool batchRan = false;
-    for (const QString &line : splitLines(text)) {
+    for (const QString &line : core::splitLines(text)) {
         if (isGoLine(line)) {
             ExecuteBatch(batch, open);
             batchRan = true;

@@ -1,12 +1,12 @@
 #include "query/ResultGrid.h"
 
-#include "app/Interaction.h"
 #include "db/DataSet.h"
 #include "query/DataSetModel.h"
 #include "query/DataSource.h"
+#include "query/FieldViewerOpener.h"
 #include "query/GridFind.h"
 #include "query/GridRecordSync.h"
-#include "viewers/FieldViewers.h"
+#include "ui/Interaction.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -56,7 +56,10 @@ void ResultGrid::DBGrid1DblClick(int column)
 {
     if (!m_source || !m_grid)
         return;
-    app::guarded([&] { OpenFieldViewer(m_grid->window(), m_source, column, m_alive && m_alive()); });
+    FieldViewerOpener *opener = FieldViewerOpener::instance();
+    if (!opener)
+        return;
+    ui::guarded([&] { opener->openFieldViewer(m_grid->window(), m_source, column, m_alive && m_alive()); });
 }
 
 void ResultGrid::DeleteCurrentRecord()
@@ -66,11 +69,11 @@ void ResultGrid::DeleteCurrentRecord()
     db::DataSet *ds = m_source->DataSet();
     if (!ds->canModify() || ds->isEmpty())
         return;
-    if (app::Interaction::instance().messageDlg(QStringLiteral("Delete record?"), app::MsgType::Confirmation,
+    if (ui::Interaction::instance().messageDlg(QStringLiteral("Delete record?"), ui::MsgType::Confirmation,
                                                 QMessageBox::Yes | QMessageBox::No,
                                                 m_grid) != QMessageBox::Yes)
         return;
-    app::guarded([ds] {
+    ui::guarded([ds] {
         if (ds->state() == db::DataSetState::Insert)
             ds->cancelEdit(); // a row never posted is simply dropped
         else
@@ -98,7 +101,7 @@ void ResultGrid::WriteBack()
     if (!ds->hasPendingChanges())
         return;
     // A refusal leaves the changes pending in the grid, so nothing typed is lost.
-    app::guarded([ds] { ds->updateBatch(); });
+    ui::guarded([ds] { ds->updateBatch(); });
 }
 
 QString ResultGrid::readOnlyStatus() const

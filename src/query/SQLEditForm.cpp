@@ -1,12 +1,12 @@
 #include "query/SQLEditForm.h"
 
-#include "app/Interaction.h"
 #include "db/DataSet.h"
 #include "query/ColumnWidths.h"
 #include "query/DataSource.h"
 #include "query/ResultGrid.h"
 #include "query/SqlEntryDrop.h"
 #include "schema/SchemaDrag.h"
+#include "ui/Interaction.h"
 #include "ui_SQLEditForm.h"
 
 #include <QDropEvent>
@@ -78,7 +78,7 @@ bool TSQLEditForm::SQLEntryDragDrop(const QMimeData *data, QObject *source)
         return false;
     const QString text = object->text(0);
     const QList<bool> ticks = schema::fieldTicks(object);
-    app::guarded([&] { dropObject(text, ticks); });
+    ui::guarded([&] { dropObject(text, ticks); });
     return true;
 }
 

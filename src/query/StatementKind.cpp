@@ -1,7 +1,5 @@
 #include "query/StatementKind.h"
 
-#include <QRegularExpression>
-
 namespace query {
 
 QString trimControl(const QString &text)
@@ -34,16 +32,6 @@ bool isSelectStatement(const QString &text)
 bool isGoLine(const QString &line)
 {
     return asciiUpper(trimControl(line)) == QLatin1String("GO");
-}
-
-QStringList splitLines(const QString &text)
-{
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(breaks);
-    // Like a memo's line list: a break at the very end opens no extra line, an empty text has none.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 } // namespace query

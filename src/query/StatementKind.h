@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QStringList>
-
-class QString;
+#include <QString>
 
 // The runner's text rules, shared by the query form and the command-line tool.
 namespace query {
@@ -17,9 +15,5 @@ bool isGoLine(const QString &line);
 
 // Trims the characters of code 32 and below (not Unicode white space) from both ends.
 QString trimControl(const QString &text);
-
-// The entry's text split at its line breaks (CR LF, LF or CR), lines unchanged otherwise. A
-// break at the very end adds no empty line, and an empty text has no lines.
-QStringList splitLines(const QString &text);
 
 } // namespace query

@@ -18,9 +18,9 @@ QString BracketObjectName(const QString &name)
 
 QString fieldNodeText(const db::Field &field)
 {
-    const int size = field.type == db::FieldType::ftWideString ? field.dataSize / 2 - 1
+    const int size = field.type == core::FieldType::ftWideString ? field.dataSize / 2 - 1
                                                                : field.dataSize - 1;
-    return field.displayLabel + QLatin1String("  ") + db::fieldTypeText(field.type)
+    return field.displayLabel + QLatin1String("  ") + core::fieldTypeText(field.type)
            + QLatin1String("  ") + QString::number(size);
 }
 
@@ -28,7 +28,7 @@ QString fieldDetailsText(const QList<db::Field> &fields)
 {
     QString text;
     for (const db::Field &field : fields) {
-        text += field.name + QLatin1Char('\t') + db::fieldTypeText(field.type) + QLatin1Char('\t')
+        text += field.name + QLatin1Char('\t') + core::fieldTypeText(field.type) + QLatin1Char('\t')
                 + QString::number(field.dataSize - 1) + QLatin1Char('\n');
     }
     return text;

@@ -1,11 +1,11 @@
 #include "schema/SchemaTree.h"
 
-#include "app/Interaction.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "schema/SchemaNode.h"
 #include "schema/SchemaText.h"
 #include "schema/XTreeView.h"
+#include "ui/Interaction.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,7 +24,7 @@ SchemaTree::SchemaTree(TXTreeView *tree, db::Connection *adoDatabase1, db::DataS
     // Any click, also one beside the items or on an expand arrow, acts on the selected node.
     TreeView1->viewport()->installEventFilter(this);
     connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
-        app::guarded([this, node] { TreeView1Expanding(node); });
+        ui::guarded([this, node] { TreeView1Expanding(node); });
     });
 }
 
@@ -33,7 +33,7 @@ bool SchemaTree::eventFilter(QObject *watched, QEvent *event)
     if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // After the view has handled the release (selection, tick box), not before.
-        QMetaObject::invokeMethod(this, [this] { app::guarded([this] { TreeView1Click(); }); },
+        QMetaObject::invokeMethod(this, [this] { ui::guarded([this] { TreeView1Click(); }); },
                                   Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);

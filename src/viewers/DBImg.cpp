@@ -1,7 +1,7 @@
 #include "viewers/DBImg.h"
 
-#include "app/Interaction.h"
 #include "query/DataSource.h"
+#include "ui/Interaction.h"
 #include "viewers/DBImage.h"
 
 #include <QClipboard>
@@ -173,7 +173,7 @@ void TDBJPEGImage::keyPressEvent(QKeyEvent *event)
                || (key == Qt::Key_X && mods == Qt::ControlModifier)) {
         CutToClipboard();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        app::guarded([this] { LoadPicture(); });
+        ui::guarded([this] { LoadPicture(); });
     } else if (key == Qt::Key_Escape) {
         FDataLink.Reset();
     } else {
@@ -191,7 +191,7 @@ void TDBJPEGImage::mousePressEvent(QMouseEvent *event)
 void TDBJPEGImage::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        app::guarded([this] { LoadPicture(); });
+        ui::guarded([this] { LoadPicture(); });
     QWidget::mouseDoubleClickEvent(event);
 }
 

@@ -1,6 +1,6 @@
 #include "viewers/DBMemo.h"
 
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 #include <QKeyEvent>
 
@@ -39,7 +39,7 @@ void TDBMemo::EditingChanged()
 bool TDBMemo::StartEdit()
 {
     bool editing = false;
-    app::guarded([&] { editing = FDataLink.Edit(); });
+    ui::guarded([&] { editing = FDataLink.Edit(); });
     return editing;
 }
 
@@ -65,12 +65,12 @@ void TDBMemo::insertFromMimeData(const QMimeData *source)
 
 void TDBMemo::focusOutEvent(QFocusEvent *event)
 {
-    app::guarded([this] { FDataLink.UpdateRecord(); });
+    ui::guarded([this] { FDataLink.UpdateRecord(); });
     QPlainTextEdit::focusOutEvent(event);
 }
 
 void TDBMemo::hideEvent(QHideEvent *event)
 {
-    app::guarded([this] { FDataLink.UpdateRecord(); });
+    ui::guarded([this] { FDataLink.UpdateRecord(); });
     QPlainTextEdit::hideEvent(event);
 }

@@ -8,7 +8,7 @@
 #include "viewers/MemoView.h"
 #include "viewers/PixView.h"
 
-using db::FieldType;
+using core::FieldType;
 
 FieldViewerKind ChooseFieldViewer(TDataSource *source, int column, bool alive)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "query/FieldViewerOpener.h"
+
 class QString;
 class QWidget;
 class TDataSource;
@@ -16,3 +18,17 @@ FieldViewerKind ChooseFieldViewer(TDataSource *source, int column, bool alive);
 // Opens the chosen viewer modally on the current record and frees it when it closes. Errors while
 // showing a picture are swallowed (the viewer shows its empty state). Returns what was opened.
 FieldViewerKind OpenFieldViewer(QWidget *owner, TDataSource *source, int column, bool alive);
+
+namespace viewers {
+
+// The grid's way to the viewers: OpenFieldViewer behind the query folder's interface.
+class FieldViewerLauncher final : public query::FieldViewerOpener
+{
+public:
+    void openFieldViewer(QWidget *owner, TDataSource *source, int column, bool alive) override
+    {
+        OpenFieldViewer(owner, source, column, alive);
+    }
+};
+
+} // namespace viewers

@@ -1,8 +1,8 @@
 #include "viewers/PixView.h"
 
-#include "app/Interaction.h"
 #include "db/DbError.h"
 #include "query/DataSource.h"
+#include "ui/Interaction.h"
 #include "ui_PixView.h"
 #include "viewers/DBImage.h"
 #include "viewers/DBImg.h"
@@ -66,7 +66,7 @@ void TViewPix::BuildPopupMenu()
     load->setToolTip(QStringLiteral("JPEG, PNG, BMP and GIF only"));
     load->setStatusTip(load->toolTip());
     connect(load, &QAction::triggered, this,
-            [this] { app::guarded([this] { Loadfromgraphicfile1Click(); }); });
+            [this] { ui::guarded([this] { Loadfromgraphicfile1Click(); }); });
     FJPEGPopupMenu->addSeparator();
     item("Clearpicture1", "  Clear picture");
     FJPEGPopupMenu->addSeparator();
@@ -81,7 +81,7 @@ void TViewPix::BuildPopupMenu()
 
 void TViewPix::Loadfromgraphicfile1Click()
 {
-    const QString fileName = app::Interaction::instance().getOpenFileName(
+    const QString fileName = ui::Interaction::instance().getOpenFileName(
         this, QStringLiteral("Open"), QString(), OpenPictureFilter());
     if (fileName.isEmpty())
         return;
@@ -96,9 +96,9 @@ void TViewPix::StorePictureFile(const QString &fileName, const QString &kind,
 {
     const QString stored = picturefile::PrepareFile(fileName, kind);
     if (stored.isEmpty()) {
-        app::Interaction::instance().messageDlg(
+        ui::Interaction::instance().messageDlg(
             QStringLiteral("Only image type of JPEG can be used - not saved!"),
-            app::MsgType::Custom, QMessageBox::Ok, this);
+            ui::MsgType::Custom, QMessageBox::Ok, this);
         return;
     }
     LoadBlobFromFile(stored, imageField, query);
@@ -112,7 +112,7 @@ void TViewPix::LoadBlobFromFile(const QString &fileName, const QString &imageFie
         throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
                                      .arg(fileName, file.errorString()).toStdString());
     if (file.size() > picturefile::MaxBytes) {
-        app::Interaction::instance().messageBox(picturefile::TooLargeMessage(file.size()),
+        ui::Interaction::instance().messageBox(picturefile::TooLargeMessage(file.size()),
                                                 QStringLiteral("Image size problem!"),
                                                 QMessageBox::Ok, QMessageBox::Warning, this);
         return;
@@ -141,6 +141,6 @@ void TViewPix::LoadBlobFromFile(const QString &fileName, const QString &imageFie
     // in it, which must not be lost.
     if (!wasEditing && query->state() == db::DataSetState::Edit && query->fieldIndex(imageField) < 0)
         query->cancelEdit();
-    app::Interaction::instance().messageDlg(QStringLiteral("Error loading file: ") + error,
-                                            app::MsgType::Custom, QMessageBox::Ok, this);
+    ui::Interaction::instance().messageDlg(QStringLiteral("Error loading file: ") + error,
+                                            ui::MsgType::Custom, QMessageBox::Ok, this);
 }

@@ -2,7 +2,6 @@
 // command line, the instance box, the activation rule and the blinking connection button.
 #include "app/BlinkTimer.h"
 #include "app/ConnectionController.h"
-#include "app/Icons.h"
 #include "app/MainForm.h"
 #include "app/MainToolBars.h"
 #include "common/MainFormHarness.h"
@@ -13,6 +12,7 @@
 #include "query/SQLEditForm.h"
 #include "schema/SchemaNode.h"
 #include "schema/XTreeView.h"
+#include "ui/Icons.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -2,12 +2,12 @@
 
 ScriptedInteraction::ScriptedInteraction()
 {
-    app::Interaction::setInstance(this);
+    ui::Interaction::setInstance(this);
 }
 
 ScriptedInteraction::~ScriptedInteraction()
 {
-    app::Interaction::setInstance(nullptr);
+    ui::Interaction::setInstance(nullptr);
 }
 
 QList<ScriptedInteraction::Call> ScriptedInteraction::callsOf(Kind kind) const
@@ -53,7 +53,7 @@ QString ScriptedInteraction::fileName(QString *selectedFilter)
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QMessageBox::StandardButton ScriptedInteraction::messageDlg(const QString &text, app::MsgType type,
+QMessageBox::StandardButton ScriptedInteraction::messageDlg(const QString &text, ui::MsgType type,
                                                             QMessageBox::StandardButtons buttons, QWidget *)
 {
     Call call{Kind::MessageDlg, text, {}, type, buttons, QMessageBox::NoIcon, {}, {}};
@@ -65,7 +65,7 @@ QMessageBox::StandardButton ScriptedInteraction::messageBox(const QString &text,
                                                             QMessageBox::StandardButtons buttons,
                                                             QMessageBox::Icon icon, QWidget *)
 {
-    calls.append(Call{Kind::MessageBox, text, caption, app::MsgType::Custom, buttons, icon, {}, {}});
+    calls.append(Call{Kind::MessageBox, text, caption, ui::MsgType::Custom, buttons, icon, {}, {}});
     return answer(buttons);
 }
 
@@ -73,7 +73,7 @@ QString ScriptedInteraction::getOpenFileName(QWidget *, const QString &caption, 
                                              const QString &filter, QString *selectedFilter)
 {
     calls.append(
-        Call{Kind::OpenFile, {}, caption, app::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
+        Call{Kind::OpenFile, {}, caption, ui::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
     return fileName(selectedFilter);
 }
 
@@ -81,18 +81,18 @@ QString ScriptedInteraction::getSaveFileName(QWidget *, const QString &caption, 
                                              const QString &filter, QString *selectedFilter)
 {
     calls.append(
-        Call{Kind::SaveFile, {}, caption, app::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
+        Call{Kind::SaveFile, {}, caption, ui::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
     return fileName(selectedFilter);
 }
 
 bool ScriptedInteraction::openUrl(const QUrl &url)
 {
     calls.append(
-        Call{Kind::OpenUrl, url.toString(), {}, app::MsgType::Custom, {}, QMessageBox::NoIcon, {}, {}});
+        Call{Kind::OpenUrl, url.toString(), {}, ui::MsgType::Custom, {}, QMessageBox::NoIcon, {}, {}});
     return openUrlResult;
 }
 
 void ScriptedInteraction::beep()
 {
-    calls.append(Call{Kind::Beep, {}, {}, app::MsgType::Custom, {}, QMessageBox::NoIcon, {}, {}});
+    calls.append(Call{Kind::Beep, {}, {}, ui::MsgType::Custom, {}, QMessageBox::NoIcon, {}, {}});
 }

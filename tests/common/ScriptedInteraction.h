@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 #include <QList>
 #include <QQueue>
@@ -13,7 +13,7 @@
 //    then Yes, then the lowest button);
 //  - file dialogs take the next queued file name, else "" (cancelled);
 //  - openUrl records the URL and answers openUrlResult.
-class ScriptedInteraction : public app::Interaction
+class ScriptedInteraction : public ui::Interaction
 {
 public:
     enum class Kind
@@ -31,7 +31,7 @@ public:
         Kind kind;
         QString text;    // message text, or the URL for OpenUrl
         QString caption; // box caption, or the dialog caption; "" for typed dialogs
-        app::MsgType type = app::MsgType::Custom;
+        ui::MsgType type = ui::MsgType::Custom;
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString dir;    // file dialogs
@@ -56,7 +56,7 @@ public:
     int beeps() const { return callsOf(Kind::Beep).size(); }
     void clear() { calls.clear(); }
 
-    QMessageBox::StandardButton messageDlg(const QString &text, app::MsgType type,
+    QMessageBox::StandardButton messageDlg(const QString &text, ui::MsgType type,
                                            QMessageBox::StandardButtons buttons,
                                            QWidget *parent = nullptr) override;
     QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,

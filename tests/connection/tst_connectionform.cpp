@@ -2,13 +2,13 @@
 // choice, applying and cancelling.
 #include "app/ConnectionController.h"
 #include "app/MainForm.h"
-#include "app/PleaseWaitPanel.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
 #include "connection/ConnectionForm.h"
 #include "db/ServerDiscovery.h"
 #include "schema/XTreeView.h"
+#include "ui/PleaseWaitPanel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -156,7 +156,7 @@ void tst_ConnectionForm::testWithoutServerWarns()
     p.get<QPushButton>("TestConButton")->click();
 
     QCOMPARE(ui.messages(), QStringList{QStringLiteral("Select at least a Server and a Database!")});
-    QCOMPARE(ui.calls.first().type, app::MsgType::Warning);
+    QCOMPARE(ui.calls.first().type, ui::MsgType::Warning);
     QVERIFY(p.get<QPlainTextEdit>("SQLstrMemo")->toPlainText().isEmpty());
     // The dialog's (empty) choice has already been recorded.
     QCOMPARE(p.form->connection()->settings.SQLServerName, QString());
@@ -173,7 +173,7 @@ void tst_ConnectionForm::testWithoutDatabaseUsesMaster()
     QTest::mouseClick(p.get<QPushButton>("TestConButton"), Qt::LeftButton);
 
     QCOMPARE(ui.messages(), QStringList{QStringLiteral("Connection successful!")});
-    QCOMPARE(ui.calls.first().type, app::MsgType::Information);
+    QCOMPARE(ui.calls.first().type, ui::MsgType::Information);
     QCOMPARE(p.get<QComboBox>("cboDatabases")->currentText(), QStringLiteral("Master"));
     const QString shown = p.get<QPlainTextEdit>("SQLstrMemo")->toPlainText();
     QVERIFY2(shown.contains(QLatin1String("Initial Catalog=Master;")), qPrintable(shown));
@@ -189,7 +189,7 @@ void tst_ConnectionForm::testFailureShowsServerMessage()
     p.useLogin(MainFormHarness::testServerName(), QStringLiteral("wrong"));
     p.get<QPushButton>("TestConButton")->click();
     QCOMPARE(ui.messages().size(), 1);
-    QCOMPARE(ui.calls.first().type, app::MsgType::Error);
+    QCOMPARE(ui.calls.first().type, ui::MsgType::Error);
     QVERIFY(ui.messages().first() != QLatin1String("Connection successful!"));
     QVERIFY(!ui.messages().first().isEmpty());
     QVERIFY(p.get<QPlainTextEdit>("SQLstrMemo")->toPlainText().isEmpty());

@@ -1,6 +1,6 @@
-#include "app/Resources.h"
 #include "common/ScriptedInteraction.h"
 #include "controls/DBNav.h"
+#include "ui/Resources.h"
 #include "viewers/LiveResult.h"
 
 #include <QSignalSpy>
@@ -197,7 +197,7 @@ private slots:
         const auto boxes = ui.callsOf(ScriptedInteraction::Kind::MessageDlg);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Delete record?"));
-        QCOMPARE(boxes[0].type, app::MsgType::Confirmation);
+        QCOMPARE(boxes[0].type, ui::MsgType::Confirmation);
         QCOMPARE(boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(r.ds.recordCount(), deleted ? 0 : 1);
         QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.%1 WHERE id = 50")

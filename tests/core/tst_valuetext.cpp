@@ -3,7 +3,7 @@
 #include <QtTest>
 
 using core::valueText;
-using db::FieldType;
+using core::FieldType;
 
 // Display text of values: the text exports' forms, plus the natural text of the other types.
 class TestValueText : public QObject

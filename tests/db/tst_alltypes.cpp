@@ -36,11 +36,11 @@ void TestAllTypes::initTestCase()
 void TestAllTypes::column_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<core::FieldType>("type");
     QTest::addColumn<int>("dataSize");
     QTest::addColumn<QVariant>("value");
 
-    using F = FieldType;
+    using F = core::FieldType;
     const auto dt = [](int h, int m, int s, int ms) {
         return QVariant(QDateTime(QDate(2024, 2, 29), QTime(h, m, s, ms), Qt::UTC));
     };

@@ -20,7 +20,7 @@ private slots:
 
 };
 
-static Field field(const QString &column, FieldType type, bool key = false, bool readOnly = false)
+static Field field(const QString &column, core::FieldType type, bool key = false, bool readOnly = false)
 {
     Field f;
     f.name = f.displayLabel = column;
@@ -39,10 +39,10 @@ static ResultSource source(bool keyed)
     s.database = QStringLiteral("Shop");
     s.schema = QStringLiteral("dbo");
     s.table = QStringLiteral("Odd]Name");
-    s.fields = {field(QStringLiteral("id"), FieldType::ftInteger, keyed, keyed),
-                field(QStringLiteral("name"), FieldType::ftWideString),
-                field(QStringLiteral("ratio"), FieldType::ftFloat),
-                field(QStringLiteral("memo"), FieldType::ftWideMemo)};
+    s.fields = {field(QStringLiteral("id"), core::FieldType::ftInteger, keyed, keyed),
+                field(QStringLiteral("name"), core::FieldType::ftWideString),
+                field(QStringLiteral("ratio"), core::FieldType::ftFloat),
+                field(QStringLiteral("memo"), core::FieldType::ftWideMemo)};
     if (keyed)
         s.keyColumns = {0};
     return s;
@@ -117,7 +117,7 @@ void TestBatchStatement::nothingChangedGivesNoUpdate()
 void TestBatchStatement::nothingIdentifiesTheRow()
 {
     ResultSource s = source(false);
-    s.fields = {field(QStringLiteral("ratio"), FieldType::ftFloat), field(QStringLiteral("memo"), FieldType::ftMemo)};
+    s.fields = {field(QStringLiteral("ratio"), core::FieldType::ftFloat), field(QStringLiteral("memo"), core::FieldType::ftMemo)};
     QVERIFY_THROWS_EXCEPTION(DbError, deleteStatement(s, Values{0.5, QStringLiteral("m")}));
 }
 
@@ -137,7 +137,7 @@ void TestBatchStatement::insertWithIdentityReadsItBack()
 void TestBatchStatement::legacyDateTimesComparedInTheirOwnType()
 {
     ResultSource s = source(false);
-    s.fields = {field(QStringLiteral("at"), FieldType::ftDateTime), field(QStringLiteral("at2"), FieldType::ftDateTime)};
+    s.fields = {field(QStringLiteral("at"), core::FieldType::ftDateTime), field(QStringLiteral("at2"), core::FieldType::ftDateTime)};
     s.fields[0].serverTypeName = QStringLiteral("datetime");
     s.fields[1].serverTypeName = QStringLiteral("datetime2");
     const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5, 997), Qt::UTC);

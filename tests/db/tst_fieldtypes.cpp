@@ -25,13 +25,13 @@ private slots:
 
 void TestFieldTypes::typeNames()
 {
-    QCOMPARE(fieldTypeText(FieldType::ftUnknown), QStringLiteral("ftUnknown"));
-    QCOMPARE(fieldTypeText(FieldType::ftWideString), QStringLiteral("ftWideString"));
-    QCOMPARE(fieldTypeText(24), QStringLiteral("ftWideString"));
-    QCOMPARE(fieldTypeText(FieldType::ftOraInterval), QStringLiteral("ftOraInterval"));
-    QCOMPARE(fieldTypeText(41), QStringLiteral("ftOraInterval"));
-    QCOMPARE(fieldTypeText(42), QString());
-    QCOMPARE(fieldTypeText(-1), QString());
+    QCOMPARE(core::fieldTypeText(core::FieldType::ftUnknown), QStringLiteral("ftUnknown"));
+    QCOMPARE(core::fieldTypeText(core::FieldType::ftWideString), QStringLiteral("ftWideString"));
+    QCOMPARE(core::fieldTypeText(24), QStringLiteral("ftWideString"));
+    QCOMPARE(core::fieldTypeText(core::FieldType::ftOraInterval), QStringLiteral("ftOraInterval"));
+    QCOMPARE(core::fieldTypeText(41), QStringLiteral("ftOraInterval"));
+    QCOMPARE(core::fieldTypeText(42), QString());
+    QCOMPARE(core::fieldTypeText(-1), QString());
 }
 
 void TestFieldTypes::mapping_data()
@@ -40,11 +40,11 @@ void TestFieldTypes::mapping_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("precision");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<core::FieldType>("type");
     QTest::addColumn<int>("dataSize");
     QTest::addColumn<bool>("isLong");
 
-    using F = FieldType;
+    using F = core::FieldType;
     QTest::newRow("bit") << "bit" << 1 << 1 << 0 << F::ftBoolean << 2 << false;
     QTest::newRow("tinyint") << "tinyint" << 3 << 3 << 0 << F::ftWord << 2 << false;
     QTest::newRow("smallint") << "smallint" << 5 << 5 << 0 << F::ftSmallint << 3 << false;

@@ -1,7 +1,7 @@
+#include "common/ScriptedInteraction.h"
 #include "query/ErrForm.h"
 #include "query/FormRunReporter.h"
 #include "query/QueryRunner.h"
-#include "common/ScriptedInteraction.h"
 
 #include <QAction>
 #include <QLabel>
@@ -85,7 +85,7 @@ void tst_ErrForm::reporterDrivesWidgets()
     const auto boxes = seam.callsOf(ScriptedInteraction::Kind::MessageDlg);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.at(0).text, QString("You may only produce a SELECT Query"));
-    QCOMPARE(boxes.at(0).type, app::MsgType::Error);
+    QCOMPARE(boxes.at(0).type, ui::MsgType::Error);
     QCOMPARE(boxes.at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     QVERIFY(!form.isVisible());

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(db::FieldType)
+Q_DECLARE_METATYPE(core::FieldType)
 
 // The result grid in the real main window on the sample server: its settings, the navigator and
 // the column-width toggle bound to the result, clicks hiding the indicators, double click
@@ -62,11 +62,11 @@ void tst_Grid::clickTool(TMainForm &form, const char *name)
 
 void tst_Grid::toggledWidth_data()
 {
-    QTest::addColumn<db::FieldType>("type");
+    QTest::addColumn<core::FieldType>("type");
     QTest::addColumn<int>("dataSize");
     QTest::addColumn<bool>("down");
     QTest::addColumn<int>("expected"); // from a current width of 77
-    using db::FieldType;
+    using core::FieldType;
     QTest::newRow("down: any kind") << FieldType::ftInteger << 4 << true << 100;
     QTest::newRow("down: string") << FieldType::ftString << 31 << true << 100;
     QTest::newRow("up: varchar(30)") << FieldType::ftString << 31 << false << 30;
@@ -79,7 +79,7 @@ void tst_Grid::toggledWidth_data()
 
 void tst_Grid::toggledWidth()
 {
-    QFETCH(db::FieldType, type);
+    QFETCH(core::FieldType, type);
     QFETCH(int, dataSize);
     QFETCH(bool, down);
     QFETCH(int, expected);

@@ -1,10 +1,10 @@
+#include "common/ScratchDatabase.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
 #include "controls/DBNav.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
-#include "common/ScratchDatabase.h"
 #include "query/DataSource.h"
 #include "query/ResultGrid.h"
 #include "query/SQLEditForm.h"
@@ -196,7 +196,7 @@ void tst_WriteBack::editAndMoveWritesBack()
     } else {
         QCOMPARE(ui.messages().size(), 1);
         QVERIFY2(ui.messages().first().contains(refusal), qPrintable(ui.messages().first()));
-        QCOMPARE(ui.callsOf(ScriptedInteraction::Kind::MessageDlg).first().type, app::MsgType::Error);
+        QCOMPARE(ui.callsOf(ScriptedInteraction::Kind::MessageDlg).first().type, ui::MsgType::Error);
         // Nothing typed is lost: the change stays pending in the grid.
         QVERIFY(m_query->hasPendingChanges());
         QCOMPARE(m_grid->model()->index(row, column).data().toString(), typed);
@@ -225,7 +225,7 @@ void tst_WriteBack::ctrlDeleteAsksAndDeletes()
     const auto asked = ui.callsOf(ScriptedInteraction::Kind::MessageDlg);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().text, QStringLiteral("Delete record?"));
-    QCOMPARE(asked.first().type, app::MsgType::Confirmation);
+    QCOMPARE(asked.first().type, ui::MsgType::Confirmation);
     QCOMPARE(rows(QStringLiteral("SELECT id FROM dbo.Keyed ORDER BY id")), expected);
     QCOMPARE(m_grid->model()->rowCount(), expected.size());
     QVERIFY(!m_query->hasPendingChanges());

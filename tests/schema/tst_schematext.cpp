@@ -3,7 +3,7 @@
 #include <QtTest>
 
 using db::Field;
-using db::FieldType;
+using core::FieldType;
 Q_DECLARE_METATYPE(db::Field)
 
 static Field field(const QString &name, FieldType type, int dataSize)

@@ -35,7 +35,7 @@ public:
             try {
                 c->open();
             } catch (const db::DbError &e) {
-                app::Interaction::instance().messageDlg(e.message(), app::MsgType::Error,
+                ui::Interaction::instance().messageDlg(e.message(), ui::MsgType::Error,
                                                         QMessageBox::Ok);
             }
         }

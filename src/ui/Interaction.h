@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace app {
+namespace ui {
 
 enum class MsgType
 {
@@ -55,4 +55,4 @@ public:
 // ever crosses the Qt event loop.
 void guarded(const std::function<void()> &action);
 
-} // namespace app
+} // namespace ui

@@ -1,8 +1,8 @@
-#include "db/FieldType.h"
+#include "core/FieldType.h"
 
 #include <array>
 
-namespace db {
+namespace core {
 
 namespace {
 const std::array<const char *, FieldTypeCount> kNames = {
@@ -27,4 +27,4 @@ QString fieldTypeText(FieldType type)
     return fieldTypeText(static_cast<int>(type));
 }
 
-} // namespace db
+} // namespace core

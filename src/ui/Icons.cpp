@@ -1,6 +1,6 @@
-#include "app/Icons.h"
+#include "ui/Icons.h"
 
-#include "app/Resources.h"
+#include "ui/Resources.h"
 
 #include <QHash>
 

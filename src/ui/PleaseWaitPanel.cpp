@@ -1,4 +1,4 @@
-#include "app/PleaseWaitPanel.h"
+#include "ui/PleaseWaitPanel.h"
 
 #include "ui_PleaseWaitPanel.h"
 

@@ -1,6 +1,6 @@
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
-#include "connection/ConnectionStrings.h"
+#include "core/PasswordMask.h"
 #include "db/DbError.h"
 
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QFileDialog>
 #include <exception>
 
-namespace app {
+namespace ui {
 namespace {
 
 QString captionFor(MsgType type)
@@ -107,8 +107,8 @@ void guarded(const std::function<void()> &action)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    Interaction::instance().messageDlg(connection::ConnectionStrings::maskPassword(message), MsgType::Error,
+    Interaction::instance().messageDlg(core::maskPassword(message), MsgType::Error,
                                        QMessageBox::Ok);
 }
 
-} // namespace app
+} // namespace ui

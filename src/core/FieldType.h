@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace db {
+namespace core {
 
 // The 42 result field types, in the order of their names in fieldTypeText().
 enum class FieldType {
@@ -20,4 +20,4 @@ constexpr int FieldTypeCount = 42;
 QString fieldTypeText(FieldType type);
 QString fieldTypeText(int code);
 
-} // namespace db
+} // namespace core

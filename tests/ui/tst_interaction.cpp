@@ -1,7 +1,7 @@
 // The top-level error guard and the scripted stand-in for modal boxes that every GUI test uses.
-#include "app/Interaction.h"
 #include "common/ScriptedInteraction.h"
 #include "db/DbError.h"
+#include "ui/Interaction.h"
 
 #include <QtTest>
 #include <stdexcept>
@@ -35,7 +35,7 @@ void tst_Interaction::guardShowsMessage()
     QFETCH(QString, expected);
     ScriptedInteraction ui;
     bool after = false;
-    app::guarded([&] {
+    ui::guarded([&] {
         switch (kind) {
         case 0:
             throw db::DbError(QStringLiteral("Login failed for user 'sa'."), 18456);
@@ -52,7 +52,7 @@ void tst_Interaction::guardShowsMessage()
     QVERIFY(!after);
     QCOMPARE(ui.calls.size(), 1);
     QCOMPARE(ui.calls.first().kind, ScriptedInteraction::Kind::MessageDlg);
-    QCOMPARE(ui.calls.first().type, app::MsgType::Error);
+    QCOMPARE(ui.calls.first().type, ui::MsgType::Error);
     QCOMPARE(ui.calls.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(ui.calls.first().text, expected);
 }
@@ -61,7 +61,7 @@ void tst_Interaction::guardPassesQuietly()
 {
     ScriptedInteraction ui;
     int runs = 0;
-    app::guarded([&] { ++runs; });
+    ui::guarded([&] { ++runs; });
     QCOMPARE(runs, 1);
     QVERIFY(ui.calls.isEmpty());
 }
@@ -69,16 +69,16 @@ void tst_Interaction::guardPassesQuietly()
 void tst_Interaction::scriptedAnswers()
 {
     ScriptedInteraction ui;
-    app::Interaction &seam = app::Interaction::instance();
-    QCOMPARE(&seam, static_cast<app::Interaction *>(&ui));
+    ui::Interaction &seam = ui::Interaction::instance();
+    QCOMPARE(&seam, static_cast<ui::Interaction *>(&ui));
     QCOMPARE(seam.messageBox(QStringLiteral("q"), QStringLiteral("Please confirm!"),
                              QMessageBox::Yes | QMessageBox::No),
              QMessageBox::Yes);
     ui.answers.enqueue(QMessageBox::No);
-    QCOMPARE(seam.messageDlg(QStringLiteral("q"), app::MsgType::Confirmation,
+    QCOMPARE(seam.messageDlg(QStringLiteral("q"), ui::MsgType::Confirmation,
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok),
              QMessageBox::No);
-    QCOMPARE(seam.messageDlg(QStringLiteral("q"), app::MsgType::Confirmation,
+    QCOMPARE(seam.messageDlg(QStringLiteral("q"), ui::MsgType::Confirmation,
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok),
              QMessageBox::Ok);
     QCOMPARE(seam.getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("/tmp"),
@@ -98,12 +98,12 @@ void tst_Interaction::scriptedAnswers()
 
 void tst_Interaction::seamRestoredAfterTest()
 {
-    app::Interaction *during = nullptr;
+    ui::Interaction *during = nullptr;
     {
         ScriptedInteraction ui;
-        during = &app::Interaction::instance();
+        during = &ui::Interaction::instance();
     }
-    QVERIFY(&app::Interaction::instance() != during);
+    QVERIFY(&ui::Interaction::instance() != during);
 }
 
 QTEST_MAIN(tst_Interaction)
