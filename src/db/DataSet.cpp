@@ -42,8 +42,11 @@ bool nextResult(const odbc::Handle &stmt, std::optional<DbError> &firstError)
         const SQLRETURN rc = SQLMoreResults(stmt.get());
         if (rc == SQL_NO_DATA)
             return false;
-        if (SQL_SUCCEEDED(rc))
+        if (SQL_SUCCEEDED(rc)) {
+            if (rc == SQL_SUCCESS_WITH_INFO && !firstError)
+                firstError = odbc::errorAmongInfo(stmt);
             return true;
+        }
         if (rc != SQL_ERROR)
             return false;
         if (!firstError)
@@ -61,6 +64,8 @@ bool executeDirect(const odbc::Handle &stmt, const QString &sql, std::optional<D
         // A batch may hold further statements whose results follow the error.
         return nextResult(stmt, firstError);
     }
+    if (rc == SQL_SUCCESS_WITH_INFO)
+        firstError = odbc::errorAmongInfo(stmt);
     return rc != SQL_INVALID_HANDLE;
 }
 

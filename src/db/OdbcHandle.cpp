@@ -95,9 +95,10 @@ QList<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return records;
 }
 
-DbError errorFrom(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
+namespace {
+
+DbError errorOf(const QList<DiagRecord> &records, const QString &fallback)
 {
-    const QList<DiagRecord> records = diagnostics(type, handle);
     // The server's own messages carry a native error number; the driver's follow-ups
     // ("Unable to connect to data source") do not and only blur the message.
     QStringList messages;
@@ -121,6 +122,22 @@ DbError errorFrom(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
     if (!primary)
         return DbError(fallback);
     return DbError(messages.join(QLatin1Char('\n')), primary->nativeError, primary->sqlState);
+}
+
+} // namespace
+
+DbError errorFrom(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
+{
+    return errorOf(diagnostics(type, handle), fallback);
+}
+
+std::optional<DbError> errorAmongInfo(const Handle &h)
+{
+    QList<DiagRecord> errors = diagnostics(h.type(), h.get());
+    errors.removeIf([](const DiagRecord &r) { return r.sqlState.startsWith(QLatin1String("01")); });
+    if (errors.isEmpty())
+        return std::nullopt;
+    return errorOf(errors, QString());
 }
 
 } // namespace db::odbc

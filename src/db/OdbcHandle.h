@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <sql.h>
 #include <sqlext.h>
 #include <vector>
@@ -54,6 +55,20 @@ inline void check(SQLRETURN rc, const Handle &h, const char *what)
 {
     if (!SQL_SUCCEEDED(rc))
         throw errorFrom(h, QString::fromLatin1(what) + QLatin1String(" failed"));
+}
+
+// The errors among the diagnostics of a call that returned "success with info": records whose
+// SQLSTATE is not a warning (class 01). The driver reports an error the server sent after some
+// rows this way, together with the block of rows it ends; such a result is not complete.
+std::optional<DbError> errorAmongInfo(const Handle &h);
+
+// check(), and for "success with info" also the errors hidden among the diagnostics.
+inline void checkAll(SQLRETURN rc, const Handle &h, const char *what)
+{
+    check(rc, h, what);
+    if (rc == SQL_SUCCESS_WITH_INFO)
+        if (std::optional<DbError> error = errorAmongInfo(h))
+            throw *error;
 }
 
 // "[FreeTDS][SQL Server]Invalid object name 'x'." -> "Invalid object name 'x'."

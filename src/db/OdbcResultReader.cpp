@@ -64,9 +64,16 @@ QString guidText(QStringView raw)
     return s;
 }
 
-// Stores one fixed-size or bound value.
-void storeValue(RowStore &store, int column, const ColumnType &t, const char *data, SQLLEN length)
+// Stores one fixed-size or bound value. offsetText: a datetimeoffset's text, whose year the
+// driver writes without leading zeros ("1-01-01 ..."); every other date shows four digits.
+void storeValue(RowStore &store, int column, const ColumnType &t, const char *data, SQLLEN length,
+                bool offsetText = false)
 {
+    if (offsetText && t.form == ValueForm::Text) {
+        const QString s = fourDigitYear(QStringView(reinterpret_cast<const char16_t *>(data), length / 2));
+        store.setText(column, reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+        return;
+    }
     switch (t.form) {
     case ValueForm::Integer: {
         qint64 v;
@@ -141,6 +148,14 @@ qint64 parseTimeOfDay(QStringView text)
     return ms;
 }
 
+QString fourDigitYear(QStringView text)
+{
+    const qsizetype dash = text.indexOf(QLatin1Char('-'), 1);
+    if (dash <= 0 || dash >= 4)
+        return text.toString();
+    return QString(4 - dash, QLatin1Char('0')) + text.toString();
+}
+
 QString normalizedDecimal(QString text, int decimals)
 {
     text = text.trimmed();
@@ -170,6 +185,7 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
 {
     fields.clear();
     types.clear();
+    m_offsetText.clear();
     SQLSMALLINT count = 0;
     odbc::check(SQLNumResultCols(m_stmt.get(), &count), m_stmt, "Reading the result's columns");
     QStringList names;
@@ -194,6 +210,7 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
         f.scale = static_cast<int>(scale);
         f.serverTypeName = serverTypeName(odbc::fromWide(typeName), f.precision, f.scale);
         f.nullable = nullable != SQL_NO_NULLS;
+        m_offsetText.append(f.serverTypeName == QLatin1String("datetimeoffset"));
         const qint64 length = size > 0x7fffffffULL ? 0 : static_cast<qint64>(size);
         ColumnType t = mapColumnType(f.serverTypeName, length, f.precision, f.scale);
         f.type = t.type;
@@ -248,7 +265,7 @@ void OdbcResultReader::fetchBound(const QList<ColumnType> &types, RowStore &stor
         const SQLRETURN rc = SQLFetch(m_stmt.get());
         if (rc == SQL_NO_DATA)
             break;
-        odbc::check(rc, m_stmt, "Reading the result");
+        odbc::checkAll(rc, m_stmt, "Reading the result");
         for (SQLULEN r = 0; r < fetched; ++r) {
             if (status[r] == SQL_ROW_NOROW || status[r] == SQL_ROW_ERROR)
                 continue;
@@ -266,7 +283,7 @@ void OdbcResultReader::fetchBound(const QList<ColumnType> &types, RowStore &stor
                     throw DbError(QStringLiteral("A value of column %1 is longer than the server "
                                                  "declared and would be cut.").arg(c + 1));
                 storeValue(store, column, types.at(c), b.buffer.data() + r * b.elementSize,
-                           variable ? ind : b.elementSize);
+                           variable ? ind : b.elementSize, isOffsetText(c));
             }
             store.finishRow();
         }
@@ -285,7 +302,7 @@ void OdbcResultReader::fetchUnbound(const QList<ColumnType> &types, RowStore &st
         const SQLRETURN rc = SQLFetch(m_stmt.get());
         if (rc == SQL_NO_DATA)
             break;
-        odbc::check(rc, m_stmt, "Reading the result");
+        odbc::checkAll(rc, m_stmt, "Reading the result");
         for (qsizetype c = 0; c < types.size(); ++c) {
             const ColumnType &t = types.at(c);
             const SQLSMALLINT cType = cTypeFor(t.form);
@@ -296,8 +313,8 @@ void OdbcResultReader::fetchUnbound(const QList<ColumnType> &types, RowStore &st
             SQLLEN ind = 0;
             if (!variable) {
                 char fixed[sizeof(SQL_TIMESTAMP_STRUCT) + 8];
-                odbc::check(SQLGetData(m_stmt.get(), col, cType, fixed, sizeof fixed, &ind), m_stmt,
-                            "Reading a value");
+                odbc::checkAll(SQLGetData(m_stmt.get(), col, cType, fixed, sizeof fixed, &ind), m_stmt,
+                               "Reading a value");
                 if (ind == SQL_NULL_DATA)
                     store.setNull(column);
                 else
@@ -311,7 +328,7 @@ void OdbcResultReader::fetchUnbound(const QList<ColumnType> &types, RowStore &st
                                                static_cast<SQLLEN>(piece.size()), &ind);
                 if (g == SQL_NO_DATA)
                     break;
-                odbc::check(g, m_stmt, "Reading a value");
+                odbc::checkAll(g, m_stmt, "Reading a value");
                 if (ind == SQL_NULL_DATA) {
                     isNull = true;
                     break;
@@ -319,13 +336,21 @@ void OdbcResultReader::fetchUnbound(const QList<ColumnType> &types, RowStore &st
                 const SQLLEN room = static_cast<SQLLEN>(piece.size()) - terminator;
                 const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
                 value.insert(value.end(), piece.data(), piece.data() + got);
-                if (g == SQL_SUCCESS)
+                // The rest fitted: done, whatever the return code says (for sql_variant the
+                // driver answers "success with info" for ever, handing over the same value).
+                if (g == SQL_SUCCESS || (ind != SQL_NO_TOTAL && ind <= room))
                     break;
+                // "More to come" must hand over something; a driver that keeps answering so
+                // without data would hold the reader here for ever.
+                if (got <= 0)
+                    throw DbError(QStringLiteral("The driver hands over no data for column %1 "
+                                                 "but says there is more.").arg(c + 1));
             }
             if (isNull)
                 store.setNull(column);
             else
-                storeValue(store, column, t, value.data(), static_cast<SQLLEN>(value.size()));
+                storeValue(store, column, t, value.data(), static_cast<SQLLEN>(value.size()),
+                           isOffsetText(c));
         }
         store.finishRow();
     }

@@ -26,12 +26,18 @@ public:
 private:
     void fetchBound(const QList<ColumnType> &types, RowStore &store);
     void fetchUnbound(const QList<ColumnType> &types, RowStore &store);
+    bool isOffsetText(qsizetype column) const
+    {
+        return column < m_offsetText.size() && m_offsetText.at(column);
+    }
 
     const odbc::Handle &m_stmt;
+    QList<bool> m_offsetText; // per column of the described result: a datetimeoffset
 };
 
 // Text forms the driver gives for time and decimal values, turned into the stored forms.
 qint64 parseTimeOfDay(QStringView text); // "hh:mm:ss[.fffffff]" -> milliseconds
 QString normalizedDecimal(QString text, int decimals); // decimals < 0: keep the digits as given
+QString fourDigitYear(QStringView text); // "1-01-01 00:00" -> "0001-01-01 00:00"
 
 } // namespace db
