@@ -169,10 +169,14 @@ DriverChoice chooseDriver(const QString &requested, const QStringList &registere
     return {libraryPath.isEmpty() ? QStringLiteral("FreeTDS") : libraryPath, DriverKind::FreeTds};
 }
 
-QString odbcBraced(const QString &value)
+QString odbcBraced(const QString &value, DriverKind kind, const char *what)
 {
     QString escaped = value;
-    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+    if (kind == DriverKind::Microsoft)
+        escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+    else if (value.contains(QLatin1String("};")))
+        throw DbError(QStringLiteral("%1 holds \"};\", which the FreeTDS driver cannot take in a "
+                                     "connection string.").arg(QLatin1String(what)));
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
@@ -184,30 +188,33 @@ QString toOdbcConnectionString(const QString &text, const DriverChoice &driver,
         throw DbError(QStringLiteral("The connection string names no data source."));
     const ServerAddress address = resolveDataSource(parts.dataSource, localDbTarget);
 
-    QString out = QStringLiteral("Driver=") + odbcBraced(driver.driver) + QLatin1Char(';');
+    const DriverKind kind = driver.kind;
+    QString out = QStringLiteral("Driver=") + odbcBraced(driver.driver, kind, "The driver name")
+                  + QLatin1Char(';');
     if (driver.kind == DriverKind::Microsoft) {
         QString server = address.host;
         if (!address.instance.isEmpty())
             server += QLatin1Char('\\') + address.instance;
         if (address.port > 0)
             server = QStringLiteral("tcp:%1,%2").arg(server).arg(address.port);
-        out += QStringLiteral("Server=") + odbcBraced(server) + QLatin1Char(';');
+        out += QStringLiteral("Server=") + odbcBraced(server, kind, "The server name") + QLatin1Char(';');
     } else {
         QString server = address.host;
         if (!address.instance.isEmpty())
             server += QLatin1Char('\\') + address.instance;
-        out += QStringLiteral("Server=") + odbcBraced(server) + QLatin1Char(';');
+        out += QStringLiteral("Server=") + odbcBraced(server, kind, "The server name") + QLatin1Char(';');
         if (address.port > 0)
             out += QStringLiteral("Port=%1;").arg(address.port);
         out += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
     }
     if (!parts.database.isEmpty())
-        out += QStringLiteral("Database=") + odbcBraced(parts.database) + QLatin1Char(';');
+        out += QStringLiteral("Database=") + odbcBraced(parts.database, kind, "The database name")
+               + QLatin1Char(';');
     if (parts.integratedSecurity) {
         out += QStringLiteral("Trusted_Connection=Yes;");
     } else {
-        out += QStringLiteral("UID=") + odbcBraced(parts.userId) + QLatin1Char(';');
-        out += QStringLiteral("PWD=") + odbcBraced(parts.password) + QLatin1Char(';');
+        out += QStringLiteral("UID=") + odbcBraced(parts.userId, kind, "The user name") + QLatin1Char(';');
+        out += QStringLiteral("PWD=") + odbcBraced(parts.password, kind, "The password") + QLatin1Char(';');
     }
     return out;
 }

@@ -47,7 +47,11 @@ DriverChoice chooseDriver(const QString &requested, const QStringList &registere
                           const QString &libraryPath);
 QString findFreeTdsLibrary(); // "" when not found
 
-QString odbcBraced(const QString &value); // {value} with '}' doubled
+// A value in braces, as the driver parses it back to the same text. Microsoft's driver reads
+// "}}" as one '}'. FreeTDS (1.3) ends a braced value at the first "};" and takes everything
+// before it as it is, so a value is braced unchanged, and one holding "};" cannot be passed
+// (DbError naming what).
+QString odbcBraced(const QString &value, DriverKind kind, const char *what = "A value");
 
 // Throws DbError when the string names no data source.
 QString toOdbcConnectionString(const QString &text, const DriverChoice &driver,

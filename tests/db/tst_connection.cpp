@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +19,8 @@ private slots:
     void connectsAndReportsDatabase();
     void loginErrors_data();
     void loginErrors();
+    void hostileValuesConnect_data();
+    void hostileValuesConnect();
     void unreachableServer();
     void integratedSecurityExplainsKerberos();
     void catalogsInServerOrder();
@@ -40,6 +43,71 @@ void TestConnection::connectsAndReportsDatabase()
     c.close();
     QVERIFY(!c.isOpen());
     QCOMPARE(c.defaultDatabase(), QString());
+}
+
+namespace {
+
+// A value in the program's connection string: quoted, a quote inside doubled.
+QString quoted(const QString &value)
+{
+    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+void runOnMaster(const QString &sql)
+{
+    Connection master;
+    master.setConnectionString(testserver::connectionString(QStringLiteral("master")));
+    DataSet q(&master);
+    q.setCommandText(sql);
+    q.execute();
+}
+
+} // namespace
+
+// Passwords and database names holding the characters that connection strings give meaning to
+// reach the server unchanged, through the installed driver.
+void TestConnection::hostileValuesConnect_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("closing brace") << "p}w" << "tc}x";
+    QTest::newRow("closing brace at the end") << "pw}" << "tcx}";
+    QTest::newRow("two closing braces") << "p}}w" << "tc}}x";
+    QTest::newRow("semicolon and brace") << "p;w}" << "tc;semi}x";
+    QTest::newRow("opening brace") << "{pw" << "{tc";
+    QTest::newRow("braces both ways") << "{p}w}" << "tc{x}y";
+    QTest::newRow("equals sign") << "p=w" << "tc=x";
+    QTest::newRow("quotes") << "p'\"w" << "tc'q\"x";
+    QTest::newRow("blanks at both ends") << "  p w  " << "tc x";
+    QTest::newRow("non-Latin") << QStringLiteral("пароль☃") << QStringLiteral("база");
+}
+
+void TestConnection::hostileValuesConnect()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, database);
+    const QString login = QStringLiteral("tw_hostile_%1").arg(QCoreApplication::applicationPid());
+    const auto bracketed = [](QString name) {
+        return QLatin1Char('[') + name.replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
+    };
+    runOnMaster(QStringLiteral("CREATE LOGIN %1 WITH PASSWORD = N'%2'")
+                    .arg(bracketed(login), QString(password).replace(QLatin1Char('\''), QLatin1String("''"))));
+    runOnMaster(QStringLiteral("CREATE DATABASE %1").arg(bracketed(database)));
+    const auto cleanup = qScopeGuard([&] {
+        runOnMaster(QStringLiteral("DROP DATABASE %1").arg(bracketed(database)));
+        runOnMaster(QStringLiteral("DROP LOGIN %1").arg(bracketed(login)));
+    });
+
+    Connection c;
+    c.setConnectionString(QStringLiteral("Data Source=%1,%2;Provider=SQLOLEDB.1;User ID=%3;PASSWORD=%4;"
+                                         "Initial Catalog=%5;")
+                              .arg(testserver::host()).arg(testserver::port())
+                              .arg(login, quoted(password), quoted(database)));
+    c.open();
+    DataSet q(&c);
+    q.setCommandText(QStringLiteral("SELECT DB_NAME()"));
+    q.open();
+    QCOMPARE(q.value(0, 0).toString(), database);
 }
 
 void TestConnection::loginErrors_data()

@@ -18,6 +18,7 @@ private slots:
     void toOdbc_data();
     void toOdbc();
     void noDataSource();
+    void valueFreeTdsCannotTake();
     void driverChoice_data();
     void driverChoice();
     void driverPrefixesStripped_data();
@@ -104,10 +105,15 @@ void TestConnectionString::toOdbc_data()
         << "Data Source=srv;Provider=SQLOLEDB.1;uid=u;pwd=p;;Initial Catalog=VORN" << freeTds
         << "Driver={FreeTDS};Server={srv};TDS_Version=7.4;ClientCharset=UTF-8;Database={VORN};"
            "UID={u};PWD={p};";
+    // FreeTDS takes a braced value up to the first "};" as it is; Microsoft's driver reads "}}"
+    // as one brace.
     QTest::newRow("braces and ; in values are quoted")
         << "Data Source=srv\\I;User ID=a}b;PASSWORD=\"x;Database=y}\"" << freeTds
-        << "Driver={FreeTDS};Server={srv\\I};TDS_Version=7.4;ClientCharset=UTF-8;UID={a}}b};"
-           "PWD={x;Database=y}}};";
+        << "Driver={FreeTDS};Server={srv\\I};TDS_Version=7.4;ClientCharset=UTF-8;UID={a}b};"
+           "PWD={x;Database=y}};";
+    QTest::newRow("braces doubled for microsoft's driver")
+        << "Data Source=srv;User ID=a}b;PASSWORD=\"x;Database=y}\"" << microsoft
+        << "Driver={ODBC Driver 18 for SQL Server};Server={srv};UID={a}}b};PWD={x;Database=y}}};";
     QTest::newRow("windows authentication")
         << "Data Source=srv;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Shop;"
         << freeTds
@@ -135,6 +141,21 @@ void TestConnectionString::noDataSource()
 {
     QVERIFY_THROWS_EXCEPTION(DbError, toOdbcConnectionString(QStringLiteral("Initial Catalog=Shop;"),
                                                              {QStringLiteral("FreeTDS"), DriverKind::FreeTds}, {}));
+}
+
+// FreeTDS cannot take "};" inside a value in any form: refused, naming the value, never cut.
+void TestConnectionString::valueFreeTdsCannotTake()
+{
+    const DriverChoice freeTds{QStringLiteral("FreeTDS"), DriverKind::FreeTds};
+    try {
+        toOdbcConnectionString(QStringLiteral("Data Source=srv;User ID=u;PASSWORD=\"p};w\";"), freeTds, {});
+        QFAIL("a password holding \"};\" was passed on");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith(QLatin1String("The password holds \"};\"")), qPrintable(e.message()));
+    }
+    const DriverChoice microsoft{QStringLiteral("ODBC Driver 18 for SQL Server"), DriverKind::Microsoft};
+    QVERIFY(toOdbcConnectionString(QStringLiteral("Data Source=srv;User ID=u;PASSWORD=\"p};w\";"), microsoft, {})
+                .endsWith(QLatin1String("PWD={p}};w};")));
 }
 
 void TestConnectionString::driverChoice_data()
