@@ -145,6 +145,36 @@ QString decimalText(const QString &digits, const QLocale &locale)
     return text;
 }
 
+QString fixedPointText(const QString &digits, const QLocale &locale)
+{
+    QStringView text = QStringView(digits).trimmed();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative || text.startsWith(QLatin1Char('+')))
+        text = text.mid(1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QStringView whole = point < 0 ? text : text.left(point);
+    QStringView fraction = point < 0 ? QStringView() : text.mid(point + 1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole = whole.mid(1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString significant = whole.toString() + fraction.toString();
+    while (significant.startsWith(QLatin1Char('0')))
+        significant.remove(0, 1);
+    // Up to 15 digits a double holds them all: the general form, as for every other number.
+    if (significant.size() <= 15) {
+        bool ok = false;
+        const double v = digits.toDouble(&ok);
+        if (ok)
+            return floatText(v, locale);
+    }
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += whole.isEmpty() ? QStringLiteral("0") : whole.toString();
+    if (!fraction.isEmpty())
+        out += locale.decimalPoint() + fraction.toString();
+    return out;
+}
+
 QString valueText(const QVariant &value, FieldType type, const QLocale &locale)
 {
     const bool isNull = !value.isValid() || value.isNull();
@@ -157,6 +187,8 @@ QString valueText(const QVariant &value, FieldType type, const QLocale &locale)
     case ValueGroup::Boolean:
         return !isNull && value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ValueGroup::Float:
+        if (!isNull && type == FieldType::ftBCD && value.typeId() == QMetaType::QString)
+            return fixedPointText(value.toString(), locale);
         return floatText(isNull ? 0.0 : value.toDouble(), locale);
     case ValueGroup::Date:
         return dateText(isNull ? zeroDateTime().date() : value.toDate(), locale);

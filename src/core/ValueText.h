@@ -30,6 +30,10 @@ QString timeText(const QTime &time, const QLocale &locale);
 QString dateTimeText(const QDateTime &dateTime, const QLocale &locale);
 // Exact decimal digits with the locale's decimal separator: "-12.3400" -> "-12,3400".
 QString decimalText(const QString &digits, const QLocale &locale);
+// A fixed-point value with four places ("922337203685477.5807"), never rounded: the general form
+// when it has at most 15 significant digits (as every float), else all its digits with the
+// trailing zeros of the fraction dropped.
+QString fixedPointText(const QString &digits, const QLocale &locale);
 
 // Text of a value of a field of the given type. NULL (an invalid or null QVariant) reads as
 // the type's zero: "" for text, "0" for numbers, "False", and the zero date-time

@@ -55,6 +55,23 @@ void TestValueText::byType_data()
     QTest::newRow("boolean") << QVariant(true) << FieldType::ftBoolean << "True";
     QTest::newRow("null boolean") << null << FieldType::ftBoolean << "False";
     QTest::newRow("bcd text") << QVariant(QStringLiteral("12.3400")) << FieldType::ftBCD << "12.34";
+    // Fixed-point values with four places keep every digit; up to 15 significant digits they
+    // read as the general form always showed them.
+    QTest::newRow("bcd money maximum") << QVariant(QStringLiteral("922337203685477.5807")) << FieldType::ftBCD
+                                       << "922337203685477.5807";
+    QTest::newRow("bcd money minimum") << QVariant(QStringLiteral("-922337203685477.5808")) << FieldType::ftBCD
+                                       << "-922337203685477.5808";
+    QTest::newRow("bcd all nines") << QVariant(QStringLiteral("999999999999999.9999")) << FieldType::ftBCD
+                                   << "999999999999999.9999";
+    QTest::newRow("bcd 16 digits, trailing zeros dropped")
+        << QVariant(QStringLiteral("123456789012345.6000")) << FieldType::ftBCD << "123456789012345.6";
+    QTest::newRow("bcd 15 digits as before") << QVariant(QStringLiteral("99999999999.9999")) << FieldType::ftBCD
+                                             << "99999999999.9999";
+    QTest::newRow("bcd whole") << QVariant(QStringLiteral("100.0000")) << FieldType::ftBCD << "100";
+    QTest::newRow("bcd small") << QVariant(QStringLiteral("0.0001")) << FieldType::ftBCD << "0.0001";
+    QTest::newRow("bcd zero") << QVariant(QStringLiteral("0.0000")) << FieldType::ftBCD << "0";
+    QTest::newRow("bcd 19 digits without places") << QVariant(QStringLiteral("1234567890123456789.0000"))
+                                                  << FieldType::ftBCD << "1234567890123456789";
     QTest::newRow("null float") << null << FieldType::ftFloat << "0";
     QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << FieldType::ftDate << "2024-02-29";
     QTest::newRow("null date is the zero date") << null << FieldType::ftDate << "1899-12-30";
@@ -88,6 +105,8 @@ void TestValueText::localeFormats()
     QCOMPARE(core::floatText(1234.5, german), QStringLiteral("1234,5"));
     QCOMPARE(core::floatText(-1.25e-7, german), QStringLiteral("-1,25E-7"));
     QCOMPARE(valueText(QStringLiteral("-0.5000"), FieldType::ftBCD, german), QStringLiteral("-0,5"));
+    QCOMPARE(valueText(QStringLiteral("922337203685477.5807"), FieldType::ftBCD, german),
+             QStringLiteral("922337203685477,5807"));
     QCOMPARE(valueText(QStringLiteral("1.000001"), FieldType::ftFMTBcd, german), QStringLiteral("1,000001"));
     // Four-digit years and no time-zone name, whatever the locale's own short forms say.
     QCOMPARE(valueText(QDate(1899, 12, 30), FieldType::ftDate, german), QStringLiteral("30.12.1899"));
