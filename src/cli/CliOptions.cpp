@@ -19,8 +19,10 @@ QString usageText()
         "                  --live: the text must be one SELECT\n"
         "  --locale NAME   format dates and numbers for a locale such as de_DE (default: C)\n"
         "  --bench         open the query and report rows, time and memory instead of the rows\n"
+        "  --raw           print values unchanged (tabs and line breaks in them break the lines)\n"
         "  -h, --help      show this text\n"
-        "Rows are printed one per line, values separated by tabs, header line first.\n");
+        "Rows are printed one per line, values separated by tabs, header line first. In values\n"
+        "a tab, carriage return, line feed and backslash are printed as \\t, \\r, \\n and \\\\.\n");
 }
 
 ParseResult parseArguments(const QStringList &arguments)
@@ -63,6 +65,8 @@ ParseResult parseArguments(const QStringList &arguments)
             o.readOnly = true;
         else if (arg == QLatin1String("--results"))
             o.results = true;
+        else if (arg == QLatin1String("--raw"))
+            o.raw = true;
         else if (arg == QLatin1String("--bench"))
             o.bench = true;
         else if (arg == QLatin1String("--describe"))

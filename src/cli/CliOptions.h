@@ -22,6 +22,7 @@ struct CliOptions
     bool readOnly = false;
     bool results = false;
     bool bench = false; // --bench: time and memory of opening the query instead of its rows
+    bool raw = false;   // --raw: values printed unchanged, without escaping tabs and line breaks
 };
 
 struct ParseResult

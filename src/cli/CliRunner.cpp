@@ -56,19 +56,47 @@ QLocale localeFor(const CliOptions &o)
 
 } // namespace
 
-void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out)
+QString escapedValue(const QString &value)
 {
+    qsizetype i = 0;
+    while (i < value.size() && value.at(i) != kTab && value.at(i) != QLatin1Char('\r')
+           && value.at(i) != QLatin1Char('\n') && value.at(i) != QLatin1Char('\\'))
+        ++i;
+    if (i == value.size())
+        return value;
+    QString out = value.left(i);
+    out.reserve(value.size() + 8);
+    for (; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == kTab)
+            out += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else
+            out += c;
+    }
+    return out;
+}
+
+void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out, bool raw)
+{
+    const auto shown = [raw](const QString &text) { return raw ? text : escapedValue(text); };
     QStringList header;
     for (const db::Field &f : set.fields())
-        header.append(f.name);
+        header.append(shown(f.name));
     out << header.join(kTab) << '\n';
     const int columns = set.fieldCount();
     QStringList values;
     for (int row = 0; row < set.recordCount(); ++row) {
         values.clear();
         for (int c = 0; c < columns; ++c) {
-            values.append(set.isNull(row, c) ? QString()
-                                             : core::valueText(set.value(row, c), set.field(c).type, locale));
+            values.append(set.isNull(row, c)
+                              ? QString()
+                              : shown(core::valueText(set.value(row, c), set.field(c).type, locale)));
         }
         out << values.join(kTab) << '\n';
     }
@@ -138,7 +166,7 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             db::DataSet query(&connection);
             const QLocale locale = localeFor(o);
             return query::runScript(query, text, settings, err, [&](db::DataSet &rows) {
-                writeRows(rows, locale, out);
+                writeRows(rows, locale, out, o.raw);
                 out.flush();
             });
         }
@@ -153,7 +181,7 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
         if (o.action == CliAction::Describe)
             writeFieldDescriptions(set, out);
         else
-            writeRows(set, localeFor(o), out);
+            writeRows(set, localeFor(o), out, o.raw);
         return 0;
     } catch (const db::DbError &e) {
         out.flush();

@@ -17,7 +17,10 @@ namespace cli {
 int run(const CliOptions &options, QTextStream &out, QTextStream &err);
 
 // Output forms, one line each, values separated by tabs.
-void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out); // header, then rows
+// Header, then rows; unless raw, tab, CR, LF and backslash in names and values are written as
+// \t, \r, \n and \\ so that every row stays one line of tab-separated values.
+void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out, bool raw = false);
+QString escapedValue(const QString &value); // the escaping writeRows applies
 void writeFieldDescriptions(const db::DataSet &set, QTextStream &out);  // name, type name, size
 
 } // namespace cli

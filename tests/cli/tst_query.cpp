@@ -19,6 +19,10 @@ private slots:
     void localeFormatsValues();
     void readsSqlFile();
     void serverErrorExitsWithOne();
+    void errorAfterRowsFails_data();
+    void errorAfterRowsFails();
+    void valuesWithLineBreaksAreEscaped();
+    void fixedPointValuesKeepEveryDigit();
     void usageErrorsExitWithTwo_data();
     void usageErrorsExitWithTwo();
     void settingsFile();
@@ -59,7 +63,12 @@ void TestQueryTool::initTestCase()
          {QStringLiteral("CREATE TABLE dbo.%1 (id int NOT NULL PRIMARY KEY, name nvarchar(20) NULL, "
                          "price decimal(10,2) NULL, ratio float NULL, born date NULL)"),
           QStringLiteral("INSERT INTO dbo.%1 VALUES (1, N'Grüße', 12.50, 0.25, '2024-02-29')"),
-          QStringLiteral("INSERT INTO dbo.%1 VALUES (2, NULL, NULL, NULL, NULL)")}) {
+          QStringLiteral("INSERT INTO dbo.%1 VALUES (2, NULL, NULL, NULL, NULL)"),
+          QStringLiteral("CREATE TABLE dbo.Digits (d int NOT NULL PRIMARY KEY)"),
+          QStringLiteral("INSERT INTO dbo.Digits VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)"),
+          QStringLiteral("CREATE TABLE dbo.Upto (id int NOT NULL PRIMARY KEY)"),
+          QStringLiteral("INSERT INTO dbo.Upto SELECT a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1 "
+                         "FROM dbo.Digits a, dbo.Digits b, dbo.Digits c, dbo.Digits e WHERE a.d < 2")}) {
         const Result r = run({QStringLiteral("-S"), cs, QStringLiteral("--live"), QStringLiteral("-q"),
                               sql.arg(m_table)});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -70,7 +79,8 @@ void TestQueryTool::initTestCase()
 void TestQueryTool::cleanupTestCase()
 {
     run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("--live"),
-         QStringLiteral("-q"), QStringLiteral("DROP TABLE dbo.%1").arg(m_table)});
+         QStringLiteral("-q"), QStringLiteral("DROP TABLE dbo.%1; DROP TABLE dbo.Digits; DROP TABLE dbo.Upto")
+                                   .arg(m_table)});
 }
 
 void TestQueryTool::printsRowsWithHeader()
@@ -163,6 +173,58 @@ void TestQueryTool::serverErrorExitsWithOne()
                               QStringLiteral("-q"), QStringLiteral("SELECT 1")});
     QCOMPARE(login.exitCode, 1);
     QVERIFY2(login.err.startsWith(QStringLiteral("Login failed for user 'sa'.")), qPrintable(login.err));
+}
+
+// An error the server sends after some rows (here at row 1,500 of 2,000, inside the driver's
+// block of rows) fails the query: nothing printed as if it were the whole result.
+void TestQueryTool::errorAfterRowsFails_data()
+{
+    QTest::addColumn<QStringList>("mode");
+    QTest::newRow("query") << QStringList();
+    QTest::newRow("describe") << QStringList{"--describe"};
+    QTest::newRow("live") << QStringList{"--live"};
+}
+
+void TestQueryTool::errorAfterRowsFails()
+{
+    QFETCH(QStringList, mode);
+    const Result r = run(QStringList{QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
+                                     QStringLiteral("SELECT id, 10 / (1500 - id) AS q FROM dbo.Upto ORDER BY id")}
+                         + mode);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Divide by zero error encountered.")), qPrintable(r.err));
+    QVERIFY2(!r.out.contains(QStringLiteral("1499\t10")), qPrintable(r.out.right(200)));
+}
+
+void TestQueryTool::valuesWithLineBreaksAreEscaped()
+{
+    const QString sql = QStringLiteral(
+        "SELECT N'a' + CHAR(9) + N'b' AS [t\\ab], N'line' + CHAR(13) + CHAR(10) + N'next' AS v, "
+        "N'C:\\dir' AS p, N'plain' AS x");
+    const Result escaped = run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"), sql});
+    QVERIFY2(escaped.exitCode == 0, qPrintable(escaped.err));
+    QCOMPARE(escaped.out, QStringLiteral("t\\\\ab\tv\tp\tx\n"
+                                         "a\\tb\tline\\r\\nnext\tC:\\\\dir\tplain\n"));
+    const Result raw = run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("--raw"),
+                            QStringLiteral("-q"), sql});
+    QVERIFY2(raw.exitCode == 0, qPrintable(raw.err));
+    QCOMPARE(raw.out, QStringLiteral("t\\ab\tv\tp\tx\n"
+                                     "a\tb\tline\r\nnext\tC:\\dir\tplain\n"));
+}
+
+// money and decimal(19,4)-like values print every digit; values a double holds print as before.
+void TestQueryTool::fixedPointValuesKeepEveryDigit()
+{
+    const Result r = run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
+                          QStringLiteral("SELECT CAST(922337203685477.5807 AS money) AS a, "
+                                         "CAST(-922337203685477.5808 AS money) AS b, "
+                                         "CAST(999999999999999.9999 AS decimal(19,4)) AS c, "
+                                         "CAST(12.5 AS money) AS d, CAST(0.0001 AS decimal(19,4)) AS e, "
+                                         "CAST(100 AS money) AS f")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.split(QLatin1Char('\n')).value(1),
+             QStringLiteral("922337203685477.5807\t-922337203685477.5808\t999999999999999.9999\t12.5\t"
+                            "0.0001\t100"));
 }
 
 void TestQueryTool::usageErrorsExitWithTwo_data()
