@@ -21,7 +21,11 @@ QString BackendSettings::readBackendConnStr(const QString &iniPath)
     const core::IniFile ini = core::IniFile::load(iniPath);
     if (!ini.exists())
         return QString();
+    return readBackendConnStr(ini);
+}
 
+QString BackendSettings::readBackendConnStr(const core::IniFile &ini)
+{
     SQLServerName = ini.value(Section, QStringLiteral("SQLServerName"));
     SQLDatabaseName = ini.value(Section, QStringLiteral("SQLDatabaseName"));
     SQLProvider = ini.value(Section, QStringLiteral("SQLProvider"));

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace core {
+class IniFile;
+}
+
 namespace connection {
 
 // What the connection dialog hands over when it builds its string.
@@ -42,6 +46,8 @@ public:
     // Reads the settings file and returns the full connection string; "" (and nothing changed)
     // when the file does not exist.
     QString readBackendConnStr(const QString &iniPath);
+    // The same from settings already read.
+    QString readBackendConnStr(const core::IniFile &ini);
 
     // The full string for an instance chosen from the instance box, using the database, password
     // and authentication already held; SQLServerName becomes name.

@@ -12,7 +12,9 @@ bool isLocalDb(const QString &server)
 QString quoteValue(const QString &value)
 {
     const bool outerBlank = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
-    if (!outerBlank && !value.contains(u';') && !value.contains(u'"') && !value.contains(u'\''))
+    // A leading '{' would be read as an opening brace.
+    if (!outerBlank && !value.startsWith(u'{') && !value.contains(u';') && !value.contains(u'"')
+        && !value.contains(u'\''))
         return value;
     QString quoted = value;
     quoted.replace(u'"', QStringLiteral("\"\""));

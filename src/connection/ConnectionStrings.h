@@ -12,8 +12,9 @@ namespace connection::ConnectionStrings {
 // True when the server name contains "localDB" in exactly that case.
 bool isLocalDb(const QString &server);
 
-// value unchanged when plain; otherwise enclosed in double quotes with every double quote inside
-// doubled: a;b -> "a;b", say "hi" -> "say ""hi""", ' x' -> "' x'".
+// value unchanged when plain; otherwise (';', a quote, leading/trailing blanks, a leading '{')
+// enclosed in double quotes with every double quote inside doubled: a;b -> "a;b",
+// say "hi" -> "say ""hi""", ' x' -> "' x'", {x} -> "{x}".
 QString quoteValue(const QString &value);
 
 // The pieces, in the order a string is assembled from them.

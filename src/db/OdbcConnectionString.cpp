@@ -1,5 +1,6 @@
 #include "db/OdbcConnectionString.h"
 
+#include "core/ConnectionStringPairs.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -8,37 +9,6 @@
 namespace db {
 
 namespace {
-
-// Reads one value starting at pos (just after '='); leaves pos on the ';' or the end.
-QString readValue(const QString &text, qsizetype &pos)
-{
-    while (pos < text.size() && text.at(pos).isSpace())
-        ++pos;
-    if (pos < text.size() && (text.at(pos) == QLatin1Char('"') || text.at(pos) == QLatin1Char('\''))) {
-        const QChar quote = text.at(pos++);
-        QString value;
-        while (pos < text.size()) {
-            const QChar c = text.at(pos++);
-            if (c == quote) {
-                if (pos < text.size() && text.at(pos) == quote) {
-                    value += quote;
-                    ++pos;
-                    continue;
-                }
-                break;
-            }
-            value += c;
-        }
-        while (pos < text.size() && text.at(pos) != QLatin1Char(';'))
-            ++pos; // anything between the closing quote and ';' is ignored
-        return value;
-    }
-    const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
-    const qsizetype stop = end < 0 ? text.size() : end;
-    const QString value = text.mid(pos, stop - pos).trimmed();
-    pos = stop;
-    return value;
-}
 
 bool isOneOf(const QString &key, std::initializer_list<const char *> names)
 {
@@ -59,28 +29,13 @@ bool isTrue(const QString &value)
 QList<QPair<QString, QString>> parseConnectionString(const QString &text)
 {
     QList<QPair<QString, QString>> pairs;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype eq = text.indexOf(QLatin1Char('='), pos);
-        const qsizetype semi = text.indexOf(QLatin1Char(';'), pos);
-        if (eq < 0 || (semi >= 0 && semi < eq)) { // a pair without '=': skip it
-            if (semi < 0)
-                break;
-            pos = semi + 1;
-            continue;
-        }
-        const QString key = text.mid(pos, eq - pos).trimmed().toLower();
-        pos = eq + 1;
-        const QString value = readValue(text, pos);
-        ++pos; // past ';'
-        if (key.isEmpty())
-            continue;
+    for (const core::ConnectionStringPair &pair : core::connectionStringPairs(text)) {
         auto it = std::find_if(pairs.begin(), pairs.end(),
-                               [&](const QPair<QString, QString> &p) { return p.first == key; });
+                               [&](const QPair<QString, QString> &p) { return p.first == pair.key; });
         if (it != pairs.end())
-            it->second = value;
+            it->second = pair.value;
         else
-            pairs.append({key, value});
+            pairs.append({pair.key, pair.value});
     }
     return pairs;
 }

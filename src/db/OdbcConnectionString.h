@@ -10,9 +10,9 @@
 // for the FreeTDS driver or Microsoft's ODBC driver. Plain functions, no ODBC calls.
 namespace db {
 
-// ';'-separated "key=value" pairs; keys trimmed and lower-cased, values trimmed unless quoted
-// ("..." or '...', a doubled quote inside stands for one). Empty pairs are skipped; a later
-// duplicate key replaces the earlier one but keeps its place.
+// ';'-separated "key=value" pairs as core::connectionStringPairs reads them (keys trimmed and
+// lower-cased; values trimmed unless quoted with "...", '...' or {...}, a doubled closing quote
+// inside standing for one). A later duplicate key replaces the earlier one but keeps its place.
 QList<QPair<QString, QString>> parseConnectionString(const QString &text);
 
 struct ConnectionParts

@@ -40,8 +40,13 @@ QString decodeQueryText(const QByteArray &bytes)
         text = decodeWindows1252(bytes);
     else if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    // Read line by line into the entry: the entry's lines end up joined by LF.
-    return core::splitLines(text).join(QLatin1Char('\n'));
+    // Read line by line into the entry: the entry's lines end up joined by LF. A final empty
+    // line needs a break of its own, or saving the entry would drop it.
+    const QStringList lines = core::splitLines(text);
+    QString entry = lines.join(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        entry += QLatin1Char('\n');
+    return entry;
 }
 
 QByteArray encodeQueryText(const QString &text)

@@ -73,21 +73,14 @@ void QueryRunner::DoQuery(const QString &text, bool results)
 
     // A batch's lines are gathered apart from the query and handed over only when the batch
     // runs, so the rows of the last batch that opened stay in the grid after the script.
-    QStringList batch;
-    bool batchRan = false;
-    for (const QString &line : core::splitLines(text)) {
-        if (isGoLine(line)) {
-            ExecuteBatch(batch, open);
-            batchRan = true;
-            batch.clear();
-        } else {
-            batch.append(line);
-        }
-    }
-    // A script that uses "GO" ends its last batch with one; lines after it are not run.
-    if (batchRan)
+    const QList<QStringList> batches = splitBatches(core::splitLines(text));
+    if (batches.size() > 1) {
+        // A script that uses "GO" ends its last batch with one; lines after it are not run.
+        for (qsizetype i = 0; i + 1 < batches.size(); ++i)
+            ExecuteBatch(batches.at(i), open);
         return;
-    setCommand(batch);
+    }
+    setCommand(batches.first());
     if (open) {
         Query1->open();
     } else {

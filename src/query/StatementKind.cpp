@@ -34,4 +34,16 @@ bool isGoLine(const QString &line)
     return asciiUpper(trimControl(line)) == QLatin1String("GO");
 }
 
+QList<QStringList> splitBatches(const QStringList &lines)
+{
+    QList<QStringList> batches(1);
+    for (const QString &line : lines) {
+        if (isGoLine(line))
+            batches.append(QStringList());
+        else
+            batches.last().append(line);
+    }
+    return batches;
+}
+
 } // namespace query

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <QList>
+#include <QStringList>
 
 // The runner's text rules, shared by the query form and the command-line tool.
 namespace query {
@@ -15,5 +16,10 @@ bool isGoLine(const QString &line);
 
 // Trims the characters of code 32 and below (not Unicode white space) from both ends.
 QString trimControl(const QString &text);
+
+// Lines cut at "GO" lines: one list per batch that a GO line ends, then the lines after the last
+// GO line (empty when the text ends with GO). Without a GO line that is the one list of all the
+// lines. The GO lines themselves belong to no batch.
+QList<QStringList> splitBatches(const QStringList &lines);
 
 } // namespace query

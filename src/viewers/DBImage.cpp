@@ -7,14 +7,6 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
-QImage decodeBlobPicture(const QByteArray &content)
-{
-    const QByteArray format = imageFormatOf(BlobImageKind(content));
-    if (format.isEmpty())
-        return {};
-    return QImage::fromData(content, format.constData());
-}
-
 TDBImage::TDBImage(QWidget *parent)
     : QLabel(parent)
 {

@@ -33,6 +33,3 @@ private:
     FieldDataLink FDataLink;
     QImage FPicture;
 };
-
-// Decodes a blob value recognised by its signature; a null image when it is no picture.
-QImage decodeBlobPicture(const QByteArray &content);

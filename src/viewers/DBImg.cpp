@@ -3,6 +3,7 @@
 #include "query/DataSource.h"
 #include "ui/Interaction.h"
 #include "viewers/DBImage.h"
+#include "viewers/ImageKind.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

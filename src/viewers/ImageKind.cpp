@@ -70,3 +70,11 @@ QByteArray imageFormatOf(const QString &kind)
         return "jpeg";
     return {};
 }
+
+QImage decodeBlobPicture(const QByteArray &content)
+{
+    const QByteArray format = imageFormatOf(BlobImageKind(content));
+    if (format.isEmpty())
+        return {};
+    return QImage::fromData(content, format.constData());
+}

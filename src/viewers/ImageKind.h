@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 class TDataSource;
@@ -22,3 +23,6 @@ QString GetFileImageKind(const QString &fileName);
 
 // Qt's image format name for a kind ("bmp", "png", "gif", "jpeg"), empty for "".
 QByteArray imageFormatOf(const QString &kind);
+
+// Decodes a blob value recognised by its signature; a null image when it is no picture.
+QImage decodeBlobPicture(const QByteArray &content);

@@ -130,6 +130,15 @@ void TestBackendSettings::settingsBuilder_data()
                                    QStringLiteral("Data Source=\"SRV;localDB\""))
                + QStringLiteral("Initial Catalog=\"a;b\";")
         << "a;b";
+
+    // Read as an opening brace, it would swallow the password after it.
+    const QString braced = QStringLiteral(
+        "Data Source=SRV;Initial Catalog=Master;Provider=SQLOLEDB.1;"
+        "User ID=\"{x\";PASSWORD=pw;Persist Security Info=TRUE;");
+    QTest::newRow("a user opening a brace is quoted")
+        << QByteArray("SQLServerName=SRV\r\nSQLUserID={x\r\nSQLPASSWORD=pw\r\n"
+                      "UseWindowsAuthentication=NO\r\n")
+        << braced << braced + QStringLiteral("Initial Catalog=Master;") << "Master";
 }
 
 void TestBackendSettings::settingsBuilder()

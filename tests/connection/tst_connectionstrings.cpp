@@ -1,4 +1,5 @@
 #include "connection/ConnectionStrings.h"
+#include "db/OdbcConnectionString.h"
 
 #include <QTest>
 
@@ -18,6 +19,10 @@ private slots:
     void maskPassword();
     void quotedValuesStayMasked_data();
     void quotedValuesStayMasked();
+    void builtStringsReadBack_data();
+    void builtStringsReadBack();
+    void maskHidesWhatTheConnectionReads_data();
+    void maskHidesWhatTheConnectionReads();
     void getField_data();
     void getField();
     void editorLines();
@@ -38,6 +43,8 @@ void TestConnectionStrings::quoteValue_data()
     QTest::newRow("leading blank") << " x" << "\" x\"";
     QTest::newRow("trailing blank") << "x " << "\"x \"";
     QTest::newRow("keyword injection") << "x;Initial Catalog=other" << "\"x;Initial Catalog=other\"";
+    QTest::newRow("leading brace") << "{x" << "\"{x\"";
+    QTest::newRow("inner brace plain") << "a{b}" << "a{b}";
 }
 
 void TestConnectionStrings::quoteValue()
@@ -157,6 +164,66 @@ void TestConnectionStrings::quotedValuesStayMasked()
         const QString masked = cs::maskPassword(s);
         QVERIFY2(!masked.contains(QStringLiteral("Zebra")), qPrintable(masked));
         QVERIFY2(masked.endsWith(QStringLiteral("Initial Catalog=Master;")), qPrintable(masked));
+    }
+}
+
+// The connection reads back exactly the user and password the builders were given, so no value
+// can add a keyword or swallow the ones after it.
+void TestConnectionStrings::builtStringsReadBack_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << "sa" << "pw";
+    QTest::newRow("user opening a brace") << "{sa" << "secret";
+    QTest::newRow("braced user") << "{sa}" << "{pw}";
+    QTest::newRow("brace, separator and keyword") << "{{a;PASSWORD=x" << "}};UID=evil";
+    QTest::newRow("quotes and blanks") << " 'a\"" << "\"b' ";
+}
+
+void TestConnectionStrings::builtStringsReadBack()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    const QString dialog = cs::dialogConnStr(QStringLiteral("S"), QString(), false, user, password);
+    const QString login = QStringLiteral("Data Source=S;") + cs::sqlLoginPiece(user, password)
+        + cs::catalogSuffix(QString());
+    for (const QString &s : {dialog, login}) {
+        const db::ConnectionParts parts = db::connectionParts(s);
+        QCOMPARE(parts.userId, user);
+        QCOMPARE(parts.password, password);
+        QCOMPARE(parts.database, QStringLiteral("Master"));
+        const db::ConnectionParts shown = db::connectionParts(cs::maskPassword(s));
+        QCOMPARE(shown.password, QStringLiteral("*****"));
+        QCOMPARE(shown.userId, user);
+    }
+}
+
+// Masking reads the string the way the connection does: every password the connection would
+// use is hidden, and every other pair reads as before.
+void TestConnectionStrings::maskHidesWhatTheConnectionReads_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("braced password running to the end") << "PWD={p}}w;d;x_Connection=no";
+    QTest::newRow("braced value holding a password pair") << "a={x;pwd=secret};b=1";
+    QTest::newRow("password after a brace inside a value") << "a=x{;pwd=secret";
+    QTest::newRow("unclosed brace in the user") << "User ID={{ab;PASSWORD=\"p;w\";Initial Catalog=M";
+    QTest::newRow("quote after blanks") << "pwd=  'a;b' junk;c=1";
+    QTest::newRow("key in another case") << "PaSsWoRd=x;PWD=y;pwd2=z";
+}
+
+void TestConnectionStrings::maskHidesWhatTheConnectionReads()
+{
+    QFETCH(QString, input);
+    const QString masked = cs::maskPassword(input);
+    const auto before = db::parseConnectionString(input);
+    const auto after = db::parseConnectionString(masked);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QCOMPARE(after.at(i).first, before.at(i).first);
+        if (after.at(i).first == QLatin1String("password") || after.at(i).first == QLatin1String("pwd"))
+            QCOMPARE(after.at(i).second, QStringLiteral("*****"));
+        else
+            QCOMPARE(after.at(i).second, before.at(i).second);
     }
 }
 

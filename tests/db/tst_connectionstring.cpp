@@ -50,6 +50,10 @@ void TestConnectionString::parsePairs_data()
     QTest::newRow("quoted value cannot add a key") << "pwd=\"x;Initial Catalog=evil\"" << "pwd=x;Initial Catalog=evil";
     QTest::newRow("value with '='") << "pwd=a=b" << "pwd=a=b";
     QTest::newRow("empty value") << "Initial Catalog=;Data Source=s" << "initial catalog=|data source=s";
+    QTest::newRow("braced value with ; and doubled }") << "PWD={a;}}b};UID=sa" << "pwd=a;}b|uid=sa";
+    QTest::newRow("braced value cannot add a key") << "Database={x;UID=evil}" << "database=x;UID=evil";
+    QTest::newRow("unclosed brace takes the rest") << "pwd={abc;uid=u" << "pwd=abc;uid=u";
+    QTest::newRow("brace inside a value is plain") << "uid=a{b;pwd=c" << "uid=a{b|pwd=c";
 }
 
 void TestConnectionString::parsePairs()

@@ -19,6 +19,8 @@ private slots:
     void encode();
     void windows1252Table();
     void roundTrip();
+    void savedAsRead_data();
+    void savedAsRead();
 
     void openCancelKeepsTextButSetsNameAndClearsModified();
     void saveGoesToOpenedOrSavedFile();
@@ -42,6 +44,8 @@ void tst_QueryFile::decode_data()
     QTest::newRow("no final break") << QByteArray("a\r\nb") << "a\nb";
     QTest::newRow("empty file") << QByteArray() << "";
     QTest::newRow("blank lines kept") << QByteArray("a\r\n\r\nb\r\n") << "a\n\nb";
+    QTest::newRow("final blank line kept") << QByteArray("a\r\n\r\n") << "a\n\n";
+    QTest::newRow("only a blank line") << QByteArray("\r\n") << "\n";
     QTest::newRow("UTF-8") << QByteArray("SELECT 'Gr\xC3\xBC\xC3\x9F' -- \xE2\x82\xAC\r\n")
                            << QString::fromUtf8("SELECT 'Grüß' -- €");
     QTest::newRow("UTF-8 byte-order mark skipped")
@@ -104,6 +108,32 @@ void tst_QueryFile::roundTrip()
     const QString text = QString::fromUtf8("SELECT N'Ωmega'\n\n  FROM t\nGO");
     writeQueryFile(path, text);
     QCOMPARE(readQueryFile(path), text);
+}
+
+// Opening a file and saving it unchanged writes the same lines back.
+void tst_QueryFile::savedAsRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("final blank line")
+            << QByteArray("select 1\r\n\r\n") << QByteArray("select 1\r\n\r\n");
+    QTest::newRow("blank lines only")
+            << QByteArray("\r\n\r\n\r\n") << QByteArray("\r\n\r\n\r\n");
+    QTest::newRow("LF and CR ends") << QByteArray("a\n\rb\r\r") << QByteArray("a\r\n\r\nb\r\n\r\n");
+    QTest::newRow("Windows-1252 with a final blank line")
+            << QByteArray("'\x80 \x93q\x94'\r\n\r\n")
+            << QByteArray("'\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D'\r\n\r\n");
+}
+
+void tst_QueryFile::savedAsRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir, QStringLiteral("q.sql"), bytes);
+    writeQueryFile(path, readQueryFile(path));
+    QCOMPARE(readBytes(path), saved);
 }
 
 QString tst_QueryFile::writeBytes(const QTemporaryDir &dir, const QString &name, const QByteArray &b)

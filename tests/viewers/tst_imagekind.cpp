@@ -1,4 +1,3 @@
-#include "viewers/DBImage.h"
 #include "viewers/PictureFixtures.h"
 #include "viewers/ImageKind.h"
 

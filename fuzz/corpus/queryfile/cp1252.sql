@@ -1,0 +1,2 @@
+select '€ é“quoted”' as t
+

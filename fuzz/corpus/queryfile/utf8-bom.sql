@@ -1,0 +1,2 @@
+﻿SELECT N'ä€' AS x
+GO

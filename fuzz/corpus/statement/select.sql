@@ -1,0 +1,3 @@
+	 SELECT name
+  FROM sys.tables -- GO
+ WHERE name <> 'GO'
