@@ -1,8 +1,8 @@
 #include "query/DataSetModel.h"
 
+#include "db/ErrorText.h"
 #include "query/CellText.h"
 #include "query/DataSource.h"
-#include "ui/Interaction.h"
 
 #include <QIcon>
 
@@ -186,17 +186,17 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     db::DataSet *ds = m_source->DataSet();
-    bool ok = false;
-    ui::guarded([&] {
+    try {
         const QVariant stored = storedValue(ds->field(index.column()), value);
         if (stored == editValueOrNull(ds, index.row(), index.column()))
-            return; // leaving a cell untouched starts no edit
+            return false; // leaving a cell untouched starts no edit
         if (ds->recNo() != index.row())
             ds->setRecNo(index.row());
         ds->setValue(index.column(), stored);
-        ok = true;
-    });
-    if (ok)
-        emit dataChanged(index, index);
-    return ok;
+    } catch (...) {
+        emit editRefused(db::errorText(std::current_exception()));
+        return false;
+    }
+    emit dataChanged(index, index);
+    return true;
 }

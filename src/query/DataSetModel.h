@@ -31,6 +31,11 @@ public:
     // Whether values of this kind can be typed into a cell.
     static bool isTypeEditable(core::FieldType type);
 
+signals:
+    // The data set refused an entry (not a number, a read-only field, ...): setData() answered
+    // false and the cell keeps its value. The model shows nothing; the grid's owner decides.
+    void editRefused(const QString &message);
+
 private:
     void reset();
     void dataSetChanged();

@@ -23,8 +23,11 @@ QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection 
     m_source = new TDataSource(this);
     m_source->setObjectName(QStringLiteral("DataSource1"));
     m_source->SetDataSet(m_query.get());
-    if (w.DBGrid1 && !w.DBGrid1->model())
-        w.DBGrid1->setModel(new DataSetModel(m_source, w.DBGrid1));
+    if (w.DBGrid1 && !w.DBGrid1->model()) {
+        auto *model = new DataSetModel(m_source, w.DBGrid1);
+        w.DBGrid1->setModel(model);
+        connect(model, &DataSetModel::editRefused, this, [](const QString &message) { ui::showError(message); });
+    }
 
     // Created once, lives as long as the window, shown modeless.
     m_errForm = new TErrForm(w.window);

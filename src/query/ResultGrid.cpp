@@ -18,7 +18,9 @@ ResultGrid::ResultGrid(QTableView *grid, TDataSource *source, std::function<bool
     : QObject(parent), m_grid(grid), m_source(source), m_alive(std::move(alive))
 {
     QAbstractItemModel *old = grid->model();
-    grid->setModel(new DataSetModel(source, grid));
+    auto *model = new DataSetModel(source, grid);
+    grid->setModel(model);
+    connect(model, &DataSetModel::editRefused, this, [](const QString &message) { ui::showError(message); });
     if (old && old->parent() == grid)
         old->deleteLater();
     new GridRecordSync(grid, source, this); // needs the model's selection model

@@ -1,7 +1,7 @@
 #include "ui/Interaction.h"
 
 #include "core/PasswordMask.h"
-#include "db/DbError.h"
+#include "db/ErrorText.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -94,21 +94,18 @@ void Interaction::setInstance(Interaction *replacement)
     installed = replacement;
 }
 
+void showError(const QString &message)
+{
+    Interaction::instance().messageDlg(core::maskPassword(message), MsgType::Error, QMessageBox::Ok);
+}
+
 void guarded(const std::function<void()> &action)
 {
-    QString message;
     try {
         action();
-        return;
-    } catch (const db::DbError &e) {
-        message = e.message();
-    } catch (const std::exception &e) {
-        message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        showError(db::errorText(std::current_exception()));
     }
-    Interaction::instance().messageDlg(core::maskPassword(message), MsgType::Error,
-                                       QMessageBox::Ok);
 }
 
 } // namespace ui

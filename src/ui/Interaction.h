@@ -50,6 +50,9 @@ public:
     static void setInstance(Interaction *replacement);
 };
 
+// The error box: the message (password in a connection string masked) with OK.
+void showError(const QString &message);
+
 // Runs one user-triggered entry point: an exception that escapes it is shown in an error box
 // with OK (password in a connection string masked) and the program carries on. No exception
 // ever crosses the Qt event loop.

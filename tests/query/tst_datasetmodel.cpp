@@ -4,6 +4,7 @@
 #include "viewers/LiveResult.h"
 
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QIcon>
 #include <QTableView>
 #include <QtTest>
@@ -189,10 +190,13 @@ private slots:
         ScriptedInteraction ui;
         LiveResult r;
         DataSetModel model(&r.source);
+        QSignalSpy refused(&model, &DataSetModel::editRefused);
         r.open(select(), true);
         const QString before = model.data(model.index(0, column)).toString();
         QVERIFY(!model.setData(model.index(0, column), entry));
-        QCOMPARE(ui.messages(), QStringList{message});
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().first().toString(), message);
+        QCOMPARE(ui.messages(), QStringList()); // the model shows nothing itself
         QCOMPARE(model.data(model.index(0, column)).toString(), before);
         QCOMPARE(r.ds.state(), db::DataSetState::Browse);
     }

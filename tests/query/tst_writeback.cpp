@@ -33,6 +33,8 @@ private slots:
     void notUpdatableResultOpensReadOnly_data();
     void notUpdatableResultOpensReadOnly();
     void computedColumnsRefuseEditing();
+    void refusedEntryIsShownByTheGrid_data();
+    void refusedEntryIsShownByTheGrid();
 
 private:
     void exec(const QString &sql);
@@ -314,6 +316,40 @@ void tst_WriteBack::computedColumnsRefuseEditing()
     QCOMPARE(QApplication::focusWidget(), m_grid);
     QCOMPARE(m_query->state(), db::DataSetState::Browse);
     QCOMPARE(ui.messages(), QStringList());
+}
+
+void tst_WriteBack::refusedEntryIsShownByTheGrid_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a number") << 0 << "4x" << "'4x' is not a valid integer value";
+    QTest::newRow("fraction in an integer") << 0 << "1.5" << "'1.5' is not a valid integer value";
+}
+
+void tst_WriteBack::refusedEntryIsShownByTheGrid()
+{
+    // The model only reports the refusal; the grid shows it in the error box, and the cell and
+    // the data set stay as they were.
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    ScriptedInteraction ui;
+    openLive(QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id"));
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(m_grid->model()->index(1, column));
+    QTest::keyClick(m_grid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != m_grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(ui.messages(), QStringList{message});
+    QCOMPARE(ui.callsOf(ScriptedInteraction::Kind::MessageDlg).first().type, ui::MsgType::Error);
+    QCOMPARE(m_grid->model()->index(1, column).data().toString(), QStringLiteral("2"));
+    QCOMPARE(m_query->state(), db::DataSetState::Browse);
+    QVERIFY(!m_query->hasPendingChanges());
 }
 
 QTEST_MAIN(tst_WriteBack)
