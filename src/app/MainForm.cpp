@@ -18,6 +18,7 @@
 #include "connection/EnvStrings.h"
 #include "connection/SettingsLocation.h"
 #include "controls/DBNav.h"
+#include "db/DataSet.h"
 #include "designer/MDIViewChild.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
@@ -35,6 +36,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -97,6 +99,7 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
 
     m_panels = new PanelSwitcher(m_actions, m_bars, SQLEditForm, FMainView, this);
     createQueryCommands();
+    wireDesigner();
     m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1, m_actions->EditPaste1, this);
     AppModify1 = new TAppModify(this, this);
     m_updates = std::make_unique<ProgramUpdates>(
@@ -285,6 +288,35 @@ void TMainForm::createQueryCommands()
             statusBar()->showMessage(text);
     });
     connect(m_bars->ToggleGridBtn, &QToolButton::clicked, SQLEditForm, &TSQLEditForm::ToggleGridBtnClick);
+}
+
+void TMainForm::wireDesigner()
+{
+    FMainView->setConnection(&m_controller->ADODatabase1);
+    connect(FMainView, &TMDIViewChild::editResultsRequested, this,
+            [this] { ui::guarded([this] { EditTableExecute(); }); });
+    connect(FMainView, &TMDIViewChild::selectModeRequested, this,
+            [this] { m_bars->PointerBtn->setChecked(true); });
+    // "Execute SQL" with the design panel in front: the design becomes the SQL entry's text,
+    // to be run from the results panel.
+    m_query->setDesignExecute([this] {
+        const RunSettings &options = m_query->settings();
+        FMainView->setServerType(options.FComplex ? designer::DesignSql::Complex : designer::DesignSql::Simple);
+        FMainView->setFullDBName(options.FFullName);
+        FMainView->setDistinct(options.FDistinct);
+        FMainView->CreateAliasNames();
+        FMainView->ProduceTableLinkSQL();
+        FMainView->ProduceOrderSQl();
+        FMainView->ProduceSelectSQL();
+        m_query->Query1()->close();
+        SQLEditForm->SQLEntry()->setPlainText(FMainView->statement());
+    });
+    m_query->setDesignFileNew([this] {
+        FMainView->ClearAll();
+        FMainView->setDataEntryType(0);
+        FMainView->setPointerAction(true);
+        m_bars->PointerBtn->setChecked(true);
+    });
 }
 
 QString TMainForm::settingsPath() const

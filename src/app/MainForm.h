@@ -141,6 +141,7 @@ protected:
 private:
     void buildPanels();
     void createQueryCommands();
+    void wireDesigner();
     void wire();
     void setCurrentDatabaseText(const QString &name);
     void applyFrame(const QRect &frame);
