@@ -1,0 +1,219 @@
+#include "export/FieldText.h"
+
+#include "core/ValueText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace exporting {
+
+using core::FieldType;
+
+namespace {
+
+bool isNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+bool beyondLatin1(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return true;
+    return false;
+}
+
+QString quoted(const QString &text, ScriptDialect dialect)
+{
+    const QString body = QLatin1Char('\'') + SetCVString(text) + QLatin1Char('\'');
+    // Without the N prefix the server converts the text to the database's code page, which
+    // turns characters beyond it into "?".
+    if (dialect == ScriptDialect::MSSQL && beyondLatin1(text))
+        return QLatin1Char('N') + body;
+    return body;
+}
+
+// Exact decimal digits as the data-access layer keeps them ("12.5000"), without trailing zeros
+// after the point, like the general form of a float but without its rounding.
+QString exactDecimal(QString digits)
+{
+    digits = digits.trimmed();
+    if (digits.contains(QLatin1Char('.'))) {
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        if (digits.endsWith(QLatin1Char('.')))
+            digits.chop(1);
+    }
+    if (digits == QLatin1String("-0"))
+        digits = QStringLiteral("0");
+    return digits.isEmpty() ? QStringLiteral("0") : digits;
+}
+
+QString hexBytes(const QByteArray &bytes, ScriptDialect dialect)
+{
+    const QString hex = QString::fromLatin1(bytes.toHex().toUpper());
+    if (dialect == ScriptDialect::MSSQL)
+        return QStringLiteral("0x") + hex;
+    return QStringLiteral("X'") + hex + QLatin1Char('\'');
+}
+
+QString guidText(QString guid)
+{
+    guid = guid.trimmed();
+    if (guid.startsWith(QLatin1Char('{')) && guid.endsWith(QLatin1Char('}')))
+        guid = guid.mid(1, guid.size() - 2);
+    return guid;
+}
+
+} // namespace
+
+QString FieldAsText(FieldType type, const QVariant &value, const QLocale &locale)
+{
+    if (isNullValue(value))
+        return QString();
+    return core::valueText(value, type, locale);
+}
+
+bool hasSqlLiteral(FieldType type)
+{
+    switch (core::valueGroup(type)) {
+    case core::ValueGroup::Other: break;
+    default: return true;
+    }
+    switch (type) {
+    case FieldType::ftLargeint:
+    case FieldType::ftFixedChar:
+    case FieldType::ftFixedWideChar:
+    case FieldType::ftGuid:
+    case FieldType::ftFMTBcd:
+    case FieldType::ftBytes:
+    case FieldType::ftVarBytes:
+    case FieldType::ftBlob:
+    case FieldType::ftGraphic:
+    case FieldType::ftTypedBinary:
+    case FieldType::ftFmtMemo:
+    case FieldType::ftTimeStamp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString FieldAsSQLValue(FieldType type, const QVariant &value, ScriptDialect dialect)
+{
+    if (isNullValue(value) || !hasSqlLiteral(type))
+        return QStringLiteral("NULL");
+    switch (type) {
+    case FieldType::ftString:
+    case FieldType::ftWideString:
+    case FieldType::ftMemo:
+    case FieldType::ftWideMemo:
+    case FieldType::ftFmtMemo:
+    case FieldType::ftFixedChar:
+    case FieldType::ftFixedWideChar:
+        return quoted(value.toString(), dialect);
+    case FieldType::ftGuid:
+        return quoted(guidText(value.toString()), dialect);
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftAutoInc:
+    case FieldType::ftLargeint:
+        return QString::number(value.toLongLong());
+    case FieldType::ftBoolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::ftFloat:
+        return sqlFloatText(value.toDouble());
+    case FieldType::ftCurrency:
+    case FieldType::ftBCD:
+    case FieldType::ftFMTBcd:
+        if (value.typeId() == QMetaType::QString)
+            return exactDecimal(value.toString());
+        return sqlFloatText(value.toDouble());
+    case FieldType::ftDate:
+        return QLatin1Char('\'') + value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    case FieldType::ftTime:
+        return QLatin1Char('\'') + value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\'');
+    case FieldType::ftDateTime:
+    case FieldType::ftTimeStamp: {
+        const QString form = dialect == ScriptDialect::MSSQL
+                                 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+        return QLatin1Char('\'') + value.toDateTime().toString(form) + QLatin1Char('\'');
+    }
+    case FieldType::ftBytes:
+    case FieldType::ftVarBytes:
+    case FieldType::ftBlob:
+    case FieldType::ftGraphic:
+    case FieldType::ftTypedBinary:
+        return hexBytes(value.toByteArray(), dialect);
+    default:
+        return QStringLiteral("NULL");
+    }
+}
+
+QString SetCVString(const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return text;
+}
+
+QString ReplaceAccentedChars(const QString &value, bool enabled)
+{
+    if (!enabled)
+        return value;
+    QString text = value;
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x00BA || (u >= 0x00F2 && u <= 0x00F6))
+            c = QLatin1Char('o');
+        else if (u >= 0x00C0 && u <= 0x00C5)
+            c = QLatin1Char('A');
+        else if (u >= 0x00C8 && u <= 0x00CB)
+            c = QLatin1Char('E');
+        else if (u >= 0x00D2 && u <= 0x00D6)
+            c = QLatin1Char('O');
+        else if (u >= 0x00E0 && u <= 0x00E5)
+            c = QLatin1Char('a');
+        else if (u >= 0x00E8 && u <= 0x00EB)
+            c = QLatin1Char('e');
+    }
+    return text;
+}
+
+QString sqlFloatText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("NULL");
+    if (value == 0.0)
+        return QStringLiteral("0");
+    // The shortest scientific form that reads back as the same double: d[.ddd]e[+-]xx.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific);
+    const QString sci = QString::fromLatin1(buffer, result.ptr - buffer);
+    const qsizetype ePos = sci.indexOf(QLatin1Char('e'));
+    QString digits = sci.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    const int e = sci.mid(ePos + 1).toInt() + 1; // position of the first significant digit
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    if (e >= -3 && e <= 15) {
+        QString integer, fraction;
+        if (e <= 0) {
+            integer = QStringLiteral("0");
+            fraction = QString(-e, QLatin1Char('0')) + digits;
+        } else {
+            integer = digits.left(e).leftJustified(e, QLatin1Char('0'));
+            fraction = digits.mid(e);
+        }
+        return sign + integer + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+    }
+    QString text = sign + digits.left(1);
+    if (digits.size() > 1)
+        text += QLatin1Char('.') + digits.mid(1);
+    return text + QLatin1Char('E') + QString::number(e - 1);
+}
+
+} // namespace exporting

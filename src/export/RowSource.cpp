@@ -1,0 +1,42 @@
+#include "export/RowSource.h"
+
+#include "db/DataSet.h"
+
+namespace exporting {
+
+DataSetRowSource::DataSetRowSource(db::DataSet &set) : m_set(set)
+{
+    m_set.disableControls();
+}
+
+DataSetRowSource::~DataSetRowSource()
+{
+    m_set.enableControls();
+}
+
+const QList<db::Field> &DataSetRowSource::fields() const
+{
+    return m_set.fields();
+}
+
+void DataSetRowSource::first()
+{
+    m_set.first();
+}
+
+void DataSetRowSource::next()
+{
+    m_set.next();
+}
+
+bool DataSetRowSource::eof() const
+{
+    return m_set.eof();
+}
+
+QVariant DataSetRowSource::value(int column) const
+{
+    return m_set.value(column);
+}
+
+} // namespace exporting
