@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "export/ExportFormat.h"
+
 namespace cli {
 
 QString usageText()
@@ -8,6 +10,8 @@ QString usageText()
         "Usage:\n"
         "  tarnwell-query (-S \"CONNECTION STRING\" | --ini PATH) [-d DATABASE] (-q \"SQL\" | -f FILE.sql)\n"
         "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --describe (-q \"SQL\" | -f FILE.sql)\n"
+        "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] (-q \"SQL\" | -f FILE.sql)\n"
+        "                 --export FORMAT -o FILE [export options]\n"
         "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --databases | --tables\n"
         "  tarnwell-query [--ini PATH] --servers\n"
         "  tarnwell-query --ini PATH --connection-string\n"
@@ -21,6 +25,17 @@ QString usageText()
         "  --bench         open the query and report rows, time and memory instead of the rows\n"
         "  --raw           print values unchanged (tabs and line breaks in them break the lines)\n"
         "  -h, --help      show this text\n"
+        "Export (the rows go straight from the server to the file; a file is replaced only\n"
+        "when the export is complete):\n"
+        "  --export FORMAT line, comma, quoted-comma, tab, bar, ms-sql, ib-sql, fb-sql\n"
+        "                  (or their codes 0-7)\n"
+        "  -o FILE         the file to write, - for standard output\n"
+        "  --headers       text formats: a header line with the column names first\n"
+        "  --delete-from   scripts: DELETE FROM the table first\n"
+        "  --update-script scripts: UPDATE statements keyed on the first column\n"
+        "  --quoted-identifiers  scripts: column names in double quotes\n"
+        "  --replace-accents     INSERT scripts: accented A, E and O as plain letters\n"
+        "  --table NAME    scripts: the table to name when the query names none\n"
         "Rows are printed one per line, values separated by tabs, header line first. In values\n"
         "a tab, carriage return, line feed and backslash are printed as \\t, \\r, \\n and \\\\.\n");
 }
@@ -69,6 +84,30 @@ ParseResult parseArguments(const QStringList &arguments)
             o.raw = true;
         else if (arg == QLatin1String("--bench"))
             o.bench = true;
+        else if (arg == QLatin1String("--export")) {
+            QString name;
+            takeValue(name);
+            if (!result.error.isEmpty())
+                break;
+            o.exportFormat = exporting::formatFromName(name);
+            if (o.exportFormat < 0)
+                result.error = QStringLiteral("Unknown export format: %1 (use %2 or 0-7).")
+                                   .arg(name, exporting::formatNames().join(QLatin1String(", ")));
+            setAction(CliAction::Export, arg);
+        } else if (arg == QLatin1String("-o"))
+            takeValue(o.output);
+        else if (arg == QLatin1String("--headers"))
+            o.headers = true;
+        else if (arg == QLatin1String("--delete-from"))
+            o.deleteFrom = true;
+        else if (arg == QLatin1String("--update-script"))
+            o.updateScript = true;
+        else if (arg == QLatin1String("--quoted-identifiers"))
+            o.quotedIdentifiers = true;
+        else if (arg == QLatin1String("--replace-accents"))
+            o.replaceAccents = true;
+        else if (arg == QLatin1String("--table"))
+            takeValue(o.table);
         else if (arg == QLatin1String("--describe"))
             setAction(CliAction::Describe, arg);
         else if (arg == QLatin1String("--databases"))
@@ -95,13 +134,22 @@ ParseResult parseArguments(const QStringList &arguments)
         result.error = QStringLiteral("Give either -q or -f, not both.");
     else if (o.live && o.readOnly)
         result.error = QStringLiteral("Give either --live or --read-only, not both.");
-    else if ((o.live || o.readOnly || o.results) && o.action != CliAction::Query)
+    else if (o.action != CliAction::Export
+             && (!o.output.isEmpty() || o.headers || o.deleteFrom || o.updateScript || o.quotedIdentifiers
+                 || o.replaceAccents || !o.table.isEmpty()))
+        result.error = QStringLiteral("-o and the export options need --export FORMAT.");
+    else if (o.action == CliAction::Export && o.output.isEmpty())
+        result.error = QStringLiteral("--export needs -o FILE (- for standard output).");
+    else if (o.action == CliAction::Export && (o.live || o.results || o.bench))
+        result.error = QStringLiteral("--export runs one SELECT: --live, --results and --bench do not apply.");
+    else if ((o.live || o.readOnly || o.results) && o.action != CliAction::Query && o.action != CliAction::Export)
         result.error = QStringLiteral("--live, --read-only and --results run a query only.");
     else if (o.results && !o.live)
         result.error = QStringLiteral("--results needs --live.");
     switch (o.action) {
     case CliAction::Query:
     case CliAction::Describe:
+    case CliAction::Export:
         if (!hasSource)
             result.error = QStringLiteral("A connection is needed: -S or --ini.");
         else if (!hasSql)

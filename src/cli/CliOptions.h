@@ -5,7 +5,7 @@
 
 namespace cli {
 
-enum class CliAction { Query, Describe, Databases, Tables, Servers, ConnectionString, Help };
+enum class CliAction { Query, Describe, Export, Databases, Tables, Servers, ConnectionString, Help };
 
 struct CliOptions
 {
@@ -23,6 +23,15 @@ struct CliOptions
     bool results = false;
     bool bench = false; // --bench: time and memory of opening the query instead of its rows
     bool raw = false;   // --raw: values printed unchanged, without escaping tabs and line breaks
+    // --export FORMAT -o FILE: the rows streamed into a file in one of the export formats.
+    int exportFormat = -1;       // 0..7
+    QString output;              // -o; "-" is standard output
+    bool headers = false;        // --headers
+    bool deleteFrom = false;     // --delete-from
+    bool updateScript = false;   // --update-script
+    bool quotedIdentifiers = false; // --quoted-identifiers
+    bool replaceAccents = false; // --replace-accents
+    QString table;               // --table: the scripts' table when the query names none
 };
 
 struct ParseResult

@@ -1,6 +1,7 @@
 #include "cli/CliRunner.h"
 
 #include "cli/Benchmark.h"
+#include "cli/CliExport.h"
 
 #include "connection/BackendSettings.h"
 #include "connection/ConnectionStrings.h"
@@ -133,6 +134,18 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
         }
         default:
             break;
+        }
+
+        if (o.action == CliAction::Export) {
+            QString text = o.sql;
+            try { // query files as the program reads them: UTF-8, else Windows-1252
+                if (!o.sqlFile.isEmpty())
+                    text = history::readQueryFile(o.sqlFile);
+            } catch (const history::QueryFileError &e) {
+                throw db::DbError(QString::fromLocal8Bit(e.what()));
+            }
+            out.flush();
+            return runExport(o, connectionStringFor(o), text, err);
         }
 
         db::Connection connection;

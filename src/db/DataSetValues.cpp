@@ -3,6 +3,7 @@
 #include "core/ValueText.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
+#include "db/OdbcResultReader.h"
 
 namespace db {
 
@@ -21,37 +22,7 @@ double dateTimeAsFloat(const QDateTime &dt)
 
 QVariant DataSet::Impl::storedValue(int storeRow, int column) const
 {
-    if (storeRow < 0 || store.isNull(storeRow, column))
-        return {};
-    const ColumnType &t = types.at(column);
-    switch (t.form) {
-    case ValueForm::Integer: {
-        const qint64 n = store.number(storeRow, column);
-        if (t.type == core::FieldType::ftBoolean)
-            return n != 0;
-        if (t.type == core::FieldType::ftLargeint)
-            return n;
-        return static_cast<int>(n);
-    }
-    case ValueForm::Float:
-        return store.toFloat(storeRow, column);
-    case ValueForm::Date:
-        return QDate::fromJulianDay(store.number(storeRow, column));
-    case ValueForm::Time:
-        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(store.number(storeRow, column)));
-    case ValueForm::DateTime: {
-        const qint64 v = store.number(storeRow, column);
-        return QDateTime(QDate::fromJulianDay(v / kMsPerDay),
-                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(v % kMsPerDay)), Qt::UTC);
-    }
-    case ValueForm::Binary:
-        return store.bytes(storeRow, column);
-    case ValueForm::Decimal:
-    case ValueForm::Text:
-    case ValueForm::Guid:
-        return store.text(storeRow, column);
-    }
-    return {};
+    return storedCellValue(store, storeRow, column, types.at(column));
 }
 
 QList<QVariant> DataSet::Impl::storedRow(int storeRow) const

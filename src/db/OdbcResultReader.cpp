@@ -225,19 +225,52 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
     }
 }
 
-void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store)
+struct OdbcResultReader::Bound
 {
-    const bool anyLong = std::any_of(types.begin(), types.end(), [](const ColumnType &t) { return t.isLong; });
-    if (anyLong)
-        fetchUnbound(types, store);
-    else
-        fetchBound(types, store);
+    std::vector<Binding> bindings;
+    std::vector<SQLUSMALLINT> status;
+    SQLULEN fetched = 0;
+    SQLULEN arraySize = 1;
+};
+
+OdbcResultReader::OdbcResultReader(const odbc::Handle &stmt) : m_stmt(stmt) {}
+
+OdbcResultReader::~OdbcResultReader()
+{
+    unbind();
 }
 
-void OdbcResultReader::fetchBound(const QList<ColumnType> &types, RowStore &store)
+void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store)
 {
+    while (fetchBlock(types, store)) {
+    }
+}
+
+bool OdbcResultReader::fetchBlock(const QList<ColumnType> &types, RowStore &store)
+{
+    if (m_done)
+        return false;
+    if (!m_bound && !m_unbound) {
+        const bool anyLong = std::any_of(types.begin(), types.end(), [](const ColumnType &t) { return t.isLong; });
+        if (anyLong)
+            m_unbound = true;
+        else
+            bind(types);
+    }
+    const bool more = m_unbound ? fetchUnboundRows(types, store, 1000) : fetchBoundBlock(types, store);
+    if (!more) {
+        m_done = true;
+        unbind();
+    }
+    return more;
+}
+
+void OdbcResultReader::bind(const QList<ColumnType> &types)
+{
+    m_bound = std::make_unique<Bound>();
     SQLLEN rowBytes = 0;
-    std::vector<Binding> bindings(static_cast<size_t>(types.size()));
+    std::vector<Binding> &bindings = m_bound->bindings;
+    bindings.resize(static_cast<size_t>(types.size()));
     for (qsizetype i = 0; i < types.size(); ++i) {
         Binding &b = bindings[static_cast<size_t>(i)];
         b.cType = cTypeFor(types.at(i).form);
@@ -246,13 +279,13 @@ void OdbcResultReader::fetchBound(const QList<ColumnType> &types, RowStore &stor
     }
     // About a megabyte of buffers per block: few round trips, little memory.
     const SQLULEN arraySize = static_cast<SQLULEN>(qBound<SQLLEN>(SQLLEN(1), SQLLEN(1 << 20) / qMax<SQLLEN>(rowBytes, 1), SQLLEN(1000)));
-    SQLULEN fetched = 0;
-    std::vector<SQLUSMALLINT> status(arraySize);
+    m_bound->arraySize = arraySize;
+    m_bound->status.resize(arraySize);
     SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     odbc::check(SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
                 m_stmt, "Setting the row array size");
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &m_bound->fetched, 0);
+    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, m_bound->status.data(), 0);
     for (qsizetype i = 0; i < types.size(); ++i) {
         Binding &b = bindings[static_cast<size_t>(i)];
         b.buffer.resize(static_cast<size_t>(b.elementSize) * arraySize);
@@ -261,47 +294,59 @@ void OdbcResultReader::fetchBound(const QList<ColumnType> &types, RowStore &stor
                                b.elementSize, b.indicators.data()),
                     m_stmt, "Binding the result's columns");
     }
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(m_stmt.get());
-        if (rc == SQL_NO_DATA)
-            break;
-        odbc::checkAll(rc, m_stmt, "Reading the result");
-        for (SQLULEN r = 0; r < fetched; ++r) {
-            if (status[r] == SQL_ROW_NOROW || status[r] == SQL_ROW_ERROR)
-                continue;
-            for (qsizetype c = 0; c < types.size(); ++c) {
-                const Binding &b = bindings[static_cast<size_t>(c)];
-                const SQLLEN ind = b.indicators[r];
-                const int column = static_cast<int>(c);
-                if (ind == SQL_NULL_DATA) {
-                    store.setNull(column);
-                    continue;
-                }
-                const SQLLEN terminator = (b.cType == SQL_C_WCHAR ? 2 : b.cType == SQL_C_CHAR ? 1 : 0);
-                const bool variable = terminator > 0 || b.cType == SQL_C_BINARY;
-                if (variable && (ind == SQL_NO_TOTAL || ind > b.elementSize - terminator))
-                    throw DbError(QStringLiteral("A value of column %1 is longer than the server "
-                                                 "declared and would be cut.").arg(c + 1));
-                storeValue(store, column, types.at(c), b.buffer.data() + r * b.elementSize,
-                           variable ? ind : b.elementSize, isOffsetText(c));
-            }
-            store.finishRow();
-        }
-    }
+}
+
+void OdbcResultReader::unbind()
+{
+    if (!m_bound)
+        return;
+    m_bound.reset();
     SQLFreeStmt(m_stmt.get(), SQL_UNBIND);
     SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
     SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
     SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
 }
 
-void OdbcResultReader::fetchUnbound(const QList<ColumnType> &types, RowStore &store)
+bool OdbcResultReader::fetchBoundBlock(const QList<ColumnType> &types, RowStore &store)
+{
+    const SQLRETURN rc = SQLFetch(m_stmt.get());
+    if (rc == SQL_NO_DATA)
+        return false;
+    odbc::checkAll(rc, m_stmt, "Reading the result");
+    const std::vector<Binding> &bindings = m_bound->bindings;
+    for (SQLULEN r = 0; r < m_bound->fetched; ++r) {
+        const SQLUSMALLINT status = m_bound->status[r];
+        if (status == SQL_ROW_NOROW || status == SQL_ROW_ERROR)
+            continue;
+        for (qsizetype c = 0; c < types.size(); ++c) {
+            const Binding &b = bindings[static_cast<size_t>(c)];
+            const SQLLEN ind = b.indicators[r];
+            const int column = static_cast<int>(c);
+            if (ind == SQL_NULL_DATA) {
+                store.setNull(column);
+                continue;
+            }
+            const SQLLEN terminator = (b.cType == SQL_C_WCHAR ? 2 : b.cType == SQL_C_CHAR ? 1 : 0);
+            const bool variable = terminator > 0 || b.cType == SQL_C_BINARY;
+            if (variable && (ind == SQL_NO_TOTAL || ind > b.elementSize - terminator))
+                throw DbError(QStringLiteral("A value of column %1 is longer than the server "
+                                             "declared and would be cut.").arg(c + 1));
+            storeValue(store, column, types.at(c), b.buffer.data() + r * b.elementSize,
+                       variable ? ind : b.elementSize, isOffsetText(c));
+        }
+        store.finishRow();
+    }
+    return true;
+}
+
+bool OdbcResultReader::fetchUnboundRows(const QList<ColumnType> &types, RowStore &store, int maxRows)
 {
     std::vector<char> piece(64 * 1024);
     std::vector<char> value;
-    for (;;) {
+    for (int row = 0; row < maxRows; ++row) {
         const SQLRETURN rc = SQLFetch(m_stmt.get());
         if (rc == SQL_NO_DATA)
-            break;
+            return false;
         odbc::checkAll(rc, m_stmt, "Reading the result");
         for (qsizetype c = 0; c < types.size(); ++c) {
             const ColumnType &t = types.at(c);
@@ -354,6 +399,42 @@ void OdbcResultReader::fetchUnbound(const QList<ColumnType> &types, RowStore &st
         }
         store.finishRow();
     }
+    return true;
+}
+
+QVariant storedCellValue(const RowStore &store, int row, int column, const ColumnType &t)
+{
+    constexpr qint64 msPerDay = 86400000;
+    if (row < 0 || store.isNull(row, column))
+        return {};
+    switch (t.form) {
+    case ValueForm::Integer: {
+        const qint64 n = store.number(row, column);
+        if (t.type == core::FieldType::ftBoolean)
+            return n != 0;
+        if (t.type == core::FieldType::ftLargeint)
+            return n;
+        return static_cast<int>(n);
+    }
+    case ValueForm::Float:
+        return store.toFloat(row, column);
+    case ValueForm::Date:
+        return QDate::fromJulianDay(store.number(row, column));
+    case ValueForm::Time:
+        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(store.number(row, column)));
+    case ValueForm::DateTime: {
+        const qint64 v = store.number(row, column);
+        return QDateTime(QDate::fromJulianDay(v / msPerDay),
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(v % msPerDay)), Qt::UTC);
+    }
+    case ValueForm::Binary:
+        return store.bytes(row, column);
+    case ValueForm::Decimal:
+    case ValueForm::Text:
+    case ValueForm::Guid:
+        return store.text(row, column);
+    }
+    return {};
 }
 
 } // namespace db

@@ -6,6 +6,8 @@
 #include "db/RowStore.h"
 
 #include <QList>
+#include <QVariant>
+#include <memory>
 
 namespace db {
 
@@ -15,17 +17,27 @@ namespace db {
 class OdbcResultReader
 {
 public:
-    explicit OdbcResultReader(const odbc::Handle &stmt) : m_stmt(stmt) {}
+    explicit OdbcResultReader(const odbc::Handle &stmt);
+    ~OdbcResultReader(); // releases the column bindings
+    OdbcResultReader(const OdbcResultReader &) = delete;
+    OdbcResultReader &operator=(const OdbcResultReader &) = delete;
 
     // Field names are made unique; types per FieldTypeMapping.
     void describe(QList<Field> &fields, QList<ColumnType> &types);
     void fetchAll(const QList<ColumnType> &types, RowStore &store);
+    // Appends the next block of rows (one block fetch, or up to about a thousand rows of a
+    // result with long columns) to store; false once the result has no more rows. For readers
+    // that hand rows on as they come instead of keeping them.
+    bool fetchBlock(const QList<ColumnType> &types, RowStore &store);
 
     static RowStore::Kind storeKind(ValueForm form);
 
 private:
-    void fetchBound(const QList<ColumnType> &types, RowStore &store);
-    void fetchUnbound(const QList<ColumnType> &types, RowStore &store);
+    struct Bound;
+    void bind(const QList<ColumnType> &types);
+    void unbind();
+    bool fetchBoundBlock(const QList<ColumnType> &types, RowStore &store);
+    bool fetchUnboundRows(const QList<ColumnType> &types, RowStore &store, int maxRows);
     bool isOffsetText(qsizetype column) const
     {
         return column < m_offsetText.size() && m_offsetText.at(column);
@@ -33,7 +45,14 @@ private:
 
     const odbc::Handle &m_stmt;
     QList<bool> m_offsetText; // per column of the described result: a datetimeoffset
+    std::unique_ptr<Bound> m_bound;
+    bool m_unbound = false;
+    bool m_done = false;
 };
+
+// One cell of a row store as the data sets hand values out: invalid for NULL; bool, int,
+// qint64, double, QDate, QTime, QDateTime (UTC), QByteArray or QString by the column's form.
+QVariant storedCellValue(const RowStore &store, int row, int column, const ColumnType &type);
 
 // Text forms the driver gives for time and decimal values, turned into the stored forms.
 qint64 parseTimeOfDay(QStringView text); // "hh:mm:ss[.fffffff]" -> milliseconds

@@ -1,0 +1,127 @@
+#include "db/ForwardQuery.h"
+
+#include "db/ConnectionImpl.h"
+#include "db/DbError.h"
+#include "db/OdbcResultReader.h"
+
+#include <atomic>
+#include <optional>
+
+namespace db {
+
+struct ForwardQuery::State
+{
+    explicit State(Connection &c) : connection(c) {}
+    Connection &connection;
+    odbc::Handle stmt;
+    std::unique_ptr<OdbcResultReader> reader;
+    std::atomic<SQLHSTMT> running{nullptr};
+    std::optional<DbError> firstError;
+    bool open = false;
+};
+
+namespace {
+
+// The next result of the batch; the first failing statement is remembered, the rest still run.
+bool nextResult(const odbc::Handle &stmt, std::optional<DbError> &firstError)
+{
+    for (int guard = 0; guard < 100000; ++guard) {
+        const SQLRETURN rc = SQLMoreResults(stmt.get());
+        if (rc == SQL_NO_DATA)
+            return false;
+        if (SQL_SUCCEEDED(rc))
+            return true;
+        if (rc != SQL_ERROR)
+            return false;
+        if (!firstError)
+            firstError = odbc::errorFrom(stmt, QStringLiteral("The command failed."));
+    }
+    return false;
+}
+
+SQLSMALLINT columnCount(const odbc::Handle &stmt)
+{
+    SQLSMALLINT n = 0;
+    SQLNumResultCols(stmt.get(), &n);
+    return n;
+}
+
+} // namespace
+
+ForwardQuery::ForwardQuery(Connection &connection) : d(std::make_unique<State>(connection)) {}
+
+ForwardQuery::~ForwardQuery()
+{
+    d->reader.reset();
+    if (d->stmt)
+        SQLCloseCursor(d->stmt.get());
+}
+
+bool ForwardQuery::open(const QString &sql, int timeoutSeconds)
+{
+    d->reader.reset();
+    d->firstError.reset();
+    d->stmt = d->connection.impl()->newStatement();
+    SQLSetStmtAttr(d->stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, timeoutSeconds))), 0);
+    d->running = d->stmt.get();
+    std::vector<SQLWCHAR> text = odbc::toWide(sql);
+    const SQLRETURN rc = SQLExecDirectW(d->stmt.get(), text.data(), SQL_NTS);
+    bool more = rc != SQL_INVALID_HANDLE;
+    if (rc == SQL_ERROR) {
+        d->firstError = odbc::errorFrom(d->stmt, QStringLiteral("The command failed."));
+        more = nextResult(d->stmt, d->firstError);
+    }
+    while (more && columnCount(d->stmt) == 0)
+        more = nextResult(d->stmt, d->firstError);
+    if (d->firstError) {
+        d->running = nullptr;
+        throw *d->firstError;
+    }
+    if (!more) {
+        d->running = nullptr;
+        return false;
+    }
+    d->reader = std::make_unique<OdbcResultReader>(d->stmt);
+    d->reader->describe(m_fields, m_types);
+    d->open = true;
+    return true;
+}
+
+RowStore ForwardQuery::newBlock() const
+{
+    QList<RowStore::Kind> kinds;
+    for (const ColumnType &t : m_types)
+        kinds.append(OdbcResultReader::storeKind(t.form));
+    return RowStore(kinds);
+}
+
+bool ForwardQuery::fetch(RowStore &block)
+{
+    block.clear();
+    if (!d->open || !d->reader)
+        return false;
+    const bool more = d->reader->fetchBlock(m_types, block);
+    return more || block.rowCount() > 0;
+}
+
+void ForwardQuery::close()
+{
+    if (!d->open)
+        return;
+    d->open = false;
+    d->reader.reset();
+    while (nextResult(d->stmt, d->firstError)) {
+    }
+    d->running = nullptr;
+    if (d->firstError)
+        throw *d->firstError;
+}
+
+void ForwardQuery::cancel()
+{
+    if (SQLHSTMT stmt = d->running.load())
+        SQLCancel(stmt);
+}
+
+} // namespace db

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/Field.h"
+#include "db/FieldTypeMapping.h"
+#include "db/RowStore.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace db {
+
+class Connection;
+
+// Runs one query and hands the rows of its first result with columns on block by block,
+// keeping none, so memory stays that of one block at any row count. Forward only and read only:
+// for streaming a result into a file. One thread uses it; cancel() may come from any thread.
+class ForwardQuery
+{
+public:
+    explicit ForwardQuery(Connection &connection);
+    ~ForwardQuery();
+    ForwardQuery(const ForwardQuery &) = delete;
+    ForwardQuery &operator=(const ForwardQuery &) = delete;
+
+    // Runs sql (no time limit by default); false when none of its results has columns.
+    // Throws DbError.
+    bool open(const QString &sql, int timeoutSeconds = 0);
+    const QList<Field> &fields() const { return m_fields; }
+    const QList<ColumnType> &types() const { return m_types; }
+
+    // Replaces block's rows with the next ones; false once there are none. Throws DbError.
+    bool fetch(RowStore &block);
+    RowStore newBlock() const; // an empty block with the result's column kinds
+
+    // Reads past the remaining results; an error of a later statement of the batch is thrown.
+    void close();
+    void cancel();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+    QList<Field> m_fields;
+    QList<ColumnType> m_types;
+};
+
+} // namespace db
