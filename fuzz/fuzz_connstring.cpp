@@ -8,6 +8,8 @@
 #include "db/DbError.h"
 #include "db/OdbcConnectionString.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 
 namespace cs = connection::ConnectionStrings;
@@ -33,10 +35,11 @@ Pairs withoutPasswords(const Pairs &pairs)
     return rest;
 }
 
-// How an ODBC driver manager reads a connection string: key=value pairs ended by ';', a value
-// that opens with '{' runs to the '}' that is not doubled ("}}" is one '}'). Nothing when the
-// string does not read cleanly.
-std::optional<Pairs> readOdbc(const QString &s)
+// How the driver reads a connection string: key=value pairs ended by ';'. A value that opens with
+// '{' runs, for Microsoft's driver, to the '}' that is not doubled ("}}" is one '}'); FreeTDS
+// takes everything up to the first "};" (or the closing '}' at the end) unchanged. Nothing when
+// the string does not read cleanly.
+std::optional<Pairs> readOdbc(const QString &s, bool freeTds)
 {
     Pairs pairs;
     qsizetype pos = 0;
@@ -49,7 +52,17 @@ std::optional<Pairs> readOdbc(const QString &s)
             return std::nullopt;
         pos = eq + 1;
         QString value;
-        if (pos < s.size() && s.at(pos) == u'{') {
+        if (pos < s.size() && s.at(pos) == u'{' && freeTds) {
+            ++pos;
+            qsizetype close = s.indexOf(QLatin1String("};"), pos);
+            if (close < 0) {
+                if (!s.endsWith(u'}') || s.size() - 1 < pos)
+                    return std::nullopt;
+                close = s.size() - 1;
+            }
+            value = s.mid(pos, close - pos);
+            pos = close + 1;
+        } else if (pos < s.size() && s.at(pos) == u'{') {
             ++pos;
             bool closed = false;
             while (pos < s.size()) {
@@ -88,7 +101,7 @@ void checkOdbc(const QString &text, const db::DriverChoice &driver)
     } catch (const db::DbError &) {
         return; // no data source: refused, nothing built
     }
-    const std::optional<Pairs> pairs = readOdbc(odbc);
+    const std::optional<Pairs> pairs = readOdbc(odbc, driver.kind == db::DriverKind::FreeTds);
     check(pairs.has_value(), "the ODBC string does not read cleanly", shown(odbc));
 
     // Exactly the keywords the input asked for, each once, with the input's values.
@@ -155,8 +168,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(withoutPasswords(before) == withoutPasswords(after), "masking changed other keys",
           shown(text) + u' ' + shown(masked));
     const QString password = db::connectionParts(text).password;
+    // Only where the password stands as written (unquoted) in its own pair and nowhere else: a
+    // quoted password's value differs from its text and may occur inside another pair's value.
+    const QRegularExpression ownPair(
+        QStringLiteral("(^|;)\\s*(pwd|password)\\s*=\\s*") + QRegularExpression::escape(password)
+            + QStringLiteral("\\s*(;|$)"),
+        QRegularExpression::CaseInsensitiveOption);
     if (password.size() >= 4 && text.count(password) == 1
-        && !QString(password).remove(u'*').isEmpty())
+        && !QString(password).remove(u'*').isEmpty() && ownPair.match(text).hasMatch())
         check(!masked.contains(password), "the password shows in the masked string",
               shown(text) + u' ' + shown(masked));
 
