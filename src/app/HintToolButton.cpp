@@ -15,10 +15,26 @@ void HintToolButton::setOwnHint(const QString &hint)
     reapply();
 }
 
+void HintToolButton::setShortcutsInToolTip(bool on)
+{
+    m_shortcutsInToolTip = on;
+    reapply();
+}
+
+QString HintToolButton::shortcutSuffix(const QAction *action)
+{
+    if (!action || action->shortcuts().isEmpty())
+        return {};
+    QStringList keys;
+    for (const QKeySequence &key : action->shortcuts())
+        keys << key.toString(QKeySequence::NativeText);
+    return QStringLiteral(" (%1)").arg(keys.join(QStringLiteral(", ")));
+}
+
 void HintToolButton::reapply()
 {
     if (!m_hint.isEmpty()) {
-        setToolTip(m_hint);
+        setToolTip(m_shortcutsInToolTip ? m_hint + shortcutSuffix(defaultAction()) : m_hint);
         setStatusTip(m_hint);
     }
 }

@@ -17,6 +17,11 @@ public:
     // Tool tip and status tip; empty keeps the linked action's hints.
     void setOwnHint(const QString &hint);
     QString ownHint() const { return m_hint; }
+    // The tool tip ends with the linked action's shortcuts, as in "Execute the SQL statement
+    // (F5, Ctrl+Return)"; the status line keeps the plain hint.
+    void setShortcutsInToolTip(bool on);
+    // " (F5, Ctrl+Return)" for an action with shortcuts, else "".
+    static QString shortcutSuffix(const QAction *action);
 
     // A grouped button stays down once pressed and runs its action on every click. It follows the
     // action's picture and enabled state but is not its default-action button: a button group
@@ -33,4 +38,5 @@ private:
 
     QString m_hint;
     QPointer<QAction> m_linked;
+    bool m_shortcutsInToolTip = false;
 };

@@ -1,5 +1,6 @@
 #include "app/MainActions.h"
 
+#include "app/HintToolButton.h"
 #include "ui/Icons.h"
 
 #include <QAction>
@@ -71,6 +72,9 @@ MainActions::MainActions(QWidget *window) : QObject(window), m_window(window)
     EditTable = make("EditTable", tr("Edit Results"), tr("Edit"), tr("Live SQL Results for editing"),
                      icons::EditTable);
     ExecSQL = make("ExecSQL", tr("Execute SQL"), tr("SQL"), tr("Generate SQL"), icons::ExecuteSql);
+    // The keys SQL tools commonly run a query with.
+    ExecSQL->setShortcuts({K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_Return)});
+    ExecSQL->setToolTip(ExecSQL->toolTip() + HintToolButton::shortcutSuffix(ExecSQL));
     FileExport =
         make("FileExport", tr("Export Data"), tr("Export"), tr("Export Data as ASCII"), icons::FileExport);
     SQLOpt = make("SQLOpt", tr("SQL Options"), tr("SQL Options"), tr("Set SQL Options"), icons::SqlOptions);

@@ -122,6 +122,7 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions) : QObject(
 
     ToolBar4 = makeBar(window, "ToolBar4");
     ExecuteSQLBtn = button(ToolBar4, "ExecuteSQLBtn", a.ExecSQL, tr("Execute the SQL statement"));
+    ExecuteSQLBtn->setShortcutsInToolTip(true);
     DBNavigate1 = new TDBNavigate(ToolBar4);
     DBNavigate1->setObjectName(QStringLiteral("DBNavigate1"));
     DBNavigate1->SetFlat(true);

@@ -1,6 +1,7 @@
 #include "history/QueryFileActions.h"
 
 #include "db/DataSet.h"
+#include "history/EntryText.h"
 #include "history/QueryFile.h"
 #include "history/QueryHistory.h"
 #include "ui/Interaction.h"
@@ -28,7 +29,7 @@ static QString withDefaultExtension(const QString &name)
 
 void QueryFileActions::FileNew(QueryHistory *history, db::DataSet *query)
 {
-    SQLEntry->clear();
+    replaceEntryText(SQLEntry, QString());
     if (history)
         history->clear();
     if (query)
@@ -43,7 +44,7 @@ void QueryFileActions::FileOpen()
         if (!QFileInfo::exists(name) && QFileInfo::exists(withDefaultExtension(name)))
             name = withDefaultExtension(name);
         m_openName = name;
-        SQLEntry->setPlainText(readQueryFile(name));
+        replaceEntryText(SQLEntry, readQueryFile(name));
     }
     FCurrentFile = m_openName;
     SQLEntry->moveCursor(QTextCursor::Start);

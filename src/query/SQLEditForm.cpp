@@ -1,20 +1,27 @@
 #include "query/SQLEditForm.h"
 
 #include "db/DataSet.h"
+#include "history/EntryText.h"
 #include "query/ColumnWidths.h"
 #include "query/DataSource.h"
 #include "query/ResultGrid.h"
 #include "query/SqlEntryDrop.h"
+#include "query/SqlHighlighter.h"
 #include "schema/SchemaDrag.h"
 #include "ui/Interaction.h"
 #include "ui_SQLEditForm.h"
 
 #include <QDropEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QTreeWidgetItem>
 
 TSQLEditForm::TSQLEditForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SQLEditForm>())
 {
     ui->setupUi(this);
+    // SQL reads best in the desktop's fixed-width font, its parts told apart by colour.
+    ui->SQLEntry->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    new query::SqlHighlighter(ui->SQLEntry->document());
     // The entry keeps its height when the panel grows; the grid takes the rest.
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
@@ -22,6 +29,7 @@ TSQLEditForm::TSQLEditForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     // Drops and clicks arrive at the scroll areas' viewports.
     ui->SQLEntry->viewport()->installEventFilter(this);
     ui->DBGrid1->viewport()->installEventFilter(this);
+    ui->SQLEntry->installEventFilter(this); // Ctrl+Y
 }
 
 TSQLEditForm::~TSQLEditForm() = default;
@@ -63,7 +71,7 @@ void TSQLEditForm::dropObject(const QString &nodeText, const QList<bool> &ticks)
     if (!m_connection)
         return;
     const QString sql = query::dropStatementFor(m_connection, nodeText, ticks, m_quoted && m_quoted());
-    ui->SQLEntry->setPlainText(sql);
+    history::replaceEntryText(ui->SQLEntry, sql);
 }
 
 bool TSQLEditForm::SQLEntryDragOver(const QMimeData *data, QObject *source) const
@@ -84,6 +92,17 @@ bool TSQLEditForm::SQLEntryDragDrop(const QMimeData *data, QObject *source)
 
 bool TSQLEditForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->SQLEntry) {
+        // Ctrl+Y redoes on every desktop, not only where the platform's redo key is Ctrl+Y.
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier) {
+                ui->SQLEntry->redo();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     const bool entry = watched == ui->SQLEntry->viewport();
     if (!entry && watched != ui->DBGrid1->viewport())
         return QWidget::eventFilter(watched, event);

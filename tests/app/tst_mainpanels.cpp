@@ -114,13 +114,16 @@ void tst_MainPanels::panelSwitchKeepsOneModeButtonDown()
     MainToolBars *b = form->bars();
     QVERIFY(b->EditBtn->isChecked());
     QVERIFY(!b->PointerBtn->isChecked());
-    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement"));
+    // The tool tip names the keys after the hint; the status line shows the hint alone.
+    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
+    QCOMPARE(b->ExecuteSQLBtn->statusTip(), QStringLiteral("Execute the SQL statement"));
 
     QTest::mouseClick(b->SQLVuBtn, Qt::LeftButton);
     QVERIFY(!form->resultsPanelActive());
     QVERIFY(b->SQLVuBtn->isChecked());
     QVERIFY(!b->EditBtn->isChecked());
-    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Generate the SQL statement"));
+    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Generate the SQL statement (F5, Ctrl+Return)"));
+    QCOMPARE(b->ExecuteSQLBtn->statusTip(), QStringLiteral("Generate the SQL statement"));
 
     // Pressing a mode button releases the others and runs its action.
     QTest::mouseClick(b->LinkBtn, Qt::LeftButton);
@@ -134,7 +137,7 @@ void tst_MainPanels::panelSwitchKeepsOneModeButtonDown()
     QVERIFY(form->resultsPanelActive());
     QVERIFY(b->EditBtn->isChecked());
     QVERIFY(!b->PointerBtn->isChecked());
-    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement"));
+    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
 }
 
 void tst_MainPanels::toolButtonsKeepOwnHints_data()

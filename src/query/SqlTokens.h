@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace query {
+
+// What a stretch of SQL text is, for drawing it.
+enum class SqlTokenKind {
+    Keyword,
+    String,  // 'text', N'text', with '' inside
+    Number,  // 12, 1.5, .5, 1e-3, 0x1F
+    Comment, // -- to the end of the line, /* */ nested
+    Name,    // [bracketed] or "double-quoted"
+    GoLine   // a whole batch-separator line
+};
+
+struct SqlToken
+{
+    int start = 0;
+    int length = 0;
+    SqlTokenKind kind = SqlTokenKind::Keyword;
+
+    bool operator==(const SqlToken &other) const
+    {
+        return start == other.start && length == other.length && kind == other.kind;
+    }
+};
+
+// Where a line starts or ends: in plain text, inside a string or a quoted name that goes on to the
+// next line, or inside block comments nested this deep.
+struct SqlLineState
+{
+    enum Open { Plain, InString, InQuotedName, InBracketName, InComment };
+    Open open = Plain;
+    int commentDepth = 0; // InComment only
+
+    bool operator==(const SqlLineState &other) const
+    {
+        return open == other.open && commentDepth == other.commentDepth;
+    }
+    // One integer, for QSyntaxHighlighter's block state (-1 there means Plain).
+    int toInt() const;
+    static SqlLineState fromInt(int value);
+};
+
+// Splits one line of T-SQL into the stretches that are drawn apart; plain words, operators and
+// blanks are left out. A line that the runner takes as a batch separator ("GO" alone) is one
+// GoLine token and ends every open string or comment, as the batch does.
+QList<SqlToken> tokenizeSqlLine(const QString &line, SqlLineState start, SqlLineState *end = nullptr);
+
+bool isSqlKeyword(const QString &word);
+
+} // namespace query
