@@ -49,6 +49,9 @@ namespace {
 TMainForm *theMainForm = nullptr;
 }
 
+const QString TMainForm::NoSettingsText = QStringLiteral(
+    "No SQLBackend.ini found: choose a server in the instance box or press the connection button");
+
 TMainForm *TMainForm::instance()
 {
     return theMainForm;
@@ -76,6 +79,10 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     status->setObjectName(QStringLiteral("StatusLine"));
     status->setSizeGripEnabled(false); // until the first progress bar has been removed
     setStatusBar(status);
+    StatusNote = new QLabel(status);
+    StatusNote->setObjectName(QStringLiteral("StatusNote"));
+    // Permanent, so that neither hover hints nor the grid's read-only remark hide it.
+    status->addPermanentWidget(StatusNote);
     m_progress = new ProgressFacility(status, this);
     m_blink = new BlinkTimer(m_bars->ToolButton5, this);
 
@@ -240,6 +247,11 @@ void TMainForm::wire()
             [this](bool on) { m_schemaTree->setFieldCapture(on); });
     connect(m_controller.get(), &ConnectionController::currentDatabaseShown, this,
             &TMainForm::setCurrentDatabaseText);
+    // Once connected, the first-start guidance has done its job.
+    connect(m_controller.get(), &ConnectionController::currentDatabaseShown, this, [this] {
+        if (StatusNote->text() == NoSettingsText)
+            StatusNote->clear();
+    });
     connect(m_controller.get(), &ConnectionController::indicatorsHideRequested, this, [this] {
         m_bars->Alarm1->hide();
         m_bars->Alarm2->hide();
@@ -261,6 +273,7 @@ void TMainForm::createQueryCommands()
     w.RecordsLbl = m_bars->RecordsLbl;
     w.Alarm1 = m_bars->Alarm1;
     w.Alarm2 = m_bars->Alarm2;
+    w.StatusNote = StatusNote;
     w.SQLEntry = SQLEditForm->SQLEntry();
     w.DBGrid1 = SQLEditForm->DBGrid1();
     m_query = new query::QueryCommands(

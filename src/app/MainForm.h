@@ -17,6 +17,7 @@ class MainToolBars;
 class PanelSwitcher;
 class ProgramUpdates;
 class ProgressFacility;
+class QLabel;
 class QToolButton;
 class QWidget;
 class TAppModify;
@@ -116,6 +117,9 @@ public:
     TCnnForm *CnnForm = nullptr;
     TPleaseWait *PleaseWait = nullptr;
     TAppModify *AppModify1 = nullptr;
+    // A lasting remark in the status line: what to do first, what a run left out.
+    QLabel *StatusNote = nullptr;
+    static const QString NoSettingsText;
 
     // State read and written by the other parts of the program.
     bool FCheckon = false;

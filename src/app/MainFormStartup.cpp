@@ -122,6 +122,8 @@ void TMainForm::FormActivate()
     const auto hideWait = qScopeGuard([this] { PleaseWait->hide(); });
     if (!m_controller->prepareFromSettings(settingsPath())) {
         m_blink->setEnabled(true);
+        // The blinking button alone does not tell a first-time user what to do.
+        StatusNote->setText(NoSettingsText);
         return;
     }
     m_blink->stop();

@@ -38,8 +38,8 @@ void Connection::Impl::open()
     ensureEnvironment();
     const DriverChoice driver = chooseDriver(qEnvironmentVariable("TARNWELL_ODBC_DRIVER"),
                                              registeredDrivers(env.get()), findFreeTdsLibrary());
-    const QString odbcString = toOdbcConnectionString(connectionString, driver,
-                                                      qEnvironmentVariable("TARNWELL_LOCALDB"));
+    const QString localDbTarget = qEnvironmentVariable("TARNWELL_LOCALDB");
+    const QString odbcString = toOdbcConnectionString(connectionString, driver, localDbTarget);
     odbc::Handle handle(SQL_HANDLE_DBC, env.get());
     SQLSetConnectAttrW(handle.get(), SQL_ATTR_LOGIN_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
@@ -56,7 +56,20 @@ void Connection::Impl::open()
             message.replace(QLatin1String("Adaptive Server"), QLatin1String("the SQL Server"));
             error = DbError(message, error.nativeError(), error.sqlState());
         }
-        if (connectionParts(connectionString).integratedSecurity) {
+        const ConnectionParts parts = connectionParts(connectionString);
+        const bool unreachable = error.sqlState().startsWith(QLatin1String("08"))
+                                 || error.sqlState() == QLatin1String("HYT00");
+        if (unreachable && isLocalDbSource(parts.dataSource)) {
+            // The instance box always offers LocalDB; say why it cannot answer here.
+            throw DbError(QStringLiteral("No LocalDB instance runs on this machine: \"%1\" stands for "
+                                         "the server at %2, and none answers there. Set the "
+                                         "environment variable TARNWELL_LOCALDB to host,port to "
+                                         "point it at a SQL Server.\n")
+                                  .arg(parts.dataSource.trimmed(), localDbServer(localDbTarget))
+                              + error.message(),
+                          error.nativeError(), error.sqlState());
+        }
+        if (parts.integratedSecurity) {
             throw DbError(QStringLiteral("Windows authentication (Integrated Security=SSPI) could not "
                                          "log in. On this computer it needs a Kerberos ticket "
                                          "(get one with kinit) and a driver built with Kerberos "

@@ -59,14 +59,23 @@ ConnectionParts connectionParts(const QString &text)
     return parts;
 }
 
+bool isLocalDbSource(const QString &dataSource)
+{
+    return dataSource.trimmed().startsWith(QLatin1String("(localdb)"), Qt::CaseInsensitive);
+}
+
+QString localDbServer(const QString &localDbTarget)
+{
+    const QString target = localDbTarget.trimmed();
+    return target.isEmpty() ? QStringLiteral("127.0.0.1,1433") : target;
+}
+
 ServerAddress resolveDataSource(const QString &dataSource, const QString &localDbTarget)
 {
     QString source = dataSource.trimmed();
-    if (source.startsWith(QLatin1String("(localdb)"), Qt::CaseInsensitive)) {
-        // No LocalDB on this platform: the named instance is a local server.
-        const QString target = localDbTarget.trimmed();
-        return resolveDataSource(target.isEmpty() ? QStringLiteral("127.0.0.1,1433") : target, {});
-    }
+    // No LocalDB on this platform: the named instance is a local server.
+    if (isLocalDbSource(source))
+        return resolveDataSource(localDbServer(localDbTarget), {});
     if (source.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
         source = source.mid(4);
     ServerAddress address;

@@ -33,6 +33,9 @@ struct ServerAddress
 };
 // Data Source forms: host, host\instance, host,port, tcp:host,port, (local), "." and
 // (localdb)\NAME, which resolves to localDbTarget ("host,port"; empty: 127.0.0.1,1433).
+bool isLocalDbSource(const QString &dataSource);
+// The server a (localdb) name stands for: localDbTarget, or 127.0.0.1,1433 when that is empty.
+QString localDbServer(const QString &localDbTarget);
 ServerAddress resolveDataSource(const QString &dataSource, const QString &localDbTarget);
 
 enum class DriverKind { FreeTds, Microsoft };

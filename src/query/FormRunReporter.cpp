@@ -60,4 +60,15 @@ void FormRunReporter::addErrorBlock(const QStringList &lines)
     m_errForm->appendLines(lines);
 }
 
+void FormRunReporter::setNoticeLabel(QLabel *label)
+{
+    m_notice = label;
+}
+
+void FormRunReporter::setNotice(const QString &text)
+{
+    if (m_notice)
+        m_notice->setText(text);
+}
+
 } // namespace query

@@ -26,6 +26,10 @@ public:
     void refuse(const QString &message) override;
     void clearErrors() override;
     void addErrorBlock(const QStringList &lines) override;
+    void setNotice(const QString &text) override;
+
+    // Where notices go (the status line's note); none: they are dropped.
+    void setNoticeLabel(QLabel *label);
 
     // Shows or hides a tool button or a tool bar action.
     static void setShown(QObject *indicator, bool shown);
@@ -33,6 +37,7 @@ public:
 private:
     QPointer<TErrForm> m_errForm;
     QPointer<QLabel> m_records;
+    QPointer<QLabel> m_notice;
     QPointer<QObject> m_alarm1;
     QPointer<QObject> m_alarm2;
     QPointer<QWidget> m_parent;

@@ -1,6 +1,7 @@
 #include "query/QueryCommands.h"
 
 #include "db/DataSet.h"
+#include "history/EntryText.h"
 #include "query/DataSetModel.h"
 #include "query/DataSource.h"
 #include "query/ErrForm.h"
@@ -34,6 +35,7 @@ QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection 
     m_errForm->setObjectName(QStringLiteral("ErrForm"));
     m_reporter = std::make_unique<FormRunReporter>(m_errForm, w.RecordsLbl, w.Alarm1, w.Alarm2,
                                                    w.window);
+    m_reporter->setNoticeLabel(w.StatusNote);
     m_runner = std::make_unique<QueryRunner>(m_query.get(), m_reporter.get());
     m_files = std::make_unique<history::QueryFileActions>(w.SQLEntry, w.window);
 
@@ -88,14 +90,14 @@ void QueryCommands::PrevExecute()
 {
     const QString text = m_history.prev();
     updateHistoryActions();
-    w.SQLEntry->setPlainText(text);
+    history::replaceEntryText(w.SQLEntry, text);
 }
 
 void QueryCommands::NextSExecute()
 {
     const QString text = m_history.next();
     updateHistoryActions();
-    w.SQLEntry->setPlainText(text);
+    history::replaceEntryText(w.SQLEntry, text);
 }
 
 void QueryCommands::FileNew()

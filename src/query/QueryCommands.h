@@ -40,6 +40,7 @@ struct QueryCommandWidgets
     QLabel *RecordsLbl = nullptr;
     QObject *Alarm1 = nullptr; // tool buttons or actions
     QObject *Alarm2 = nullptr;
+    QLabel *StatusNote = nullptr; // remarks on a run for the status line
     QPlainTextEdit *SQLEntry = nullptr;
     QTableView *DBGrid1 = nullptr;
 };

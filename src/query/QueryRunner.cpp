@@ -6,11 +6,13 @@
 #include "db/DbError.h"
 #include "query/StatementKind.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace query {
 
 const QString QueryRunner::RefusalText = QStringLiteral("You may only produce a SELECT Query");
+const QString QueryRunner::TailNotRunText = QStringLiteral("The lines after the last GO were not run.");
 
 QueryRunner::QueryRunner(db::DataSet *query, RunReporter *reporter)
     : Query1(query), m_reporter(reporter)
@@ -33,6 +35,7 @@ QStringList QueryRunner::errorBlock(const QStringList &batch, const QString &mes
 void QueryRunner::run(const QString &text, const RunSettings &settings)
 {
     m_reporter->setRecordsText(QString());
+    m_reporter->setNotice(QString());
     if (db::Connection *connection = Query1->connection())
         connection->close();
     const db::LockType lock =
@@ -75,9 +78,15 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     // runs, so the rows of the last batch that opened stay in the grid after the script.
     const QList<QStringList> batches = splitBatches(core::splitLines(text));
     if (batches.size() > 1) {
-        // A script that uses "GO" ends its last batch with one; lines after it are not run.
+        // A script that uses "GO" ends its last batch with one; lines after it are not run. Say
+        // so, or the user takes the last statement for done. It is no error: no error window.
         for (qsizetype i = 0; i + 1 < batches.size(); ++i)
             ExecuteBatch(batches.at(i), open);
+        const QStringList &tail = batches.last();
+        const bool tailLeft = std::any_of(tail.cbegin(), tail.cend(),
+                                          [](const QString &line) { return !trimControl(line).isEmpty(); });
+        if (tailLeft)
+            m_reporter->setNotice(TailNotRunText);
         return;
     }
     setCommand(batches.first());

@@ -18,6 +18,7 @@ class QueryRunner
 {
 public:
     static const QString RefusalText; // "You may only produce a SELECT Query"
+    static const QString TailNotRunText; // "The lines after the last GO were not run."
 
     QueryRunner(db::DataSet *query, RunReporter *reporter);
 

@@ -24,6 +24,8 @@ public:
     virtual void clearErrors() = 0;
     // Shows the error window and appends the lines of one failed batch.
     virtual void addErrorBlock(const QStringList &lines) = 0;
+    // A remark on the run that is not an error, for the status line; "" clears it.
+    virtual void setNotice(const QString &text) = 0;
 };
 
 } // namespace query

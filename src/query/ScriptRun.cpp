@@ -28,6 +28,11 @@ public:
         m_err << message << '\n';
     }
     void clearErrors() override {}
+    void setNotice(const QString &text) override
+    {
+        if (!text.isEmpty())
+            m_err << text << '\n';
+    }
     void addErrorBlock(const QStringList &lines) override
     {
         failed = true;

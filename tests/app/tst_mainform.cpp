@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -128,6 +129,31 @@ void tst_MainForm::startsWithoutSettingsFile()
     QVERIFY(box->count() >= 1);
     QCOMPARE(box->itemText(box->count() - 1), QString::fromLatin1(db::LocalDbEntry));
     QCOMPARE(box->currentIndex(), 0);
+    // Besides the blinking button, the status line says what to do first.
+    auto *note = form.findChild<QLabel *>(QStringLiteral("StatusNote"));
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("No SQLBackend.ini found: choose a server in the instance box or "
+                                          "press the connection button"));
+
+    // LocalDB where nothing answers: the box says why, and how to point it at a server.
+    qputenv("TARNWELL_LOCALDB", "127.0.0.1,1");
+    const auto restore =
+        qScopeGuard([] { qputenv("TARNWELL_LOCALDB", MainFormHarness::testServerName().toUtf8()); });
+    const int local = box->count() - 1;
+    box->setCurrentIndex(local);
+    emit box->activated(local);
+    QCOMPARE(ui.messages().size(), 1);
+    QVERIFY2(ui.messages().first().startsWith(QStringLiteral("No LocalDB instance runs on this machine")),
+             qPrintable(ui.messages().first()));
+    QVERIFY(ui.messages().first().contains(QStringLiteral("TARNWELL_LOCALDB")));
+    QCOMPARE(note->text(), TMainForm::NoSettingsText); // still not connected
+
+    // Once a settings file connects, the guidance goes.
+    h.writeSettings(h.settingsBesideProgram());
+    form.FormActivate();
+    QCOMPARE(ui.messages().size(), 1);
+    QVERIFY(!form.connection()->FLoading);
+    QCOMPARE(note->text(), QString());
 }
 
 void tst_MainForm::commandLine_data()

@@ -28,6 +28,8 @@ private slots:
     void databaseSwitchLaterKeyWins();
     void setConnectionStringCloses();
     void localDbReachesConfiguredServer();
+    void localDbExplainsWhenNothingAnswers_data();
+    void localDbExplainsWhenNothingAnswers();
     void lostLinkClosesConnection();
 };
 
@@ -249,6 +251,45 @@ void TestConnection::localDbReachesConfiguredServer()
     c.open();
     QCOMPARE(c.defaultDatabase(), QStringLiteral("VORN"));
     qunsetenv("TARNWELL_LOCALDB");
+}
+
+// Nothing answering for LocalDB gets a plain explanation ahead of the driver's text; a server
+// that answers and refuses the login, or an ordinary server that is down, does not.
+void TestConnection::localDbExplainsWhenNothingAnswers_data()
+{
+    QTest::addColumn<QString>("dataSource");
+    QTest::addColumn<QString>("localDbTarget");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("messageStart");
+    const QString server = QStringLiteral("127.0.0.1,%1").arg(testserver::port());
+    QTest::newRow("nothing listens at the LocalDB target")
+        << "(localdb)\\ObellocalDB" << "127.0.0.1,1" << "x"
+        << "No LocalDB instance runs on this machine: \"(localdb)\\ObellocalDB\" stands for the "
+           "server at 127.0.0.1,1, and none answers there. Set the environment variable "
+           "TARNWELL_LOCALDB to host,port to point it at a SQL Server.\n";
+    QTest::newRow("LocalDB target answers, login refused")
+        << "(localdb)\\ObellocalDB" << server << "wrong" << "Login failed for user 'sa'.";
+    QTest::newRow("ordinary server down") << "127.0.0.1,1" << "" << "x" << "";
+}
+
+void TestConnection::localDbExplainsWhenNothingAnswers()
+{
+    QFETCH(QString, dataSource);
+    QFETCH(QString, localDbTarget);
+    QFETCH(QString, password);
+    QFETCH(QString, messageStart);
+    qputenv("TARNWELL_LOCALDB", localDbTarget.toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("TARNWELL_LOCALDB"); });
+    Connection c;
+    c.setConnectionString(QStringLiteral("Data Source=%1;Provider=SQLNCLI11.1;User ID=sa;PASSWORD=%2;")
+                              .arg(dataSource, password));
+    try {
+        c.open();
+        QFAIL("must fail");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith(messageStart), qPrintable(e.message()));
+        QCOMPARE(e.message().count(QStringLiteral("LocalDB")), messageStart.count(QStringLiteral("LocalDB")));
+    }
 }
 
 void TestConnection::lostLinkClosesConnection()

@@ -57,7 +57,8 @@ void tst_LiveScript::run_data()
             << "SELECT 1 AS a\nGO\nSELECT * FROM dbo.NoSuchTable\n  go\nSELECT 2 AS b\nGO\nSELECT 3 AS c"
             << 1 << "a\n1\nb\n2\n"
             << "SQL EXECUTE ERROR\nSELECT * FROM dbo.NoSuchTable\n\n"
-               "Invalid object name 'dbo.NoSuchTable'.\n\n";
+               "Invalid object name 'dbo.NoSuchTable'.\n\n"
+               "The lines after the last GO were not run.\n";
     QTest::newRow("live: a script not starting with SELECT executes its batches")
             << QStringList{"--live"} << "PRINT 'x'\nGO\nSELECT 1 AS a\nGO\n" << 0 << "" << "";
     QTest::newRow("live with results: every batch opened")

@@ -21,6 +21,7 @@ public:
     int clears = 0;
     QStringList errorLines = {QStringLiteral("<old text>")};
     bool errorsShown = false;
+    QString notice = QStringLiteral("<old notice>");
 
     void setRecordsText(const QString &text) override { records = text; }
     void setIndicator(Indicator i) override
@@ -39,6 +40,7 @@ public:
         errorsShown = true;
         errorLines += lines;
     }
+    void setNotice(const QString &text) override { notice = text; }
 };
 
 class tst_QueryRunner : public QObject
@@ -59,6 +61,7 @@ private slots:
     void liveSingleCommandFailureIsThrown_data();
     void liveSingleCommandFailureIsThrown();
     void batchesAfterFailureStillRun();
+    void linesAfterLastGoAreNotRun_data();
     void linesAfterLastGoAreNotRun();
 
 private:
@@ -326,15 +329,42 @@ void tst_QueryRunner::batchesAfterFailureStillRun()
     QVERIFY(rep.errorLines.isEmpty());
 }
 
+// Lines after the last GO are not run, and the run says so unless they are blank; that notice is
+// no batch error, so the error window stays closed.
+void tst_QueryRunner::linesAfterLastGoAreNotRun_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("counterAfter");
+    QTest::addColumn<QString>("notice");
+    const QString told = QueryRunner::TailNotRunText;
+    QTest::newRow("statement after the last GO")
+            << "UPDATE %T SET n = 2\nGO\nUPDATE %T SET n = 99" << 2 << told;
+    QTest::newRow("failing statement after the last GO is not run either")
+            << "UPDATE %T SET n = 2\nGO\nUPDATE dbo.NoSuchTable SET n = 1\n\n" << 2 << told;
+    QTest::newRow("only blank lines after the last GO")
+            << "UPDATE %T SET n = 3\nGO\n  \r\n\t\n" << 3 << "";
+    QTest::newRow("no GO: the whole text is one command") << "UPDATE %T SET n = 4" << 4 << "";
+}
+
 void tst_QueryRunner::linesAfterLastGoAreNotRun()
 {
+    QFETCH(QString, text);
+    QFETCH(int, counterAfter);
+    QFETCH(QString, notice);
     RecordingReporter rep;
     QueryRunner runner(&query, &rep);
     RunSettings live;
     live.FAlive = true;
-    runner.run(QStringLiteral("UPDATE %1 SET n = 2\nGO\nUPDATE %1 SET n = 99").arg(table), live);
-    QCOMPARE(counter(), 2);
+    runner.run(text.replace("%T", table), live);
+    QCOMPARE(counter(), counterAfter);
     QCOMPARE(rep.indicator, QString("fine"));
+    QCOMPARE(rep.notice, notice);
+    QVERIFY(!rep.errorsShown);
+    QCOMPARE(rep.beeps, 0);
+
+    // The next run, even a refused one, starts without the notice.
+    runner.run(QStringLiteral("UPDATE %1 SET n = 1").arg(table), RunSettings{});
+    QCOMPARE(rep.notice, QString());
 }
 
 QTEST_GUILESS_MAIN(tst_QueryRunner)

@@ -1,0 +1,254 @@
+// The SQL entry of the main window as a user works in it, against the test server: the keys that
+// run the entry, undo and redo across every command that replaces its text, and what a live
+// script says about lines after its last GO.
+#include "app/MainActions.h"
+#include "app/MainForm.h"
+#include "common/MainFormHarness.h"
+#include "common/ScriptedInteraction.h"
+#include "db/DataSet.h"
+#include "query/ErrForm.h"
+#include "query/QueryCommands.h"
+#include "query/QueryRunner.h"
+#include "query/SQLEditForm.h"
+#include "query/SQLOptions.h"
+#include "schema/XTreeView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class tst_SqlEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void runKeys_data();
+    void runKeys();
+    void undoRedoEveryReplacement_data();
+    void undoRedoEveryReplacement();
+    void linesAfterLastGoAreReported();
+
+private:
+    QTreeWidgetItem *child(QTreeWidgetItem *parent, const QString &text) const;
+    void clickItem(QTreeWidgetItem *item);
+    void type(const QString &text); // replaces the entry's text by typing it
+    void setLive(bool live);
+
+    std::unique_ptr<ScriptedInteraction> ui;
+    std::unique_ptr<MainFormHarness> harness;
+    TMainForm *form = nullptr;
+    QPlainTextEdit *entry = nullptr;
+    QTemporaryDir dir;
+};
+
+QTreeWidgetItem *tst_SqlEntry::child(QTreeWidgetItem *parent, const QString &text) const
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+void tst_SqlEntry::clickItem(QTreeWidgetItem *item)
+{
+    TXTreeView *tree = form->TreeView1;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QCoreApplication::processEvents();
+}
+
+void tst_SqlEntry::type(const QString &text)
+{
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(entry, Qt::Key_Delete);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(entry, Qt::Key_Return);
+        QTest::keyClicks(entry, lines.at(i));
+    }
+    QCOMPARE(entry->toPlainText(), text);
+}
+
+void tst_SqlEntry::setLive(bool live)
+{
+    QTimer::singleShot(0, this, [live] {
+        auto *dialog = qobject_cast<TSQLOptions *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QCheckBox *>("LiveChk")->setChecked(live);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(form->findChild<QToolButton *>("SQLOptionsBtn"), Qt::LeftButton);
+    QCOMPARE(form->FAlive, live);
+    // The closed dialog hands the keyboard back to the main window.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+void tst_SqlEntry::initTestCase()
+{
+    ui = std::make_unique<ScriptedInteraction>();
+    harness = std::make_unique<MainFormHarness>();
+    harness->writeSettings(harness->settingsBesideProgram());
+    form = &harness->start();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form)); // window shortcuts need the active window
+    entry = form->SQLEditForm->SQLEntry();
+
+    // Shop becomes the current database; its Customers table is the tree's current node.
+    QTreeWidgetItem *shop = child(form->TreeView1->topLevelItem(0), "Shop");
+    QVERIFY(shop);
+    clickItem(shop);
+    shop->setExpanded(true);
+    shop->child(0)->setExpanded(true);
+    QTreeWidgetItem *customers = child(shop->child(0), "dbo.Customers");
+    QVERIFY(customers);
+    clickItem(customers);
+    QCOMPARE(ui->messages(), QStringList());
+}
+
+void tst_SqlEntry::cleanupTestCase()
+{
+    harness.reset();
+    ui.reset();
+}
+
+void tst_SqlEntry::init()
+{
+    ui->clear();
+}
+
+void tst_SqlEntry::runKeys_data()
+{
+    QTest::addColumn<QString>("focus"); // object name of the widget the key goes to
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("value");
+    QTest::newRow("F5 in the entry") << "SQLEntry" << int(Qt::Key_F5) << int(Qt::NoModifier) << 51;
+    QTest::newRow("Ctrl+Return in the entry")
+        << "SQLEntry" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 52;
+    QTest::newRow("F5 in the grid") << "DBGrid1" << int(Qt::Key_F5) << int(Qt::NoModifier) << 53;
+    QTest::newRow("Ctrl+Return in the tree")
+        << "TreeView1" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 54;
+}
+
+void tst_SqlEntry::runKeys()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, value);
+    const QString sql = QStringLiteral("SELECT %1 AS k").arg(value);
+    type(sql);
+    auto *target = form->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    db::DataSet *query = form->queryCommands()->Query1();
+    QVERIFY(query->isActive());
+    QCOMPARE(query->field(0).name, QStringLiteral("k"));
+    QCOMPARE(query->value(0, 0).toInt(), value);
+    QCOMPARE(entry->toPlainText(), sql); // Ctrl+Return runs; it does not break the line
+    QCOMPARE(ui->messages(), QStringList());
+}
+
+// Each command that replaces the whole text is one step back with Ctrl+Z and forward with
+// Ctrl+Y, pressed in the entry.
+void tst_SqlEntry::undoRedoEveryReplacement_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("table dropped from the tree")
+        << "drop" << "Select CustomerID, Name, City, Email, CreditLimit, CreatedAt from [dbo].[Customers]";
+    QTest::newRow("query file opened") << "open" << "SELECT 'from a file' AS f\nGO";
+    QTest::newRow("history step") << "previous" << "SELECT 61 AS ran";
+    QTest::newRow("new query") << "new" << "";
+}
+
+void tst_SqlEntry::undoRedoEveryReplacement()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, replacement);
+    if (how == QLatin1String("previous")) {
+        type(replacement);
+        QTest::keyClick(entry, Qt::Key_F5);
+    }
+    const QString typed = QStringLiteral("SELECT 'typed' AS t");
+    type(typed);
+
+    if (how == QLatin1String("drop")) {
+        QTreeWidgetItem *customers = form->TreeView1->currentItem();
+        QVERIFY(customers && customers->text(0) == QLatin1String("dbo.Customers"));
+        for (int i = 0; i < customers->childCount(); ++i)
+            TXTreeView::setItemState(customers->child(i), csChecked);
+        // A drag cannot be started offscreen; this is the drop handler the entry calls.
+        QMimeData mime;
+        mime.setData(TXTreeView::DragMimeType, QByteArray("x"));
+        QVERIFY(form->SQLEditForm->SQLEntryDragDrop(&mime, form->TreeView1));
+    } else if (how == QLatin1String("open")) {
+        const QString file = dir.filePath(QStringLiteral("undo.sql"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(replacement.toUtf8().replace("\n", "\r\n") + "\r\n");
+        out.close();
+        ui->fileNames.enqueue(file);
+        QTest::keyClick(entry, Qt::Key_O, Qt::ControlModifier);
+    } else if (how == QLatin1String("previous")) {
+        QTest::mouseClick(form->findChild<QToolButton *>("PrevBtn"), Qt::LeftButton);
+    } else if (how == QLatin1String("new")) {
+        QTest::mouseClick(form->findChild<QToolButton *>("ToolButton20"), Qt::LeftButton);
+    }
+    QCOMPARE(ui->messages(), QStringList());
+    QCOMPARE(entry->toPlainText(), replacement);
+
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(entry->toPlainText(), typed);
+    QTest::keyClick(entry, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(entry->toPlainText(), replacement);
+    QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(entry->toPlainText(), typed);
+}
+
+// A live script whose last lines follow its last GO: they are not run, the status line says so,
+// and the error window stays closed because nothing failed.
+void tst_SqlEntry::linesAfterLastGoAreReported()
+{
+    auto *note = form->findChild<QLabel *>("StatusNote");
+    QVERIFY(note);
+    auto *errors = form->findChild<TErrForm *>("ErrForm");
+    QVERIFY(errors);
+    setLive(true);
+
+    type(QStringLiteral("SELECT 1 AS first\nGO\nSELECT 2 AS second"));
+    QTest::keyClick(entry, Qt::Key_F5);
+    QCOMPARE(form->queryCommands()->Query1()->field(0).name, QStringLiteral("first"));
+    QCOMPARE(note->text(), QStringLiteral("The lines after the last GO were not run."));
+    QVERIFY(note->isVisible());
+    QVERIFY(!errors->isVisible());
+    QCOMPARE(ui->messages(), QStringList());
+
+    // A script that ends with its GO has nothing to report; the next run clears the notice.
+    type(QStringLiteral("SELECT 1 AS first\nGO\nSELECT 2 AS second\nGO\n"));
+    QTest::keyClick(entry, Qt::Key_F5);
+    QCOMPARE(form->queryCommands()->Query1()->field(0).name, QStringLiteral("second"));
+    QCOMPARE(note->text(), QString());
+    setLive(false);
+}
+
+QTEST_MAIN(tst_SqlEntry)
+#include "tst_sqlentry.moc"
