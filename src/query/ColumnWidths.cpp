@@ -1,5 +1,7 @@
 #include "query/ColumnWidths.h"
 
+#include "query/CellText.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -17,6 +19,37 @@ int toggledColumnWidth(const db::Field &field, bool down, int currentWidth)
     default:
         return currentWidth;
     }
+}
+
+// Values of these kinds are short and mean nothing when cut.
+static bool neverCut(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::ftBoolean:
+    case db::FieldType::ftDate:
+    case db::FieldType::ftTime:
+    case db::FieldType::ftDateTime:
+    case db::FieldType::ftTimeStamp:
+    case db::FieldType::ftOraTimeStamp:
+        return true;
+    default:
+        return isNumericType(type);
+    }
+}
+
+int initialColumnWidth(db::FieldType type, int titleWidth, int contentWidth)
+{
+    const int fit = qMax(titleWidth, contentWidth);
+    if (neverCut(type))
+        return fit;
+    return qMin(fit, qMax(MaxTextWidth, titleWidth));
+}
+
+bool textIsCut(const QString &text, int textWidth, int cellWidth)
+{
+    if (text.isEmpty())
+        return false;
+    return textWidth > cellWidth || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
 void applyColumnWidths(QTableView *grid, const QList<db::Field> &fields, bool down)

@@ -1,6 +1,7 @@
 #include "query/ResultGrid.h"
 
 #include "db/DataSet.h"
+#include "query/ColumnWidths.h"
 #include "query/DataSetModel.h"
 #include "query/DataSource.h"
 #include "query/FieldViewerOpener.h"
@@ -9,7 +10,10 @@
 #include "ui/Interaction.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QToolTip>
 #include <QTableView>
 
 namespace query {
@@ -45,6 +49,7 @@ ResultGrid::ResultGrid(QTableView *grid, TDataSource *source, std::function<bool
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->verticalHeader()->setMinimumWidth(14);
     grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this); // tool tips of cut values
 
     connect(grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { DBGrid1DblClick(index.column()); });
@@ -118,11 +123,53 @@ QString ResultGrid::readOnlyStatus() const
 
 void ResultGrid::resultChanged()
 {
+    fitColumns();
     emit statusMessage(readOnlyStatus());
+}
+
+void ResultGrid::fitColumns()
+{
+    if (!m_grid || !m_source || !m_source->isActive())
+        return;
+    const db::DataSet *ds = m_source->DataSet();
+    QHeaderView *header = m_grid->horizontalHeader();
+    const QAbstractItemView *view = m_grid; // where the content width is public
+    const int count = qMin(header->count(), ds->fieldCount());
+    for (int c = 0; c < count; ++c) {
+        // Only the rows in view are measured, so a result of any size costs the same.
+        const int width = initialColumnWidth(ds->field(c).type, header->sectionSizeHint(c),
+                                             view->sizeHintForColumn(c));
+        header->resizeSection(c, width);
+    }
+}
+
+QString ResultGrid::cutCellText(const QModelIndex &index) const
+{
+    if (!m_grid || !index.isValid())
+        return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The delegate's own margins around the text, as it paints it.
+    const int margin = m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
+    const int needed = m_grid->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    if (!textIsCut(text, needed, m_grid->visualRect(index).width()))
+        return {};
+    // A memo may hold megabytes; the tip shows what fits on a screen.
+    constexpr int MaxTipLength = 2000;
+    return text.size() > MaxTipLength ? text.left(MaxTipLength) + QChar(0x2026) : text;
 }
 
 bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_grid->indexAt(help->pos());
+        const QString full = cutCellText(index);
+        if (full.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), full, m_grid->viewport(), m_grid->visualRect(index));
+        return true;
+    }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Delete) {

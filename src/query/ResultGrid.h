@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class QModelIndex;
 class QTableView;
 class TDataSource;
 
@@ -30,6 +31,12 @@ public:
 
     // Why the open live result cannot be edited; "" when it can or when it is read-only by choice.
     QString readOnlyStatus() const;
+
+    // Gives every column the width its title and the values on screen need (see
+    // initialColumnWidth); a new result gets this once, before the user changes anything.
+    void fitColumns();
+    // The whole text of the cell when the cell shows it cut, else "".
+    QString cutCellText(const QModelIndex &index) const;
 
 signals:
     void statusMessage(const QString &text); // for the status line; "" clears it

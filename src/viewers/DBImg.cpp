@@ -175,9 +175,10 @@ void TDBJPEGImage::keyPressEvent(QKeyEvent *event)
         CutToClipboard();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         ui::guarded([this] { LoadPicture(); });
-    } else if (key == Qt::Key_Escape) {
+    } else if (key == Qt::Key_Escape && FDataLink.modified()) {
         FDataLink.Reset();
     } else {
+        // Escape with nothing to take back goes on to the viewer, which closes.
         QWidget::keyPressEvent(event);
     }
 }

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(core::FieldType)
@@ -36,6 +37,9 @@ class tst_Grid : public QObject
 private slots:
     void toggledWidth_data();
     void toggledWidth();
+    void initialWidth_data();
+    void initialWidth();
+    void newResultShowsValuesWhole();
     void gridInTheMainWindow();
     void findNextCell_data();
     void findNextCell();
@@ -87,6 +91,76 @@ void tst_Grid::toggledWidth()
     f.type = type;
     f.dataSize = dataSize;
     QCOMPARE(query::toggledColumnWidth(f, down, 77), expected);
+}
+
+void tst_Grid::initialWidth_data()
+{
+    QTest::addColumn<db::FieldType>("type");
+    QTest::addColumn<int>("title");
+    QTest::addColumn<int>("content");
+    QTest::addColumn<int>("expected");
+    using db::FieldType;
+    const int cap = query::MaxTextWidth;
+    QTest::newRow("number: its widest value") << FieldType::ftFMTBcd << 30 << 180 << 180;
+    QTest::newRow("number: its title") << FieldType::ftInteger << 140 << 40 << 140;
+    QTest::newRow("date-time wider than strings may be") << FieldType::ftDateTime << 20 << cap + 50
+                                                          << cap + 50;
+    QTest::newRow("Boolean") << FieldType::ftBoolean << 20 << 45 << 45;
+    QTest::newRow("short string fits") << FieldType::ftWideString << 60 << 90 << 90;
+    QTest::newRow("long string stops") << FieldType::ftString << 60 << 2000 << cap;
+    QTest::newRow("long memo stops") << FieldType::ftWideMemo << 60 << 5000 << cap;
+    QTest::newRow("hex of bytes stops") << FieldType::ftVarBytes << 60 << 900 << cap;
+    QTest::newRow("title wider than the stop") << FieldType::ftString << cap + 20 << 2000 << cap + 20;
+}
+
+void tst_Grid::initialWidth()
+{
+    QFETCH(db::FieldType, type);
+    QFETCH(int, title);
+    QFETCH(int, content);
+    QFETCH(int, expected);
+    QCOMPARE(query::initialColumnWidth(type, title, content), expected);
+}
+
+// A new result shows every number, date and title whole; a string cut at its column's edge shows
+// its whole text in the cell's tool tip, and a value that fits shows none.
+void tst_Grid::newResultShowsValuesWhole()
+{
+    ScriptedInteraction ui;
+    MainFormHarness h;
+    h.writeSettings(h.settingsBesideProgram());
+    TMainForm &form = h.start();
+    const QString longText = QString(QStringLiteral("0123456789")).repeated(40);
+    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    entry->setPlainText(QStringLiteral(
+        "SELECT CAST(-9223372036854775807 AS bigint) AS n, CAST(-1234567890.1234 AS decimal(19,4)) AS m, "
+        "CAST('2024-12-31T23:59:58.997' AS datetime) AS d, 1 AS AVeryLongColumnTitleForOneDigit, "
+        "'%1' AS t, 'short' AS s").arg(longText));
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages(), QStringList());
+    auto *grid = form.findChild<QTableView *>("DBGrid1");
+    QHeaderView *header = grid->horizontalHeader();
+    QAbstractItemModel *model = grid->model();
+    QCOMPARE(model->columnCount(), 6);
+    for (int c = 0; c < 4; ++c) {
+        const QString shown = model->index(0, c).data().toString();
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(shown) < header->sectionSize(c), qPrintable(shown));
+        QVERIFY(header->sectionSizeHint(c) <= header->sectionSize(c));
+    }
+    QCOMPARE(header->sectionSize(4), query::MaxTextWidth);
+
+    const auto tipAt = [grid](int column) {
+        const QPoint at = grid->visualRect(grid->model()->index(0, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(5), QString());
+    QCOMPARE(tipAt(4), longText);
+    // Narrowed by the user, a number is cut too and its tip tells it.
+    header->resizeSection(0, 20);
+    QCOMPARE(tipAt(0), QStringLiteral("-9223372036854775807"));
+    QVERIFY(grid->textElideMode() == Qt::ElideRight); // the cut end shows "..."
 }
 
 void tst_Grid::gridInTheMainWindow()

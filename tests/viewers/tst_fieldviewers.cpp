@@ -174,6 +174,46 @@ private slots:
         r.exec(QStringLiteral("DROP TABLE dbo.%1").arg(table));
     }
 
+    // Escape closes every viewer from the control that has the keyboard, the JPEG one included.
+    void escapeClosesViewer_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("memo, read-only") << "Gif Wrap" << "Name" << false;
+        QTest::newRow("memo, live") << "Gif Wrap" << "Name" << true;
+        QTest::newRow("standard picture") << "Bitmap Lamp" << "Picture" << false;
+        QTest::newRow("jpeg picture") << "Jiffy Jar" << "Picture" << false;
+        QTest::newRow("jpeg picture, live") << "Jiffy Jar" << "Picture" << true;
+    }
+    void escapeClosesViewer()
+    {
+        ScriptedInteraction ui; // an unexpected error must fail the test, not wait
+        QFETCH(QString, product);
+        QFETCH(QString, column);
+        QFETCH(bool, live);
+        LiveResult r;
+        r.open(products(product), live);
+        bool seen = false;
+        bool closed = false;
+        whenOpen<QDialog>([&](QDialog *v) {
+            QWidget *control = nullptr;
+            if (auto *memo = qobject_cast<TViewMemo *>(v))
+                control = memo->DBMemo1();
+            else if (auto *pix = qobject_cast<TViewPix *>(v))
+                control = pix->JPEGImage1()->isVisible() ? static_cast<QWidget *>(pix->JPEGImage1())
+                                                         : pix->DBImage1();
+            QVERIFY(control);
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Escape);
+            closed = !v->isVisible();
+        }, &seen);
+        QWidget owner;
+        OpenFieldViewer(&owner, &r.source, r.ds.fieldIndex(column), live);
+        QVERIFY(seen);
+        QVERIFY(closed);
+    }
+
     void escapeInMemoDropsTheChange()
     {
         ScriptedInteraction ui; // an unexpected error must fail the test, not wait
