@@ -22,22 +22,22 @@ int toggledColumnWidth(const db::Field &field, bool down, int currentWidth)
 }
 
 // Values of these kinds are short and mean nothing when cut.
-static bool neverCut(db::FieldType type)
+static bool neverCut(core::FieldType type)
 {
     switch (type) {
-    case db::FieldType::ftBoolean:
-    case db::FieldType::ftDate:
-    case db::FieldType::ftTime:
-    case db::FieldType::ftDateTime:
-    case db::FieldType::ftTimeStamp:
-    case db::FieldType::ftOraTimeStamp:
+    case core::FieldType::ftBoolean:
+    case core::FieldType::ftDate:
+    case core::FieldType::ftTime:
+    case core::FieldType::ftDateTime:
+    case core::FieldType::ftTimeStamp:
+    case core::FieldType::ftOraTimeStamp:
         return true;
     default:
         return isNumericType(type);
     }
 }
 
-int initialColumnWidth(db::FieldType type, int titleWidth, int contentWidth)
+int initialColumnWidth(core::FieldType type, int titleWidth, int contentWidth)
 {
     const int fit = qMax(titleWidth, contentWidth);
     if (neverCut(type))

@@ -18,7 +18,7 @@ int toggledColumnWidth(const db::Field &field, bool down, int currentWidth);
 // shown, so that no number, date, time or Boolean is cut. Strings, memos and bytes stop at
 // MaxTextWidth (or the title's width when that is more); their longer values end in "..." and
 // show whole in the cell's tool tip.
-int initialColumnWidth(db::FieldType type, int titleWidth, int contentWidth);
+int initialColumnWidth(core::FieldType type, int titleWidth, int contentWidth);
 inline constexpr int MaxTextWidth = 300;
 
 // Whether a cell's text needs more room than the cell has (more than one line counts too).

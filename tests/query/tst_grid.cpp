@@ -95,11 +95,11 @@ void tst_Grid::toggledWidth()
 
 void tst_Grid::initialWidth_data()
 {
-    QTest::addColumn<db::FieldType>("type");
+    QTest::addColumn<core::FieldType>("type");
     QTest::addColumn<int>("title");
     QTest::addColumn<int>("content");
     QTest::addColumn<int>("expected");
-    using db::FieldType;
+    using core::FieldType;
     const int cap = query::MaxTextWidth;
     QTest::newRow("number: its widest value") << FieldType::ftFMTBcd << 30 << 180 << 180;
     QTest::newRow("number: its title") << FieldType::ftInteger << 140 << 40 << 140;
@@ -115,7 +115,7 @@ void tst_Grid::initialWidth_data()
 
 void tst_Grid::initialWidth()
 {
-    QFETCH(db::FieldType, type);
+    QFETCH(core::FieldType, type);
     QFETCH(int, title);
     QFETCH(int, content);
     QFETCH(int, expected);
