@@ -20,6 +20,7 @@
 #include "controls/DBNav.h"
 #include "db/DataSet.h"
 #include "designer/MDIViewChild.h"
+#include "history/EntryText.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
 #include "schema/SchemaTree.h"
@@ -322,7 +323,7 @@ void TMainForm::wireDesigner()
         FMainView->ProduceOrderSQl();
         FMainView->ProduceSelectSQL();
         m_query->Query1()->close();
-        SQLEditForm->SQLEntry()->setPlainText(FMainView->statement());
+        history::replaceEntryText(SQLEditForm->SQLEntry(), FMainView->statement()); // one undo step
     });
     m_query->setDesignFileNew([this] {
         FMainView->ClearAll();
