@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
-    unixodbc unixodbc-dev tdsodbc freetds-bin
+    unixodbc unixodbc-dev tdsodbc freetds-bin time
     python3 python3-pyodbc
     xvfb xauth
 )

@@ -6,6 +6,8 @@ and origin; other expressions are typed by exprtypes, and failing that by their 
 """
 from __future__ import annotations
 
+import datetime as dt
+import operator
 import re
 import sqlite3
 from typing import Any, Iterator, Optional
@@ -15,10 +17,22 @@ import sqltypes
 import storage
 import tsql_translate
 from errors import Cancelled
-from results import Column, Done, ResultSet, SqlError
+from results import Column, Done, ResultSet, RowBatches, SqlError
 from sqltypes import SqlType
 from tsql_common import Context, SelectItem, TableRef, Translation
 from tsql_lexer import IDENT, QIDENT, Token
+
+
+# Rows are read, converted and sent this many at a time: enough to make the per-batch work
+# vanish, few enough that the first rows leave at once.
+_BATCH_ROWS = 256
+
+
+def _convert(row: tuple, pairs: list) -> tuple:
+    r = list(row)
+    for i, f in pairs:
+        r[i] = f(r[i])
+    return tuple(r)
 
 
 class _SessionContext(Context):
@@ -182,7 +196,7 @@ class QueryMixin:
             self.defer_function_errors = False
             raise
         state = [0]
-        rows = self._rows(cur, first, convs, state, tr, failure)
+        rows = RowBatches(self._rows(cur, first, convs, state, tr, failure))
         self.open_results.append(rows)
         yield ResultSet(columns, rows)
         self.rowcount = state[0]
@@ -192,35 +206,59 @@ class QueryMixin:
         err, self.function_error = self.function_error, None
         return err
 
-    def _rows(self, cur, first, convs, state, tr, failure=None) -> Iterator[tuple]:
-        plain = all(f is None for f in convs)
+    def _rows(self, cur, first, convs, state, tr, failure=None) -> Iterator[tuple[int, list]]:
+        """The rows in batches of columns (see results.RowBatches), converted column by column.
+        An error ends the rows after the last good one, as when they went one by one."""
         pairs = [(i, f) for i, f in enumerate(convs) if f is not None]
+        whole = [(i, f.column) for i, f in pairs]
 
-        def convert(r):
-            r = list(r)
-            for i, f in pairs:
-                r[i] = f(r[i])
-            return tuple(r)
+        def emit(rows: list) -> Iterator[tuple[int, list]]:
+            columns = list(zip(*rows))
+            try:
+                for i, convert_column in whole:
+                    columns[i] = convert_column(columns[i])
+            except Exception:
+                # Find the row that does not convert; the rows before it still go.
+                good = []
+                for r in rows:
+                    try:
+                        good.append(_convert(r, pairs))
+                    except Exception:
+                        state[0] += len(good) + 1
+                        if good:
+                            yield len(good), list(zip(*good))
+                        raise
+                columns = list(zip(*good))
+            state[0] += len(rows)
+            yield len(rows), columns
+
         try:
             if first:
-                state[0] += len(first)
-                if plain:
-                    yield from first
-                else:
-                    yield from map(convert, first)
+                yield from emit(first)
             if failure is not None:
                 raise failure
             cancel = self._cancel
-            count = state[0]
-            for r in cur:
-                count += 1
-                state[0] = count
-                yield r if plain else convert(r)
-                # The cursor has already computed the next row: did that fail?
-                if self.function_error is not None:
-                    raise self.take_function_error()
-                if not count & 0x3FF and cancel.is_set():
-                    return
+            batch: list = []
+            read_error: Optional[sqlite3.Error] = None
+            try:
+                for r in cur:
+                    batch.append(r)
+                    # The cursor has already computed the next row: did that fail?
+                    if self.function_error is not None:
+                        break
+                    if len(batch) == _BATCH_ROWS:
+                        yield from emit(batch)
+                        batch = []
+                        if cancel.is_set():
+                            return
+            except sqlite3.Error as e:
+                read_error = e
+            if batch:
+                yield from emit(batch)
+            if self.function_error is not None:
+                raise self.take_function_error()
+            if read_error is not None:
+                raise read_error
         except sqlite3.Error as e:
             if self._cancel.is_set():
                 return
@@ -369,16 +407,58 @@ _TRUSTED = {"tinyint", "smallint", "int", "bigint", "nvarchar", "varchar", "ntex
 
 
 def _fast(t: SqlType):
+    """The converter of one stored value to the Python value of type t; its `column` attribute
+    converts a whole column of a batch at once (see _column_converter)."""
     conv = sqltypes.to_python(t)
-    if t.name in ("tinyint", "smallint", "int", "bigint"):
-        return lambda v: v if type(v) is int else conv(v)
-    if t.name in ("nvarchar", "varchar", "ntext", "text", "xml"):
-        return lambda v: v if type(v) is str else conv(v)
-    if t.name == "float":
-        return lambda v: v if type(v) is float else conv(v)
-    if t.name in ("varbinary", "image"):
-        return lambda v: v if type(v) is bytes else conv(v)
-    return conv
+    kind = _PASS_THROUGH.get(t.name)
+    if kind is not None:
+        def f(v):
+            return v if type(v) is kind else conv(v)
+    else:
+        f = conv
+    f.column = _column_converter(t, f, kind)
+    return f
+
+
+# Stored values of these kinds are already the Python values of these types.
+_PASS_THROUGH = {"tinyint": int, "smallint": int, "int": int, "bigint": int, "nvarchar": str,
+                 "varchar": str, "ntext": str, "text": str, "xml": str, "float": float,
+                 "varbinary": bytes, "image": bytes}
+_NONE = type(None)
+_tzinfo = operator.attrgetter("tzinfo")
+
+
+def _column_converter(t: SqlType, f, kind):
+    """Converts a column of stored values as map(f, values) would, but where every value has its
+    usual stored kind without Python work per value (the kinds checked in one pass)."""
+    def each(values):
+        return list(map(f, values))
+    if kind is not None:
+        def passed(values):
+            kinds = set(map(type, values))
+            kinds.discard(_NONE)
+            return values if kinds <= {kind} else each(values)
+        return passed
+    if t.name == "bit":
+        def bits(values):
+            return list(map(bool, values)) if set(map(type, values)) == {int} else each(values)
+        return bits
+    if t.name in ("datetime", "smalldatetime", "datetime2"):
+        fromiso = dt.datetime.fromisoformat
+
+        def stamps(values):
+            # the stored text form; 27 characters carry a seventh fraction digit, which the
+            # converter keeps beside the datetime
+            if values and set(map(type, values)) == {str} and max(map(len, values)) < 27:
+                try:
+                    out = list(map(fromiso, values))
+                except ValueError:
+                    return each(values)
+                if set(map(_tzinfo, out)) == {None}:
+                    return out
+            return each(values)
+        return stamps
+    return each
 
 
 def _plain_column(toks: list[Token]) -> bool:

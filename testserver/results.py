@@ -6,7 +6,8 @@ helpers) knows T-SQL and SQLite and nothing of TDS. They meet only through these
 Session.execute(sql, params) and Session.call(proc, params) return an iterator of items, in the
 order SQL Server would send them:
 
-    ResultSet   column metadata followed by rows (rows is an iterable of tuples of Python values)
+    ResultSet   column metadata followed by rows (rows is an iterable of tuples of Python values,
+                or a RowBatches that also hands them over in batches of columns)
     Done        end of one statement: row count (or None), with more/error flags derived by tds.py
     Info        an informational message (PRINT, 5701 "Changed database context to ...")
     Error       a statement-level error (the batch may go on afterwards, as SQL Server's would)
@@ -25,7 +26,7 @@ Python values for each SQL Server type (None is NULL for every type):
 from __future__ import annotations
 
 from dataclasses import dataclass, field
-from typing import Any, Iterable, Optional
+from typing import Any, Iterable, Iterator, Optional
 
 
 @dataclass
@@ -50,6 +51,26 @@ class Column:
 class ResultSet:
     columns: list[Column]
     rows: Iterable[tuple[Any, ...]]
+
+
+class RowBatches:
+    """Rows that also come in batches: each batch is (count, columns), one sequence of `count`
+    values per column, so that a large result is converted and encoded column by column instead
+    of value by value. Iterating gives the rows one by one, like any other result's rows. A batch
+    that ends in an error is followed by that error, as a row would be."""
+
+    def __init__(self, batches: Iterator[tuple[int, list]]):
+        self._batches = batches
+
+    def batches(self) -> Iterator[tuple[int, list]]:
+        return self._batches
+
+    def __iter__(self) -> Iterator[tuple[Any, ...]]:
+        for _count, columns in self._batches:
+            yield from zip(*columns)
+
+    def close(self) -> None:
+        self._batches.close()
 
 
 @dataclass

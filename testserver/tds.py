@@ -94,7 +94,8 @@ class PacketWriter:
 
     def write(self, data: bytes) -> None:
         self._buf += data
-        if len(self._buf) >= 8 * self.packet_size:
+        # Large writes: a big result leaves in few system calls.
+        if len(self._buf) >= 32 * self.packet_size:
             self.flush()
 
     def _packets(self, data: memoryview, last: bool) -> bytes:

@@ -7,7 +7,7 @@ attention (cancel) stops the stream; finish() then ends it with the DONE that ac
 from __future__ import annotations
 
 import struct
-from typing import TYPE_CHECKING, Optional
+from typing import TYPE_CHECKING, Any, Iterable, Iterator, Optional, Sequence
 
 import tds_tokens as tok
 from results import Done, EnvChange, Error, Info, ResultSet, ReturnStatus, ReturnValue, SqlError
@@ -146,18 +146,27 @@ class Response:
         self.w.write(metadata)
         if self.conn.browse_mode and any(c.source_table for c in result.columns):
             self.w.write(tok.browse_info(result.columns))
-        encode = tok.RowEncoder(codecs).encode
+        encoder = tok.RowEncoder(codecs)
+        batches = getattr(result.rows, "batches", None)
         write = self.w.write
         attention = self.conn.attention
         count = 0
-        for row in result.rows:
+        for size, columns in batches() if batches is not None else _batched(result.rows):
             try:
-                data = encode(row)
-            except Exception as e:
-                raise conversion_error(result.columns, codecs, row) from e
+                data = encoder.encode_batch(size, columns)
+            except Exception:
+                # Send the rows before the one that does not encode, then its error.
+                for row in tok.rows_of(size, columns):
+                    try:
+                        data = encoder.encode(row)
+                    except Exception as e:
+                        raise conversion_error(result.columns, codecs, row) from e
+                    write(data)
+                    count += 1
+                continue
             write(data)
-            count += 1
-            if not count & 0x3F and attention.is_set():
+            count += size
+            if attention.is_set():
                 return None
         return count
 
@@ -177,6 +186,36 @@ class Response:
             finally:
                 conn.attention.clear()
                 conn.busy = not conn.requests.empty()
+
+
+_BATCH_ROWS = 256
+
+
+def _batched(rows: Iterable[Sequence[Any]]) -> Iterator[tuple[int, list]]:
+    """Rows of any kind as batches of columns (see results.RowBatches); a row of another width
+    goes alone, and rows read before an error still go before it."""
+    batch: list = []
+    width = None
+    try:
+        for row in rows:
+            if width is None:
+                width = len(row)
+            elif len(row) != width:
+                if batch:
+                    yield len(batch), list(zip(*batch))
+                yield 1, [[v] for v in row] if row else []
+                batch = []
+                continue
+            batch.append(row)
+            if len(batch) == _BATCH_ROWS:
+                yield len(batch), list(zip(*batch))
+                batch = []
+    except Exception:
+        if batch:
+            yield len(batch), list(zip(*batch))
+        raise
+    if batch:
+        yield len(batch), list(zip(*batch))
 
 
 def conversion_error(columns, codecs, row) -> SqlError:

@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import struct
+from itertools import chain, repeat
 from typing import Any, Sequence
 
 from results import Column
@@ -120,12 +121,13 @@ def no_metadata() -> bytes:
 
 
 class RowEncoder:
-    """Encodes rows with the codecs of one result set; precomputed to keep 100k-row results fast.
+    """Encodes rows with the codecs of one result set; precomputed to keep large results fast.
     Rows without NULLs go as ROW; rows with NULLs as NBCROW, whose bitmap carries the NULLs (the
     only way for the fixed-length types, and shorter for the others)."""
 
     def __init__(self, codecs: Sequence[ColumnCodec]):
         self._encoders = [c.encode for c in codecs]
+        self._column_encoders = [c.encode_column for c in codecs]
         self._count = len(self._encoders)
         self._bitmap_size = (self._count + 7) // 8
 
@@ -143,6 +145,35 @@ class RowEncoder:
             else:
                 parts.append(encode(value))
         return b"\xd2" + bitmap.to_bytes(self._bitmap_size, "little") + b"".join(parts)
+
+    def encode_batch(self, count: int, columns: Sequence[Sequence[Any]]) -> bytes:
+        """The same bytes as encode() of each row of a batch given as columns, built column by
+        column (one C-level pass per column instead of Python work per value)."""
+        if len(columns) != self._count or any(len(c) != count for c in columns):
+            return b"".join([self.encode(row) for row in rows_of(count, columns)])
+        encoded = []
+        null_rows: set[int] = set()
+        for encode, encode_column, column in zip(self._encoders, self._column_encoders, columns):
+            if None in column:
+                null_rows.update(i for i, v in enumerate(column) if v is None)
+                encoded.append([b"" if v is None else encode(v) for v in column])
+                continue
+            if encode_column is not None:
+                try:
+                    encoded.append(encode_column(column))
+                    continue
+                except Exception:
+                    pass    # a value of another kind: encode() knows what to do with it
+            encoded.append(list(map(encode, column)))
+        pieces = list(zip(repeat(b"\xd1", count), *encoded))
+        for i in null_rows:
+            pieces[i] = (self.encode([c[i] for c in columns]),)
+        return b"".join(chain.from_iterable(pieces))
+
+
+def rows_of(count: int, columns: Sequence[Sequence[Any]]) -> list:
+    """The rows of a batch of columns; a value a short column lacks is NULL."""
+    return [tuple(c[i] if i < len(c) else None for c in columns) for i in range(count)]
 
 
 def browse_info(columns: Sequence[Column]) -> bytes:

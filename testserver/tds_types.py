@@ -11,7 +11,8 @@ import datetime as dt
 import decimal
 import struct
 import uuid
-from typing import Any, Callable
+from itertools import repeat
+from typing import Any, Callable, Optional, Sequence
 
 from results import Column
 from sqltypes import tick_of, variant_value
@@ -63,14 +64,19 @@ def normalise(column: Column) -> tuple[str, int]:
 
 
 class ColumnCodec:
-    """TYPE_INFO and a value encoder for one result column."""
+    """TYPE_INFO and a value encoder for one result column. encode_column, where a type has one,
+    encodes a whole column of values without NULLs to the same bytes as encode() of each, with
+    C-level passes where it can; it raises (for the caller to fall back to encode) on any value
+    it does not take."""
 
-    __slots__ = ("type_info", "encode", "table_parts")
+    __slots__ = ("type_info", "encode", "table_parts", "encode_column")
 
-    def __init__(self, type_info: bytes, encode: Callable[[Any], bytes], table_parts: bytes = b""):
+    def __init__(self, type_info: bytes, encode: Callable[[Any], bytes], table_parts: bytes = b"",
+                 encode_column: Optional[Callable[[Sequence[Any]], list]] = None):
         self.type_info = type_info
         self.encode = encode
         self.table_parts = table_parts
+        self.encode_column = encode_column
 
 
 def _nullable(encode: Callable[[Any], bytes], null: bytes = b"\x00") -> Callable[[Any], bytes]:
@@ -101,8 +107,77 @@ def codec_for(column: Column) -> ColumnCodec:
         if fixed is not None:
             # Same value bytes without the length prefix; NULLs go through the NBCROW bitmap.
             encode = codec.encode
-            return ColumnCodec(bytes([fixed]), lambda v: encode(v)[1:])
+            return ColumnCodec(bytes([fixed]), lambda v: encode(v)[1:],
+                               encode_column=_without_prefix(codec.encode_column))
     return codec
+
+
+def _without_prefix(encode_column):
+    if encode_column is None:
+        return None
+
+    def column(values: Sequence[Any]) -> list:
+        return [data[1:] for data in encode_column(values)]
+    return column
+
+
+# Whole-column encoders (see ColumnCodec.encode_column).
+
+_BITS = {True: b"\x01\x01", False: b"\x01\x00"}   # 1 and 0 find the same entries
+
+
+def _bit_column(values: Sequence[Any]) -> list:
+    return list(map(_BITS.__getitem__, values))
+
+
+def _int_column(size: int) -> Callable[[Sequence[Any]], list]:
+    pack = _PACK_INT[size]
+
+    def column(values: Sequence[Any]) -> list:
+        if set(map(type, values)) - {int, bool}:
+            raise TypeError("not all integers")
+        return list(map(pack, repeat(size, len(values)), values))
+    return column
+
+
+def _datetime_column(values: Sequence[Any]) -> list:
+    if set(map(type, values)) != {dt.datetime}:
+        raise TypeError("not all datetimes")
+    return [b"\x08" + encode_datetime_value(v) for v in values]
+
+
+def _decimal_column(precision: int, scale: int) -> Callable[[Sequence[Any]], list]:
+    size = decimal_length(precision) - 1
+    limit = 1 << (8 * size)
+    positive, negative = bytes([size + 1, 1]), bytes([size + 1, 0])
+    wide = decimal.Context(prec=80)
+    scaleb = decimal.Decimal.scaleb
+
+    def column(values: Sequence[Any]) -> list:
+        if set(map(type, values)) != {decimal.Decimal}:
+            raise TypeError("not all decimals")
+        scaled = list(map(scaleb, values, repeat(scale), repeat(wide)))
+        whole = list(map(int, scaled))
+        if whole != scaled or max(map(abs, whole)) >= limit:
+            raise ValueError("needs rounding or does not fit")    # encode() rounds or refuses
+        return [positive + n.to_bytes(size, "little") if n >= 0 else negative + (-n).to_bytes(size, "little")
+                for n in whole]
+    return column
+
+
+def _text_column(codec: str, max_bytes: int) -> Callable[[Sequence[Any]], list]:
+    encode = str.encode
+    u16_pack = struct.Struct("<H").pack
+
+    def column(values: Sequence[Any]) -> list:
+        if set(map(type, values)) != {str}:
+            raise TypeError("not all texts")
+        data = list(map(encode, values, repeat(codec), repeat("replace")))
+        lengths = list(map(len, data))
+        if max(lengths) > max_bytes:
+            raise ValueError("longer than the column")     # encode() cuts it
+        return list(map(bytes.__add__, map(u16_pack, lengths), data))
+    return column
 
 
 def _nullable_codec(column: Column) -> ColumnCodec:
@@ -111,13 +186,14 @@ def _nullable_codec(column: Column) -> ColumnCodec:
 
     if name == "bit":
         return ColumnCodec(bytes([BITN, 1]),
-                           lambda v: b"\x00" if v is None else b"\x01\x01" if v else b"\x01\x00")
+                           lambda v: b"\x00" if v is None else b"\x01\x01" if v else b"\x01\x00",
+                           encode_column=_bit_column)
     if name in _INT_SIZES:
         size = _INT_SIZES[name]
         pack = _PACK_INT[size]
         # The common cases inline: these run once per value of every row.
         return ColumnCodec(bytes([INTN, size]), lambda v: pack(size, v) if type(v) is int
-                           else b"\x00" if v is None else pack(size, to_int(v)))
+                           else b"\x00" if v is None else pack(size, to_int(v)), encode_column=_int_column(size))
     if name in ("real", "float"):
         size = 4 if name == "real" or (name == "float" and 0 < precision <= 24) else 8
         pack = _PACK_FLT[size]
@@ -127,7 +203,7 @@ def _nullable_codec(column: Column) -> ColumnCodec:
         scale = min(max(scale, 0), precision)
         tag = DECIMALN if name == "decimal" else NUMERICN
         return ColumnCodec(bytes([tag, decimal_length(precision), precision, scale]),
-                           decimal_encoder(precision, scale))
+                           decimal_encoder(precision, scale), encode_column=_decimal_column(precision, scale))
     if name == "money":
         return ColumnCodec(bytes([MONEYN, 8]), _nullable(lambda v: b"\x08" + pack_money(money_units(v))))
     if name == "smallmoney":
@@ -135,7 +211,7 @@ def _nullable_codec(column: Column) -> ColumnCodec:
                            _nullable(lambda v: b"\x04" + struct.pack("<i", money_units(v))))
     if name == "datetime":
         return ColumnCodec(bytes([DATETIMN, 8]), lambda v: b"\x00" if v is None else b"\x08" + encode_datetime_value(
-            v if type(v) is dt.datetime else to_datetime(v)))
+            v if type(v) is dt.datetime else to_datetime(v)), encode_column=_datetime_column)
     if name == "smalldatetime":
         return ColumnCodec(bytes([DATETIMN, 4]),
                            _nullable(lambda v: b"\x04" + encode_smalldatetime_value(to_datetime(v))))
@@ -290,7 +366,8 @@ def _char_codec(name: str, length: int) -> ColumnCodec:
                 cut -= 2
             data = data[:cut]
         return u16(len(data)) + data
-    return ColumnCodec(bytes([tag]) + u16(max_bytes) + COLLATION, encode)
+    return ColumnCodec(bytes([tag]) + u16(max_bytes) + COLLATION, encode,
+                       encode_column=None if fixed else _text_column(codec, max_bytes))
 
 
 def _binary_codec(name: str, length: int) -> ColumnCodec:
