@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     unixodbc unixodbc-dev tdsodbc freetds-bin time
     python3 python3-pyodbc
-    xvfb xauth
+    xvfb xauth desktop-file-utils
 )
 
 missing=()

@@ -1,9 +1,11 @@
 // The main window's commands: connection, panels, progress, window size and the small handlers.
+#include "about/AboutBox.h"
 #include "app/BlinkTimer.h"
 #include "app/ConnectionController.h"
 #include "app/HelpWindow.h"
 #include "app/MainForm.h"
 #include "app/MainToolBars.h"
+#include "app/OSInfo.h"
 #include "app/PanelSwitcher.h"
 #include "app/ProgramUpdates.h"
 #include "app/ProgressFacility.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
@@ -182,9 +185,14 @@ void TMainForm::HelpContents()
 
 void TMainForm::HelpAbout()
 {
-    ui::Interaction::instance().messageBox(
-        tr("Tarnwell %1\nA query tool for Microsoft SQL Server.").arg(QStringLiteral(TARNWELL_VERSION)),
-        tr("About Tarnwell"), QMessageBox::Ok, QMessageBox::Information);
+    AboutContext context;
+    context.connectionString = m_controller->ADODatabase1.connectionString();
+    // Known after the first activation; asked directly before it.
+    context.osBitness = fOSbitness ? fOSbitness : TOSInfo::osBitness();
+    context.appBitness = fAppBitness ? fAppBitness : TOSInfo::appBitness();
+    context.mainWindowFrame = frameGeometry();
+    context.settingsFolder = QFileInfo(settingsPath()).absolutePath();
+    TAboutBox::HelpAbout(context, this);
 }
 
 void TMainForm::CheckForProgramUpdates1Click()

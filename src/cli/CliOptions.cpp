@@ -25,6 +25,7 @@ QString usageText()
         "  --bench         open the query and report rows, time and memory instead of the rows\n"
         "  --raw           print values unchanged (tabs and line breaks in them break the lines)\n"
         "  -h, --help      show this text\n"
+        "  --version       show the version\n"
         "Export (the rows go straight from the server to the file; a file is replaced only\n"
         "when the export is complete):\n"
         "  --export FORMAT line, comma, quoted-comma, tab, bar, ms-sql, ib-sql, fb-sql\n"
@@ -120,6 +121,8 @@ ParseResult parseArguments(const QStringList &arguments)
             setAction(CliAction::ConnectionString, arg);
         else if (arg == QLatin1String("-h") || arg == QLatin1String("--help"))
             setAction(CliAction::Help, arg);
+        else if (arg == QLatin1String("--version"))
+            setAction(CliAction::Version, arg);
         else
             result.error = QStringLiteral("Unknown argument: %1").arg(arg);
     }
@@ -166,6 +169,7 @@ ParseResult parseArguments(const QStringList &arguments)
         break;
     case CliAction::Servers:
     case CliAction::Help:
+    case CliAction::Version:
         break;
     }
     return result;

@@ -5,7 +5,7 @@
 
 namespace cli {
 
-enum class CliAction { Query, Describe, Export, Databases, Tables, Servers, ConnectionString, Help };
+enum class CliAction { Query, Describe, Export, Databases, Tables, Servers, ConnectionString, Help, Version };
 
 struct CliOptions
 {

@@ -1,5 +1,7 @@
 #include "cli/CliRunner.h"
 
+#include "about/CommandLineInfo.h"
+
 #include "cli/Benchmark.h"
 #include "cli/CliExport.h"
 
@@ -115,6 +117,9 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
         switch (o.action) {
         case CliAction::Help:
             out << usageText();
+            return 0;
+        case CliAction::Version:
+            out << about::CommandLineInfo::versionLine(QStringLiteral("tarnwell-query")) << '\n';
             return 0;
         case CliAction::ConnectionString:
             out << connection::ConnectionStrings::maskPassword(connectionStringFor(o)) << '\n';

@@ -289,7 +289,6 @@ void tst_MainPanels::informationMenu_data()
     QTest::addColumn<QString>("textPart");
     QTest::newRow("updates, none configured") << "CheckForProgramUpdates1" << "Tarnwell Update "
                                               << "No newer version is available.";
-    QTest::newRow("about") << "About1" << "About Tarnwell" << "Tarnwell " TARNWELL_VERSION;
 }
 
 void tst_MainPanels::informationMenu()
