@@ -114,8 +114,13 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions) : QObject(
     Alarm2 = new HintToolButton(QStringLiteral("Alarm2"), alarms);
     Alarm2->setIcon(icons::icon(icons::AlarmFine));
     Alarm2->setOwnHint(tr("Everything is fine indicator"));
-    alarmLayout->addWidget(Alarm1);
-    alarmLayout->addWidget(Alarm2);
+    // Hidden indicators keep their room, so the bands to their right never move when one shows.
+    for (HintToolButton *alarm : {Alarm1, Alarm2}) {
+        QSizePolicy policy = alarm->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        alarm->setSizePolicy(policy);
+        alarmLayout->addWidget(alarm);
+    }
     Alarm1->hide();
     Alarm2->hide();
     ToolBar1->addWidget(alarms);

@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));
+    // No display name: Qt would append it to every dialog's caption, and the narrow dialogs would
+    // show their own caption cut short.
     QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tarnwell"));
     tarnwellInitResources();

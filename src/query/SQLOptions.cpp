@@ -3,8 +3,9 @@
 #include "ui_SQLOptions.h"
 
 TSQLOptions::TSQLOptions(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowCloseButtonHint),
+    // Customized: only the system menu and close button, so the caption has the title bar's room.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TSQLOptions>())
 {
     ui->setupUi(this);

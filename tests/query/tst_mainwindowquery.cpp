@@ -120,8 +120,12 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
     QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
     const QString script = "SELECT 1 AS one\nGO\nSELEC oops\nGO\nSELECT CustomerID FROM dbo.Customers\nGO\n";
     entry->setPlainText(script);
+    auto *run = form.findChild<QToolButton *>("ExecuteSQLBtn");
+    const QPoint runAt = run->mapTo(&form, QPoint());
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
+    // The indicator that appeared did not push the run button aside.
+    QCOMPARE(run->mapTo(&form, QPoint()), runAt);
     TErrForm *errors = form.findChild<TErrForm *>("ErrForm");
     QVERIFY(errors);
     QVERIFY(errors->isVisible());
