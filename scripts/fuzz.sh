@@ -7,6 +7,8 @@
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets by name: settings, picture, ...)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=packages.sh
+source "$here/scripts/packages.sh"
 seconds=${1:-60}
 shift || true
 
@@ -15,26 +17,8 @@ packages=(
     qt6-base-dev libgl-dev unixodbc-dev
     python3 python3-pyodbc unixodbc tdsodbc
 )
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# The server's fuzz test connects a normal client through the FreeTDS driver by its name.
-if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
-    lib=$(dpkg -L tdsodbc | grep '/libtdsodbc\.so$' | head -n 1)
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" > /tmp/tarnwell-freetds.ini
-    $sudo odbcinst -i -d -f /tmp/tarnwell-freetds.ini >/dev/null
-fi
+install_missing_packages "${packages[@]}"
+register_freetds_driver
 
 build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DTARNWELL_FUZZ=ON \

@@ -3,6 +3,8 @@
 # builds into build/. Used by both README commands; safe to run again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=packages.sh
+source "$here/scripts/packages.sh"
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -12,26 +14,8 @@ packages=(
     xvfb xauth desktop-file-utils
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# The FreeTDS ODBC driver is found by its registered name; register it when the package did not.
-if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
-    lib=$(dpkg -L tdsodbc | grep '/libtdsodbc\.so$' | head -n 1)
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" > /tmp/tarnwell-freetds.ini
-    $sudo odbcinst -i -d -f /tmp/tarnwell-freetds.ini >/dev/null
-fi
+install_missing_packages "${packages[@]}"
+register_freetds_driver
 
 build_type=${TARNWELL_BUILD_TYPE:-RelWithDebInfo}
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
