@@ -95,10 +95,13 @@ QString floatText(double value, const QLocale &locale)
     digits.remove(QLatin1Char('.'));
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
-    const int exponent = sci.mid(ePos + 1).toInt(); // position E = exponent + 1
-    const int e = exponent + 1;
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    const QString point = locale.decimalPoint();
+    return generalFloatLayout(value < 0, digits, sci.mid(ePos + 1).toInt(), locale.decimalPoint());
+}
+
+QString generalFloatLayout(bool negative, const QString &digits, int exponent, const QString &point)
+{
+    const int e = exponent + 1; // places before the point
+    const QString sign = negative ? QStringLiteral("-") : QString();
     if (e >= -3 && e <= 15) {
         QString integer, fraction;
         if (e <= 0) {
@@ -113,7 +116,7 @@ QString floatText(double value, const QLocale &locale)
     QString text = sign + digits.left(1);
     if (digits.size() > 1)
         text += point + digits.mid(1);
-    return text + QLatin1Char('E') + QString::number(e - 1);
+    return text + QLatin1Char('E') + QString::number(exponent);
 }
 
 QString dateText(const QDate &date, const QLocale &locale)

@@ -24,6 +24,10 @@ QString longTimeFormat(const QLocale &locale);
 // General form of a float: at most 15 significant digits, trailing zeros dropped, fixed form
 // when the leading digit's position E is in -3..15, else "dE[-]x" (2, 0.5, 5E-5, 1E15).
 QString floatText(double value, const QLocale &locale);
+// The general form shared by every float text: `digits` are the significant digits without point
+// or sign, the first standing at 10^exponent (1.5 is "15" at 0). Plain from 10^-4 up to 15
+// integer places, else d.dddE+x.
+QString generalFloatLayout(bool negative, const QString &digits, int exponent, const QString &point);
 QString dateText(const QDate &date, const QLocale &locale);
 QString timeText(const QTime &time, const QLocale &locale);
 // Short date, and the long time after one space unless the time is exactly midnight.

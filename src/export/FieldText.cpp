@@ -197,23 +197,8 @@ QString sqlFloatText(double value)
     const qsizetype ePos = sci.indexOf(QLatin1Char('e'));
     QString digits = sci.left(ePos);
     digits.remove(QLatin1Char('.'));
-    const int e = sci.mid(ePos + 1).toInt() + 1; // position of the first significant digit
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    if (e >= -3 && e <= 15) {
-        QString integer, fraction;
-        if (e <= 0) {
-            integer = QStringLiteral("0");
-            fraction = QString(-e, QLatin1Char('0')) + digits;
-        } else {
-            integer = digits.left(e).leftJustified(e, QLatin1Char('0'));
-            fraction = digits.mid(e);
-        }
-        return sign + integer + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
-    }
-    QString text = sign + digits.left(1);
-    if (digits.size() > 1)
-        text += QLatin1Char('.') + digits.mid(1);
-    return text + QLatin1Char('E') + QString::number(e - 1);
+    return core::generalFloatLayout(value < 0, digits, sci.mid(ePos + 1).toInt(),
+                                    QStringLiteral("."));
 }
 
 } // namespace exporting
