@@ -146,12 +146,20 @@ void tst_DesignMain::workedExample()
     drag(orders, cellCentre(orders, 1, 3), sort, cellCentre(sort, 1, 1));
 
     // "Execute SQL" on the design panel generates into the SQL entry and shows the results panel.
-    clickTool("ExecuteSQLBtn");
     QPlainTextEdit *entry = form->SQLEditForm->SQLEntry();
-    QCOMPARE(entry->toPlainText(),
-             "SELECT Name, OrderDate FROM dbo.Customers, dbo.Orders WHERE (dbo.Orders.CustomerID = "
-             "dbo.Customers.CustomerID) ORDER BY OrderDate");
+    const QString before = entry->toPlainText();
+    clickTool("ExecuteSQLBtn");
+    const QString generated =
+        "SELECT Name, OrderDate FROM dbo.Customers, dbo.Orders WHERE (dbo.Orders.CustomerID = "
+        "dbo.Customers.CustomerID) ORDER BY OrderDate";
+    QCOMPARE(entry->toPlainText(), generated);
     QVERIFY(form->resultsPanelActive());
+    // The generated statement replaced the entry's text as one step that Ctrl+Z takes back.
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(entry->toPlainText(), before);
+    QTest::keyClick(entry, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(entry->toPlainText(), generated);
     QVERIFY(!form->queryCommands()->Query1()->isActive()); // nothing run yet
 
     db::Connection shop;
