@@ -4,19 +4,25 @@
 
 #include "cli/Benchmark.h"
 #include "cli/CliExport.h"
+#include "cli/RowStream.h"
 
 #include "connection/BackendSettings.h"
 #include "connection/ConnectionStrings.h"
 #include "core/FieldType.h"
+#include "core/TextLines.h"
 #include "core/ValueText.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
+#include "db/ForwardQuery.h"
 #include "db/ServerDiscovery.h"
 #include "history/QueryFile.h"
+#include "query/QueryRunner.h"
 #include "query/ScriptRun.h"
+#include "query/StatementKind.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 
 namespace cli {
@@ -55,6 +61,54 @@ QString commandText(const CliOptions &o)
 QLocale localeFor(const CliOptions &o)
 {
     return o.locale.isEmpty() ? QLocale::c() : QLocale(o.locale);
+}
+
+// A query file as the program reads it (UTF-8, else Windows-1252), or the -q text.
+QString programText(const CliOptions &o)
+{
+    try {
+        if (!o.sqlFile.isEmpty())
+            return history::readQueryFile(o.sqlFile);
+    } catch (const history::QueryFileError &e) {
+        throw db::DbError(QString::fromLocal8Bit(e.what()));
+    }
+    return o.sql;
+}
+
+// The program's read-only "Execute SQL" (one SELECT, "GO" lines part of the command), with the
+// rows printed as they arrive instead of kept: the same refusal, errors and text as
+// query::runScript over a data set and writeRows.
+int printSelect(db::Connection &connection, const CliOptions &o, QTextStream &out, QTextStream &err)
+{
+    const QString text = programText(o);
+    if (!query::isSelectStatement(text)) {
+        err << query::QueryRunner::RefusalText << '\n';
+        return 1;
+    }
+    constexpr int timeoutSeconds = 30; // a data set's command timeout
+    db::ForwardQuery query(connection);
+    out.flush();
+    QIODevice *device = out.device();
+    const auto write = [&out, device](const char *data, size_t size) {
+        if (device)
+            device->write(data, static_cast<qint64>(size));
+        else if (QString *string = out.string())
+            string->append(QString::fromUtf8(data, static_cast<qsizetype>(size)));
+    };
+    try {
+        if (!query.open(core::splitLines(text).join(QLatin1Char('\n')), timeoutSeconds))
+            throw db::DbError(QStringLiteral("The command did not return a result set."));
+        streamRows(query, localeFor(o), o.raw, write);
+    } catch (const db::DbError &e) {
+        if (e.sqlState() == QLatin1String("HYT00"))
+            throw db::DbError(QStringLiteral("Query timeout expired: the command ran longer than %1 seconds.")
+                                  .arg(timeoutSeconds),
+                              e.nativeError(), e.sqlState());
+        throw;
+    }
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        file->flush();
+    return 0;
 }
 
 } // namespace
@@ -142,13 +196,7 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
         }
 
         if (o.action == CliAction::Export) {
-            QString text = o.sql;
-            try { // query files as the program reads them: UTF-8, else Windows-1252
-                if (!o.sqlFile.isEmpty())
-                    text = history::readQueryFile(o.sqlFile);
-            } catch (const history::QueryFileError &e) {
-                throw db::DbError(QString::fromLocal8Bit(e.what()));
-            }
+            const QString text = programText(o);
             out.flush();
             return runExport(o, connectionStringFor(o), text, err);
         }
@@ -169,18 +217,14 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             return 0;
         }
         // A plain query follows the program's read-only rule unless --live asks for a script.
-        const bool runAsProgram = o.live || o.readOnly || (o.action == CliAction::Query && !o.bench);
+        if (o.action == CliAction::Query && !o.live && !o.bench)
+            return printSelect(connection, o, out, err);
+        const bool runAsProgram = o.live || o.readOnly;
         if (runAsProgram) {
             RunSettings settings;
             settings.FAlive = o.live;
             settings.FResult = o.results;
-            QString text = o.sql;
-            try { // query files as the program reads them: UTF-8, else Windows-1252
-                if (!o.sqlFile.isEmpty())
-                    text = history::readQueryFile(o.sqlFile);
-            } catch (const history::QueryFileError &e) {
-                throw db::DbError(QString::fromLocal8Bit(e.what()));
-            }
+            const QString text = programText(o);
             db::DataSet query(&connection);
             const QLocale locale = localeFor(o);
             return query::runScript(query, text, settings, err, [&](db::DataSet &rows) {

@@ -1,5 +1,6 @@
 #include "db/ForwardQuery.h"
 
+#include "db/ColumnBlock.h"
 #include "db/ConnectionImpl.h"
 #include "db/DbError.h"
 #include "db/OdbcResultReader.h"
@@ -15,6 +16,7 @@ struct ForwardQuery::State
     Connection &connection;
     odbc::Handle stmt;
     std::unique_ptr<OdbcResultReader> reader;
+    std::unique_ptr<ColumnBlock> columns;
     std::atomic<SQLHSTMT> running{nullptr};
     std::optional<DbError> firstError;
     bool open = false;
@@ -52,6 +54,7 @@ ForwardQuery::ForwardQuery(Connection &connection) : d(std::make_unique<State>(c
 
 ForwardQuery::~ForwardQuery()
 {
+    d->columns.reset();
     d->reader.reset();
     if (d->stmt)
         SQLCloseCursor(d->stmt.get());
@@ -59,6 +62,7 @@ ForwardQuery::~ForwardQuery()
 
 bool ForwardQuery::open(const QString &sql, int timeoutSeconds)
 {
+    d->columns.reset();
     d->reader.reset();
     d->firstError.reset();
     d->stmt = d->connection.impl()->newStatement();
@@ -105,11 +109,23 @@ bool ForwardQuery::fetch(RowStore &block)
     return more || block.rowCount() > 0;
 }
 
+const ColumnBlock *ForwardQuery::fetchColumns()
+{
+    if (!d->open || !d->reader)
+        return nullptr;
+    if (!d->columns) {
+        d->columns = std::make_unique<ColumnBlock>();
+        d->columns->attach(d->stmt, m_types);
+    }
+    return d->columns->fetch() ? d->columns.get() : nullptr;
+}
+
 void ForwardQuery::close()
 {
     if (!d->open)
         return;
     d->open = false;
+    d->columns.reset();
     d->reader.reset();
     while (nextResult(d->stmt, d->firstError)) {
     }

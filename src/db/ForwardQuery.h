@@ -10,6 +10,7 @@
 
 namespace db {
 
+class ColumnBlock;
 class Connection;
 
 // Runs one query and hands the rows of its first result with columns on block by block,
@@ -31,6 +32,10 @@ public:
 
     // Replaces block's rows with the next ones; false once there are none. Throws DbError.
     bool fetch(RowStore &block);
+    // The next block of rows as the driver hands them over (see ColumnBlock), or nullptr once
+    // there are none; valid until the next call or close(). For readers that turn the values
+    // into text themselves. Not mixed with fetch(RowStore &). Throws DbError.
+    const ColumnBlock *fetchColumns();
     RowStore newBlock() const; // an empty block with the result's column kinds
 
     // Reads past the remaining results; an error of a later statement of the batch is thrown.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Writes the display texts of values (the texts of ValueText.h, byte for byte) as UTF-8 into one
+// reusable buffer, for printing millions of values: numbers through std::to_chars, dates and
+// times of the C locale from their parts, the locale's pieces looked up once. Nothing is
+// allocated per value once the buffer has grown. Other locales' dates and times, floats of more
+// than 15 significant digits and malformed UTF-16 take ValueText's own path.
+class TextWriter
+{
+public:
+    explicit TextWriter(const QLocale &locale);
+
+    std::string &buffer() { return m_out; }
+    void put(char c) { m_out.push_back(c); }
+    void put(std::string_view text) { m_out.append(text); }
+    void put(const QString &text); // as UTF-8
+
+    void integer(long long value);
+    void boolean(bool value) { put(value ? std::string_view("True") : std::string_view("False")); }
+    void floating(double value);   // floatText
+    // text: decimal digits as a driver writes them ("-12.5", ".50", "0012.3400"). fixedPoint: a
+    // value with four places (fixedPointText); exactDecimal: all its digits (decimalText).
+    void fixedPoint(std::string_view text);
+    void exactDecimal(std::string_view text);
+    void date(int year, int month, int day);
+    void time(int hour, int minute, int second, int ms);
+    void dateTime(int year, int month, int day, int hour, int minute, int second, int ms);
+    // UTF-16 text; escape: tab, CR, LF and backslash as \t, \r, \n and \\.
+    void text(const char16_t *text, size_t length, bool escape);
+    void hex(const unsigned char *data, size_t length); // 0x and upper-case hex digits
+
+private:
+    // A decimal number from its significant digits (no leading or trailing zeros) and the
+    // position of the first one (value = 0.digits * 10^position), in floatText's general form.
+    void general(bool negative, std::string_view digits, int position);
+    void twoDigits(int value);
+
+    QLocale m_locale;
+    bool m_c;
+    std::string m_point; // the locale's decimal separator, UTF-8
+    std::string m_out;
+    std::string m_digits; // scratch
+};
+
+} // namespace core

@@ -1,0 +1,212 @@
+#include "db/ColumnBlock.h"
+
+#include "db/DbError.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+// The C form each kind of value is fetched in: numbers and times typed, so the driver does not
+// write text that would only be parsed again; decimals as the driver's exact digits.
+SQLSMALLINT cTypeOf(ValueForm form)
+{
+    switch (form) {
+    case ValueForm::Integer: return SQL_C_SBIGINT;
+    case ValueForm::Float: return SQL_C_DOUBLE;
+    case ValueForm::Decimal: return SQL_C_CHAR;
+    case ValueForm::Date:
+    case ValueForm::DateTime: return SQL_C_TYPE_TIMESTAMP;
+    case ValueForm::Binary: return SQL_C_BINARY;
+    case ValueForm::Time:
+    case ValueForm::Text:
+    case ValueForm::Guid: return SQL_C_WCHAR;
+    }
+    return SQL_C_WCHAR;
+}
+
+SQLLEN boundSize(const ColumnType &t, SQLSMALLINT cType)
+{
+    switch (cType) {
+    case SQL_C_SBIGINT:
+    case SQL_C_DOUBLE: return 8;
+    case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+    case SQL_C_CHAR: return t.fetchLength + 1;
+    case SQL_C_BINARY: return std::max(t.fetchLength, 1);
+    default: return (static_cast<SQLLEN>(t.fetchLength) + 1) * 2;
+    }
+}
+
+SQLLEN terminatorOf(SQLSMALLINT cType)
+{
+    return cType == SQL_C_WCHAR ? 2 : cType == SQL_C_CHAR ? 1 : 0;
+}
+
+} // namespace
+
+ColumnBlock::~ColumnBlock()
+{
+    detach();
+}
+
+void ColumnBlock::attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock)
+{
+    detach();
+    m_handle = &stmt;
+    m_stmt = stmt.get();
+    m_done = false;
+    m_rows = 0;
+    m_columns.assign(static_cast<size_t>(types.size()), Column());
+    m_bound = std::none_of(types.begin(), types.end(), [](const ColumnType &t) { return t.isLong; });
+    SQLLEN rowBytes = 0;
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        Column &c = m_columns[static_cast<size_t>(i)];
+        c.form = types.at(i).form;
+        c.cType = cTypeOf(c.form);
+        c.elementSize = boundSize(types.at(i), c.cType);
+        rowBytes += c.elementSize + static_cast<SQLLEN>(sizeof(SQLLEN));
+    }
+    if (!m_bound) {
+        for (Column &c : m_columns) {
+            c.lengths.resize(1);
+            c.offsets.resize(1);
+        }
+        return;
+    }
+    // A few megabytes of buffers at most: wide rows get fewer rows per block.
+    const SQLLEN rows = std::clamp<SQLLEN>(SQLLEN(4) * 1024 * 1024 / std::max<SQLLEN>(rowBytes, 1), 1,
+                                           std::max(rowsPerBlock, 1));
+    const auto arraySize = static_cast<SQLULEN>(rows);
+    m_status.assign(arraySize, SQL_ROW_SUCCESS);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    odbc::check(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
+                stmt, "Setting the row array size");
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0);
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        Column &c = m_columns[i];
+        c.buffer.resize(static_cast<size_t>(c.elementSize) * arraySize);
+        c.lengths.resize(arraySize);
+        odbc::check(SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, c.buffer.data(),
+                               c.elementSize, c.lengths.data()),
+                    stmt, "Binding the result's columns");
+    }
+}
+
+void ColumnBlock::detach()
+{
+    if (m_stmt && m_bound) {
+        SQLFreeStmt(m_stmt, SQL_UNBIND);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    }
+    m_stmt = nullptr;
+    m_handle = nullptr;
+    m_bound = false;
+    m_rows = 0;
+}
+
+const char *ColumnBlock::data(int c, int row) const
+{
+    const Column &col = column(c);
+    if (m_bound)
+        return col.buffer.data() + static_cast<SQLLEN>(row) * col.elementSize;
+    return col.buffer.data() + col.offsets[static_cast<size_t>(row)];
+}
+
+bool ColumnBlock::fetch()
+{
+    m_rows = 0;
+    if (!m_stmt || m_done)
+        return false;
+    const bool more = m_bound ? fetchBound() : fetchUnbound();
+    if (!more)
+        m_done = true;
+    return more;
+}
+
+bool ColumnBlock::fetchBound()
+{
+    const SQLRETURN rc = SQLFetch(m_stmt);
+    if (rc == SQL_NO_DATA)
+        return false;
+    odbc::checkAll(rc, *m_handle, "Reading the result");
+    // Rows the driver marks as missing or failed are dropped; the others move up.
+    int kept = 0;
+    for (SQLULEN r = 0; r < m_fetched; ++r) {
+        if (m_status[r] == SQL_ROW_NOROW || m_status[r] == SQL_ROW_ERROR)
+            continue;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            Column &col = m_columns[c];
+            const SQLLEN length = col.lengths[r];
+            const SQLLEN terminator = terminatorOf(col.cType);
+            if (length != SQL_NULL_DATA && (terminator > 0 || col.cType == SQL_C_BINARY)
+                && (length == SQL_NO_TOTAL || length > col.elementSize - terminator))
+                throw DbError(QStringLiteral("A value of column %1 is longer than the server "
+                                             "declared and would be cut.").arg(c + 1));
+            if (static_cast<SQLULEN>(kept) != r) {
+                std::copy_n(col.buffer.data() + static_cast<SQLLEN>(r) * col.elementSize, col.elementSize,
+                            col.buffer.data() + static_cast<SQLLEN>(kept) * col.elementSize);
+                col.lengths[static_cast<size_t>(kept)] = length;
+            }
+        }
+        ++kept;
+    }
+    m_rows = kept;
+    return true;
+}
+
+bool ColumnBlock::fetchUnbound()
+{
+    const SQLRETURN rc = SQLFetch(m_stmt);
+    if (rc == SQL_NO_DATA)
+        return false;
+    odbc::checkAll(rc, *m_handle, "Reading the result");
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Column &col = m_columns[c];
+        const auto number = static_cast<SQLUSMALLINT>(c + 1);
+        const SQLLEN terminator = terminatorOf(col.cType);
+        col.offsets[0] = 0;
+        if (terminator == 0 && col.cType != SQL_C_BINARY) { // fixed size
+            col.buffer.resize(static_cast<size_t>(col.elementSize));
+            SQLLEN ind = 0;
+            odbc::checkAll(SQLGetData(m_stmt, number, col.cType, col.buffer.data(), col.elementSize, &ind),
+                           *m_handle, "Reading a value");
+            col.lengths[0] = ind == SQL_NULL_DATA ? SQL_NULL_DATA : col.elementSize;
+            continue;
+        }
+        // Variable length: in pieces, each written after the ones before.
+        constexpr SQLLEN piece = 64 * 1024;
+        SQLLEN used = 0;
+        bool isNull = false;
+        for (;;) {
+            col.buffer.resize(static_cast<size_t>(used + piece));
+            SQLLEN ind = 0;
+            const SQLRETURN g = SQLGetData(m_stmt, number, col.cType, col.buffer.data() + used, piece, &ind);
+            if (g == SQL_NO_DATA)
+                break;
+            odbc::checkAll(g, *m_handle, "Reading a value");
+            if (ind == SQL_NULL_DATA) {
+                isNull = true;
+                break;
+            }
+            const SQLLEN room = piece - terminator;
+            const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+            used += got;
+            // The rest fitted: done, whatever the return code says (for sql_variant the driver
+            // answers "success with info" for ever, handing over the same value).
+            if (g == SQL_SUCCESS || (ind != SQL_NO_TOTAL && ind <= room))
+                break;
+            if (got <= 0)
+                throw DbError(QStringLiteral("The driver hands over no data for column %1 "
+                                             "but says there is more.").arg(c + 1));
+        }
+        col.lengths[0] = isNull ? SQL_NULL_DATA : used;
+    }
+    m_rows = 1;
+    return true;
+}
+
+} // namespace db

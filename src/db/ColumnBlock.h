@@ -1,0 +1,64 @@
+#pragma once
+
+#include "db/FieldTypeMapping.h"
+#include "db/OdbcHandle.h"
+
+#include <QList>
+#include <vector>
+
+namespace db {
+
+// One block of a result's rows as the driver hands them over: per column an array of values in
+// a typed C form (SQL_C_SBIGINT, SQL_C_DOUBLE, SQL_C_TYPE_TIMESTAMP, SQL_C_BINARY, decimal digits
+// as SQL_C_CHAR, other values as UTF-16 SQL_C_WCHAR) and their length indicators, thousands of
+// rows per SQLFetch. A result with long columns ((max), text, image, xml, sql_variant), which
+// block cursors cannot read, comes one row per fetch with every value taken by SQLGetData.
+// For readers that turn values into text themselves: nothing is copied or converted per value.
+class ColumnBlock
+{
+public:
+    struct Column
+    {
+        ValueForm form = ValueForm::Text;
+        SQLSMALLINT cType = SQL_C_WCHAR;
+        SQLLEN elementSize = 0;     // bytes per row in buffer (bound columns)
+        std::vector<char> buffer;
+        std::vector<SQLLEN> lengths; // per row: SQL_NULL_DATA or the value's length in bytes
+        std::vector<SQLLEN> offsets; // unbound: where the row's value starts in buffer
+    };
+
+    ColumnBlock() = default;
+    ~ColumnBlock();
+    ColumnBlock(const ColumnBlock &) = delete;
+    ColumnBlock &operator=(const ColumnBlock &) = delete;
+
+    // Prepares the buffers for the executed statement's current result; rowsPerBlock is the
+    // target for a bound result (fewer when the rows are wide). Throws DbError.
+    void attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock = 4096);
+    // Fetches the next block; false once the result has no more rows. Throws DbError.
+    bool fetch();
+    void detach(); // gives the statement back without bindings
+
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    const Column &column(int c) const { return m_columns[static_cast<size_t>(c)]; }
+    bool isNull(int c, int row) const { return column(c).lengths[static_cast<size_t>(row)] == SQL_NULL_DATA; }
+    // The value's bytes and length (bytes; UTF-16 text counts two per character).
+    const char *data(int c, int row) const;
+    SQLLEN length(int c, int row) const { return column(c).lengths[static_cast<size_t>(row)]; }
+
+private:
+    bool fetchBound();
+    bool fetchUnbound();
+
+    SQLHSTMT m_stmt = nullptr;
+    const odbc::Handle *m_handle = nullptr;
+    std::vector<Column> m_columns;
+    std::vector<SQLUSMALLINT> m_status;
+    SQLULEN m_fetched = 0;
+    int m_rows = 0;
+    bool m_bound = false;
+    bool m_done = false;
+};
+
+} // namespace db
