@@ -1,168 +1,9 @@
 #include "db/DataSet.h"
 
-#include "db/BlockingCall.h"
-
-#include "db/ConnectionImpl.h"
 #include "db/DataSetImpl.h"
-#include "db/OdbcResultReader.h"
-#include "db/ResultSource.h"
-
-#include <optional>
+#include "db/DbError.h"
 
 namespace db {
-
-namespace {
-
-// Publishes the running statement for cancel() and withdraws it again on every way out.
-class RunningGuard
-{
-public:
-    RunningGuard(DataSet::Impl *d, SQLHSTMT stmt) : m_d(d)
-    {
-        std::lock_guard<std::mutex> lock(m_d->runningMutex);
-        m_d->running = stmt;
-    }
-    ~RunningGuard()
-    {
-        std::lock_guard<std::mutex> lock(m_d->runningMutex);
-        m_d->running = nullptr;
-    }
-    RunningGuard(const RunningGuard &) = delete;
-    RunningGuard &operator=(const RunningGuard &) = delete;
-
-private:
-    DataSet::Impl *m_d;
-};
-
-// Moves to the next result; remembers the first error and carries on, as the server runs the
-// rest of a batch after a statement's error. False when there are no more results.
-bool nextResult(const odbc::Handle &stmt, std::optional<DbError> &firstError)
-{
-    for (int guard = 0; guard < 100000; ++guard) {
-        const SQLRETURN rc = SQLMoreResults(stmt.get());
-        if (rc == SQL_NO_DATA)
-            return false;
-        if (SQL_SUCCEEDED(rc)) {
-            if (rc == SQL_SUCCESS_WITH_INFO && !firstError)
-                firstError = odbc::errorAmongInfo(stmt);
-            return true;
-        }
-        if (rc != SQL_ERROR)
-            return false;
-        if (!firstError)
-            firstError = odbc::errorFrom(stmt, QStringLiteral("The command failed."));
-    }
-    return false;
-}
-
-bool executeDirect(const odbc::Handle &stmt, const QString &sql, std::optional<DbError> &firstError)
-{
-    std::vector<SQLWCHAR> text = odbc::toWide(sql);
-    const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQL_NTS);
-    if (rc == SQL_ERROR) {
-        firstError = odbc::errorFrom(stmt, QStringLiteral("The command failed."));
-        // A batch may hold further statements whose results follow the error.
-        return nextResult(stmt, firstError);
-    }
-    if (rc == SQL_SUCCESS_WITH_INFO)
-        firstError = odbc::errorAmongInfo(stmt);
-    return rc != SQL_INVALID_HANDLE;
-}
-
-// The driver reports a time-out as two lines of its own ("Timeout expired", "Operation was
-// cancelled"); say what happened in one.
-DbError plainError(const DbError &error, int timeout)
-{
-    if (error.sqlState() == QLatin1String("HYT00"))
-        return DbError(QStringLiteral("Query timeout expired: the command ran longer than %1 seconds.")
-                           .arg(timeout),
-                       error.nativeError(), error.sqlState());
-    return error;
-}
-
-SQLSMALLINT columnCount(const odbc::Handle &stmt)
-{
-    SQLSMALLINT n = 0;
-    SQLNumResultCols(stmt.get(), &n);
-    return n;
-}
-
-// Runs sql and copies the rows of its first result that has columns; false when no result has.
-bool readFirstResult(DataSet::Impl *d, const QString &sql, QList<Field> &fields, QList<ColumnType> &types,
-                     RowStore &store)
-{
-    odbc::Handle stmt = d->connection->impl()->newStatement();
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, d->commandTimeout))), 0);
-    {
-        RunningGuard running(d, stmt.get());
-        std::optional<DbError> firstError;
-        bool more = executeDirect(stmt, sql, firstError);
-        while (more && columnCount(stmt) == 0)
-            more = nextResult(stmt, firstError);
-        if (more) {
-            OdbcResultReader reader(stmt);
-            reader.describe(fields, types);
-            QList<RowStore::Kind> kinds;
-            for (const ColumnType &t : types)
-                kinds.append(OdbcResultReader::storeKind(t.form));
-            store = RowStore(kinds);
-            try {
-                reader.fetchAll(types, store);
-            } catch (const DbError &e) {
-                throw plainError(e, d->commandTimeout);
-            }
-            while (nextResult(stmt, firstError)) {
-            }
-        }
-        if (firstError)
-            throw plainError(*firstError, d->commandTimeout);
-        if (!more)
-            return false;
-    }
-    return true;
-}
-
-// Runs sql for its effects; the rows affected, -1 when unknown.
-int runForEffects(DataSet::Impl *d, const QString &sql)
-{
-    odbc::Handle stmt = d->connection->impl()->newStatement();
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, d->commandTimeout))), 0);
-    RunningGuard running(d, stmt.get());
-    std::optional<DbError> firstError;
-    int affected = -1;
-    bool more = executeDirect(stmt, sql, firstError);
-    while (more) {
-        if (columnCount(stmt) == 0) {
-            SQLLEN count = -1;
-            if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count >= 0)
-                affected = (affected < 0 ? 0 : affected) + static_cast<int>(count);
-        }
-        more = nextResult(stmt, firstError);
-    }
-    if (firstError)
-        throw plainError(*firstError, d->commandTimeout);
-    return affected;
-}
-
-// A lost link leaves the handle useless: closing lets the next command connect afresh. The
-// driver's first report of it can be a bare "Unknown error"; say what happened instead.
-[[noreturn]] void closeIfLinkLost(DataSet::Impl *d, const DbError &error)
-{
-    if (!d->connection)
-        throw error;
-    const bool lost = d->connection->impl()->linkLost();
-    if (!lost && !error.sqlState().startsWith(QLatin1String("08")))
-        throw error;
-    d->connection->close();
-    if (lost && !error.sqlState().startsWith(QLatin1String("08")))
-        throw DbError(QStringLiteral("The connection to the server was lost."), error.nativeError(),
-                      QStringLiteral("08S01"));
-    throw error;
-}
-
-} // namespace
 
 DataSet::DataSet(Connection *connection, QObject *parent)
     : QObject(parent), d(std::make_unique<Impl>(this))
@@ -208,11 +49,6 @@ QString DataSet::commandText() const
     return d->lines.join(QLatin1Char('\n'));
 }
 
-QStringList DataSet::lines() const
-{
-    return d->lines;
-}
-
 void DataSet::setLockType(LockType type)
 {
     if (d->active)
@@ -227,12 +63,12 @@ LockType DataSet::lockType() const
 
 void DataSet::setCommandTimeout(int seconds)
 {
-    d->commandTimeout = seconds;
+    d->runner.setTimeout(seconds);
 }
 
 int DataSet::commandTimeout() const
 {
-    return d->commandTimeout;
+    return d->runner.timeout();
 }
 
 void DataSet::open()
@@ -251,31 +87,13 @@ bool DataSet::openIfRows()
     if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("The command text is empty."));
 
-    QList<Field> fields;
-    QList<ColumnType> types;
-    RowStore store;
-    try {
-        bool hasRows = false;
-        runBlocking([&] { hasRows = readFirstResult(d.get(), sql, fields, types, store); },
-                    [this] { cancel(); });
-        if (!hasRows)
-            return false;
-    } catch (const DbError &e) {
-        closeIfLinkLost(d.get(), e); // throws
-    }
+    std::optional<ResultCopy> result = d->runner.readFirstResult(d->connection, sql);
+    if (!result)
+        return false;
 
-    d->fields = fields;
-    d->types = types;
-    d->store = std::move(store);
-    d->store.squeeze();
-    d->rows.clear();
-    d->rows.reserve(static_cast<size_t>(d->store.rowCount()));
-    d->committedRows.clear();
-    for (int r = 0; r < d->store.rowCount(); ++r) {
-        d->rows.push_back({r, -1});
-        d->committedRows.push_back(r);
-    }
-    d->pending.clear();
+    d->fields = result->fields;
+    d->stored = StoredRows(std::move(result->types), std::move(result->store));
+    d->changes.reset(d->stored.rowCount());
     d->source = ResultSource();
     if (d->lockType == LockType::ReadOnly) {
         d->readOnlyReason = QStringLiteral("The query was opened read-only.");
@@ -285,7 +103,6 @@ bool DataSet::openIfRows()
         d->fields = d->source.fields; // with their source columns, keys and read-only flags
     }
     d->active = true;
-    d->state = DataSetState::Browse;
     d->resetPosition();
     d->notify(&DataSet::opened);
     d->notify(&DataSet::stateChanged);
@@ -297,14 +114,7 @@ int DataSet::execute()
     if (!d->connection)
         throw DbError(QStringLiteral("The data set has no connection."));
     close();
-    try {
-        int affected = -1;
-        const QString sql = commandText();
-        runBlocking([&] { affected = runForEffects(d.get(), sql); }, [this] { cancel(); });
-        return affected;
-    } catch (const DbError &e) {
-        closeIfLinkLost(d.get(), e); // throws
-    }
+    return d->runner.runForEffects(d->connection, commandText());
 }
 
 void DataSet::close()
@@ -313,17 +123,10 @@ void DataSet::close()
         return;
     d->active = false;
     d->fields.clear();
-    d->types.clear();
-    d->store = RowStore();
-    d->rows.clear();
-    d->committedRows.clear();
-    d->pending.clear();
-    d->editBuffer.clear();
-    d->editRow = -1;
+    d->stored = StoredRows();
+    d->changes.reset(0);
     d->readOnlyReason.clear();
-    d->state = DataSetState::Inactive;
-    d->current = -1;
-    d->bof = d->eof = true;
+    d->position.reset(0);
     d->notify(&DataSet::closed);
     d->notify(&DataSet::stateChanged);
 }
@@ -335,9 +138,7 @@ bool DataSet::isActive() const
 
 void DataSet::cancel()
 {
-    std::lock_guard<std::mutex> lock(d->runningMutex);
-    if (d->running)
-        SQLCancel(static_cast<SQLHSTMT>(d->running));
+    d->runner.cancel();
 }
 
 int DataSet::fieldCount() const

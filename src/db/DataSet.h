@@ -39,7 +39,6 @@ public:
     void addLine(const QString &line);
     void setCommandText(const QString &text);
     QString commandText() const;
-    QStringList lines() const;
 
     void setLockType(LockType type); // only while closed; throws DbError when open
     LockType lockType() const;
@@ -123,10 +122,8 @@ signals:
     void afterPost();
     void afterDelete();
 
-public:
-    class Impl; // the layer's own internals (DataSetImpl.h)
-
 private:
+    class Impl; // the parts the facade is made of (DataSetImpl.h)
     std::unique_ptr<Impl> d;
 };
 

@@ -1,10 +1,9 @@
 #include "db/DataSet.h"
 
-#include "db/BatchRunner.h"
-#include "db/ConnectionImpl.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
 #include "db/OdbcResultReader.h"
+#include "db/WriteBack.h"
 
 #include <QRegularExpression>
 
@@ -93,13 +92,13 @@ QVariant coerce(const Field &field, const ColumnType &type, const QVariant &valu
 
 void DataSet::Impl::checkBrowse()
 {
-    if (state == DataSetState::Edit || state == DataSetState::Insert)
+    if (changes.editing() != RowChanges::Editing::None)
         q->post();
 }
 
 DataSetState DataSet::state() const
 {
-    return d->state;
+    return d->state();
 }
 
 bool DataSet::canModify() const
@@ -125,45 +124,41 @@ static void requireModifiable(const DataSet &set)
 void DataSet::edit()
 {
     requireModifiable(*this);
-    if (d->state != DataSetState::Browse)
+    if (state() != DataSetState::Browse)
         return;
-    if (d->rows.empty()) {
+    if (isEmpty()) {
         append();
         return;
     }
-    d->editRow = d->current;
-    d->editBuffer.clear();
+    const int row = d->position.current();
+    QList<QVariant> values;
     for (int c = 0; c < fieldCount(); ++c)
-        d->editBuffer.append(d->rowValue(d->current, c));
-    d->state = DataSetState::Edit;
+        values.append(d->rowValue(row, c));
+    d->changes.beginEdit(row, std::move(values));
     d->notify(&DataSet::stateChanged);
 }
 
-static void insertAt(DataSet::Impl *d, int position)
+void DataSet::Impl::insertAt(int row)
 {
-    d->rows.insert(d->rows.begin() + position, RowSlot{-1, -1});
-    d->editRow = position;
-    d->editBuffer = QList<QVariant>(d->fields.size());
-    d->state = DataSetState::Insert;
-    d->current = position;
-    d->bof = d->eof = false;
-    d->notify(&DataSet::stateChanged);
-    d->notify(&DataSet::dataChanged);
-    d->notify(&DataSet::recordMoved);
+    changes.beginInsert(row, static_cast<int>(fields.size()));
+    position.moveTo(row, false, false);
+    notify(&DataSet::stateChanged);
+    notify(&DataSet::dataChanged);
+    notify(&DataSet::recordMoved);
 }
 
 void DataSet::insert()
 {
     requireModifiable(*this);
     d->checkBrowse();
-    insertAt(d.get(), qMax(0, d->current));
+    d->insertAt(qMax(0, d->position.current()));
 }
 
 void DataSet::append()
 {
     requireModifiable(*this);
     d->checkBrowse();
-    insertAt(d.get(), recordCount());
+    d->insertAt(recordCount());
 }
 
 void DataSet::setValue(int column, const QVariant &value)
@@ -174,37 +169,18 @@ void DataSet::setValue(int column, const QVariant &value)
     const Field &f = d->fields.at(column);
     if (f.readOnly)
         throw DbError(QStringLiteral("The field \"%1\" cannot be changed.").arg(f.name));
-    const QVariant coerced = coerce(f, d->types.at(column), value);
-    if (d->state == DataSetState::Browse)
+    const QVariant coerced = coerce(f, d->stored.type(column), value);
+    if (state() == DataSetState::Browse)
         edit();
-    d->editBuffer[column] = coerced;
+    d->changes.setEditValue(column, coerced);
     d->notify(&DataSet::dataChanged);
 }
 
 void DataSet::post()
 {
-    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+    if (d->changes.editing() == RowChanges::Editing::None)
         return;
-    RowSlot &slot = d->rows[static_cast<size_t>(d->editRow)];
-    if (d->state == DataSetState::Insert) {
-        const int id = d->nextPendingId++;
-        d->pending[id] = PendingChange{PendingChange::Inserted, -1, d->editBuffer};
-        slot.pendingId = id;
-    } else if (slot.pendingId >= 0) {
-        d->pending[slot.pendingId].values = d->editBuffer;
-    } else {
-        bool changed = false;
-        for (int c = 0; c < fieldCount() && !changed; ++c)
-            changed = !sameValue(d->editBuffer.at(c), d->storedValue(slot.storeRow, c));
-        if (changed) {
-            const int id = d->nextPendingId++;
-            d->pending[id] = PendingChange{PendingChange::Modified, slot.storeRow, d->editBuffer};
-            slot.pendingId = id;
-        }
-    }
-    d->state = DataSetState::Browse;
-    d->editBuffer.clear();
-    d->editRow = -1;
+    d->changes.post(d->stored);
     d->notify(&DataSet::afterPost);
     d->notify(&DataSet::stateChanged);
     d->notify(&DataSet::dataChanged);
@@ -212,17 +188,15 @@ void DataSet::post()
 
 void DataSet::cancelEdit()
 {
-    if (d->state == DataSetState::Insert) {
-        d->rows.erase(d->rows.begin() + d->editRow);
-        d->current = qMin(d->editRow, recordCount() - 1);
-        d->bof = d->current <= 0;
-        d->eof = d->rows.empty();
-    } else if (d->state != DataSetState::Edit) {
+    const RowChanges::Editing editing = d->changes.editing();
+    if (editing == RowChanges::Editing::None)
         return;
+    const int editRow = d->changes.editRow();
+    d->changes.cancelEdit();
+    if (editing == RowChanges::Editing::Insert) {
+        const int current = qMin(editRow, recordCount() - 1);
+        d->position.moveTo(current, current <= 0, isEmpty());
     }
-    d->state = DataSetState::Browse;
-    d->editBuffer.clear();
-    d->editRow = -1;
     d->notify(&DataSet::stateChanged);
     d->notify(&DataSet::dataChanged);
     d->notify(&DataSet::recordMoved);
@@ -231,32 +205,20 @@ void DataSet::cancelEdit()
 void DataSet::deleteRecord()
 {
     requireModifiable(*this);
-    if (d->state == DataSetState::Insert) {
+    if (state() == DataSetState::Insert) {
         cancelEdit();
         return;
     }
-    if (d->rows.empty() || d->current < 0)
+    const int current = d->position.current();
+    if (isEmpty() || current < 0)
         throw DbError(QStringLiteral("There is no record to delete."));
-    if (d->state == DataSetState::Edit) {
-        d->state = DataSetState::Browse;
-        d->editBuffer.clear();
-        d->editRow = -1;
+    if (state() == DataSetState::Edit) {
+        d->changes.cancelEdit(); // the edit of the row goes with it
         d->notify(&DataSet::stateChanged);
     }
-    const RowSlot slot = d->rows[static_cast<size_t>(d->current)];
-    if (slot.pendingId >= 0 && d->pending[slot.pendingId].kind == PendingChange::Inserted) {
-        d->pending.erase(slot.pendingId); // never sent: nothing to delete on the server
-    } else if (slot.pendingId >= 0) {
-        PendingChange &change = d->pending[slot.pendingId];
-        change.kind = PendingChange::Deleted;
-        change.values.clear();
-    } else {
-        d->pending[d->nextPendingId++] = PendingChange{PendingChange::Deleted, slot.storeRow, {}};
-    }
-    d->rows.erase(d->rows.begin() + d->current);
-    d->current = qMin(d->current, recordCount() - 1);
-    d->eof = d->rows.empty() || d->eof;
-    d->bof = d->rows.empty() || d->bof;
+    d->changes.deleteRow(current);
+    d->position.moveTo(qMin(current, recordCount() - 1), isEmpty() || d->position.bof(),
+                       isEmpty() || d->position.eof());
     d->notify(&DataSet::afterDelete);
     d->notify(&DataSet::dataChanged);
     d->notify(&DataSet::recordMoved);
@@ -264,8 +226,7 @@ void DataSet::deleteRecord()
 
 bool DataSet::hasPendingChanges() const
 {
-    return !d->pending.empty() || d->state == DataSetState::Insert
-           || d->state == DataSetState::Edit;
+    return d->changes.hasPending() || d->changes.editing() != RowChanges::Editing::None;
 }
 
 void DataSet::updateBatch()
@@ -273,58 +234,10 @@ void DataSet::updateBatch()
     if (!d->active)
         throw DbError(QStringLiteral("The data set is closed."));
     d->checkBrowse();
-    if (d->pending.empty())
+    if (!d->changes.hasPending())
         return;
     requireModifiable(*this);
-
-    // Deletes first, so that a key freed by a delete can be taken by a later insert or change.
-    QList<BatchStatement> statements;
-    QList<int> inserts; // pending id of every statement that is an insert, else -1
-    for (const auto &[id, change] : d->pending) {
-        if (change.kind == PendingChange::Deleted) {
-            statements.append(deleteStatement(d->source, d->storedRow(change.storeRow)));
-            inserts.append(-1);
-        }
-    }
-    for (const auto &[id, change] : d->pending) {
-        if (change.kind == PendingChange::Modified) {
-            BatchStatement st = updateStatement(d->source, d->storedRow(change.storeRow), change.values);
-            if (!st.isEmpty()) {
-                statements.append(st);
-                inserts.append(-1);
-            }
-        } else if (change.kind == PendingChange::Inserted) {
-            statements.append(insertStatement(d->source, change.values));
-            inserts.append(id);
-        }
-    }
-    // Throws on any refusal or error: then everything stays pending.
-    QList<QVariant> identities;
-    try {
-        identities = runBatch(d->connection, d->source.fields, statements);
-    } catch (const DbError &) {
-        if (d->connection->impl()->linkLost())
-            d->connection->close(); // the next attempt connects afresh
-        throw;
-    }
-    for (qsizetype i = 0; i < statements.size(); ++i) {
-        const int column = statements.at(i).identityColumn;
-        if (inserts.at(i) >= 0 && column >= 0 && identities.at(i).isValid())
-            d->pending[inserts.at(i)].values[column] =
-                d->fields.at(column).type == core::FieldType::ftLargeint ? identities.at(i)
-                                                                   : QVariant(identities.at(i).toInt());
-    }
-
-    // Sent: the current values become the rows' original values.
-    d->committedRows.clear();
-    for (RowSlot &slot : d->rows) {
-        if (slot.pendingId >= 0) {
-            slot.storeRow = d->appendStoreRow(d->pending[slot.pendingId].values);
-            slot.pendingId = -1;
-        }
-        d->committedRows.push_back(slot.storeRow);
-    }
-    d->pending.clear();
+    writeBack(d->connection, d->source, d->changes, d->stored); // throws: everything stays pending
     d->notify(&DataSet::dataChanged);
 }
 
@@ -332,12 +245,9 @@ void DataSet::cancelBatch()
 {
     if (!d->active)
         return;
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+    if (d->changes.editing() != RowChanges::Editing::None)
         cancelEdit();
-    d->rows.clear();
-    for (int storeRow : d->committedRows)
-        d->rows.push_back({storeRow, -1});
-    d->pending.clear();
+    d->changes.revert();
     d->resetPosition();
     d->notify(&DataSet::dataChanged);
 }

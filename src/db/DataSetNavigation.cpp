@@ -10,35 +10,36 @@ namespace db {
 
 int DataSet::recordCount() const
 {
-    return static_cast<int>(d->rows.size());
+    return d->changes.rowCount();
 }
 
 int DataSet::recNo() const
 {
-    return d->current;
+    return d->position.current();
 }
 
 void DataSet::setRecNo(int row)
 {
     d->checkActive();
     d->checkBrowse();
-    if (d->rows.empty())
-        return;
-    d->setCurrent(qBound(0, row, recordCount() - 1), false, false);
+    if (d->position.goTo(row, recordCount()))
+        d->notify(&DataSet::recordMoved);
 }
 
 void DataSet::first()
 {
     d->checkActive();
     d->checkBrowse();
-    d->setCurrent(d->rows.empty() ? -1 : 0, true, d->rows.empty());
+    if (d->position.first(recordCount()))
+        d->notify(&DataSet::recordMoved);
 }
 
 void DataSet::last()
 {
     d->checkActive();
     d->checkBrowse();
-    d->setCurrent(recordCount() - 1, d->rows.empty(), true);
+    if (d->position.last(recordCount()))
+        d->notify(&DataSet::recordMoved);
 }
 
 void DataSet::next()
@@ -55,32 +56,26 @@ int DataSet::moveBy(int distance)
 {
     d->checkActive();
     d->checkBrowse();
-    const int count = recordCount();
-    if (count == 0) {
-        d->setCurrent(-1, true, true);
-        return 0;
-    }
-    const int target = static_cast<int>(qBound<qint64>(0, qint64(d->current) + distance, qint64(count) - 1));
-    const int moved = target - d->current;
-    const bool hitEnd = distance > 0 && moved < distance;
-    const bool hitStart = distance < 0 && moved > distance;
-    d->setCurrent(target, hitStart, hitEnd);
+    bool changed = false;
+    const int moved = d->position.moveBy(distance, recordCount(), &changed);
+    if (changed)
+        d->notify(&DataSet::recordMoved);
     return moved;
 }
 
 bool DataSet::bof() const
 {
-    return d->bof;
+    return d->position.bof();
 }
 
 bool DataSet::eof() const
 {
-    return d->eof;
+    return d->position.eof();
 }
 
 bool DataSet::isEmpty() const
 {
-    return d->rows.empty();
+    return recordCount() == 0;
 }
 
 // --- notifications --------------------------------------------------------------------------
@@ -105,6 +100,18 @@ bool DataSet::controlsDisabled() const
     return d->disabled > 0;
 }
 
+DataSetState DataSet::Impl::state() const
+{
+    if (!active)
+        return DataSetState::Inactive;
+    switch (changes.editing()) {
+    case RowChanges::Editing::Edit: return DataSetState::Edit;
+    case RowChanges::Editing::Insert: return DataSetState::Insert;
+    case RowChanges::Editing::None: break;
+    }
+    return DataSetState::Browse;
+}
+
 void DataSet::Impl::notify(void (DataSet::*signal)())
 {
     if (disabled > 0) {
@@ -116,20 +123,8 @@ void DataSet::Impl::notify(void (DataSet::*signal)())
 
 void DataSet::Impl::resetPosition()
 {
-    current = rows.empty() ? -1 : 0;
-    bof = true;
-    eof = rows.empty();
+    position.reset(changes.rowCount());
     notify(&DataSet::recordMoved);
-}
-
-void DataSet::Impl::setCurrent(int row, bool atBof, bool atEof)
-{
-    const bool changed = row != current || atBof != bof || atEof != eof;
-    current = row;
-    bof = atBof;
-    eof = atEof;
-    if (changed)
-        notify(&DataSet::recordMoved);
 }
 
 void DataSet::Impl::checkActive() const

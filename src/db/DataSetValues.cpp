@@ -3,7 +3,6 @@
 #include "core/ValueText.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
-#include "db/OdbcResultReader.h"
 
 namespace db {
 
@@ -19,69 +18,6 @@ double dateTimeAsFloat(const QDateTime &dt)
 }
 
 } // namespace
-
-QVariant DataSet::Impl::storedValue(int storeRow, int column) const
-{
-    return storedCellValue(store, storeRow, column, types.at(column));
-}
-
-QList<QVariant> DataSet::Impl::storedRow(int storeRow) const
-{
-    QList<QVariant> values;
-    values.reserve(types.size());
-    for (int c = 0; c < static_cast<int>(types.size()); ++c)
-        values.append(storedValue(storeRow, c));
-    return values;
-}
-
-QVariant DataSet::Impl::rowValue(int row, int column) const
-{
-    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 || column >= fields.size())
-        return {};
-    if ((state == DataSetState::Edit || state == DataSetState::Insert) && row == editRow)
-        return editBuffer.value(column);
-    const RowSlot &slot = rows[static_cast<size_t>(row)];
-    if (slot.pendingId >= 0) {
-        const auto it = pending.find(slot.pendingId);
-        if (it != pending.end())
-            return it->second.values.value(column);
-    }
-    return storedValue(slot.storeRow, column);
-}
-
-int DataSet::Impl::appendStoreRow(const QList<QVariant> &values)
-{
-    for (int c = 0; c < static_cast<int>(types.size()); ++c) {
-        const QVariant v = values.value(c);
-        if (!v.isValid() || v.isNull()) {
-            store.setNull(c);
-            continue;
-        }
-        switch (types.at(c).form) {
-        case ValueForm::Integer: store.setNumber(c, v.toLongLong()); break;
-        case ValueForm::Float: store.setFloat(c, v.toDouble()); break;
-        case ValueForm::Date: store.setNumber(c, v.toDate().toJulianDay()); break;
-        case ValueForm::Time: store.setNumber(c, v.toTime().msecsSinceStartOfDay()); break;
-        case ValueForm::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            store.setNumber(c, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
-            break;
-        }
-        case ValueForm::Binary: {
-            const QByteArray b = v.toByteArray();
-            store.setBytes(c, b.constData(), b.size());
-            break;
-        }
-        default: {
-            const QString s = v.toString();
-            store.setText(c, reinterpret_cast<const char16_t *>(s.utf16()), s.size());
-            break;
-        }
-        }
-    }
-    store.finishRow();
-    return store.rowCount() - 1;
-}
 
 QVariant DataSet::value(int row, int column) const
 {

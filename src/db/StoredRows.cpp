@@ -1,0 +1,75 @@
+#include "db/StoredRows.h"
+
+#include "db/OdbcResultReader.h"
+
+#include <QDateTime>
+
+namespace db {
+
+namespace {
+constexpr qint64 kMsPerDay = 86400000;
+}
+
+StoredRows::StoredRows(QList<ColumnType> types)
+{
+    QList<RowStore::Kind> kinds;
+    for (const ColumnType &t : types)
+        kinds.append(OdbcResultReader::storeKind(t.form));
+    m_store = RowStore(kinds);
+    m_types = std::move(types);
+}
+
+StoredRows::StoredRows(QList<ColumnType> types, RowStore store)
+    : m_types(std::move(types)), m_store(std::move(store))
+{
+}
+
+QVariant StoredRows::value(int storeRow, int column) const
+{
+    return storedCellValue(m_store, storeRow, column, m_types.at(column));
+}
+
+QList<QVariant> StoredRows::row(int storeRow) const
+{
+    QList<QVariant> values;
+    values.reserve(m_types.size());
+    for (int c = 0; c < columnCount(); ++c)
+        values.append(value(storeRow, c));
+    return values;
+}
+
+int StoredRows::append(const QList<QVariant> &values)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        const QVariant v = values.value(c);
+        if (!v.isValid() || v.isNull()) {
+            m_store.setNull(c);
+            continue;
+        }
+        switch (m_types.at(c).form) {
+        case ValueForm::Integer: m_store.setNumber(c, v.toLongLong()); break;
+        case ValueForm::Float: m_store.setFloat(c, v.toDouble()); break;
+        case ValueForm::Date: m_store.setNumber(c, v.toDate().toJulianDay()); break;
+        case ValueForm::Time: m_store.setNumber(c, v.toTime().msecsSinceStartOfDay()); break;
+        case ValueForm::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            m_store.setNumber(c, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
+            break;
+        }
+        case ValueForm::Binary: {
+            const QByteArray b = v.toByteArray();
+            m_store.setBytes(c, b.constData(), b.size());
+            break;
+        }
+        default: {
+            const QString s = v.toString();
+            m_store.setText(c, reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+            break;
+        }
+        }
+    }
+    m_store.finishRow();
+    return m_store.rowCount() - 1;
+}
+
+} // namespace db
