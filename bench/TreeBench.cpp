@@ -1,6 +1,7 @@
 // tarnwell-tree-bench CONNECTION_STRING DATABASE
 // Expands DATABASE in the schema tree the way a user opens it (the database node, then its
-// tables) and prints the seconds from the click to the painted list, then the table count.
+// tables) and prints the seconds from the click to the painted list, the CPU seconds this
+// process spent meanwhile, and the table count.
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
@@ -12,7 +13,17 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // The window's side of the tree: both connections already point at the one database.
 class Host : public schema::SchemaTreeHost
@@ -63,6 +74,7 @@ int main(int argc, char *argv[])
     try {
         queryConnection.open(); // logged in beforehand, as in the program
         QApplication::processEvents();
+        const double cpuBefore = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
         node->setExpanded(true);
@@ -70,7 +82,8 @@ int main(int argc, char *argv[])
         tree.repaint();
         QApplication::processEvents();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        out << QString::number(seconds, 'f', 3) << ' ' << node->child(0)->childCount() << '\n';
+        out << QString::number(seconds, 'f', 3) << ' ' << QString::number(cpuSeconds() - cpuBefore, 'f', 3)
+            << ' ' << node->child(0)->childCount() << '\n';
     } catch (const db::DbError &e) {
         err << e.message() << '\n';
         return 1;

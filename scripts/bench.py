@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The benchmark behind scripts/bench.sh: tarnwell-query against FreeTDS's bsqldb over the same
-rows of the same server, each client process measured alone (user + system CPU and peak memory
+"""The benchmark behind scripts/bench.sh: tarnwell-query (printing, and exporting as comma-separated
+text) against FreeTDS's bsqldb over the same rows of the same server, each client process measured alone (user + system CPU and peak memory
 by GNU time, wall time around it), in turns, several times; the table shows the medians.
 
     scripts/bench.sh [-S "CONNECTION STRING" | --ini PATH] [--runs N] [--rows N,N] [--tables N]
@@ -255,6 +255,15 @@ class Clients:
         return ([self.cli, "-S", self.server.connection_string(DATABASE), "-q", sql],
                 dict(os.environ, QT_QPA_PLATFORM="offscreen"))
 
+    def export(self, sql: str) -> tuple[list[str], dict]:
+        command, env = self.ours(sql)
+        return command + ["--export", "comma", "-o", "-"], env
+
+    def all(self, sql: str) -> list[tuple[str, tuple[list[str], dict]]]:
+        """The clients in the order they take turns; bsqldb, the reference, last."""
+        return [("tarnwell-query", self.ours(sql)), ("tarnwell-query --export comma", self.export(sql)),
+                ("bsqldb", self.bsqldb(sql))]
+
     def bsqldb(self, sql: str) -> tuple[list[str], dict]:
         path = os.path.join(self.folder, "query.sql")
         with open(path, "w") as f:
@@ -272,9 +281,9 @@ def count_lines(path: str) -> int:
 
 
 def check_outputs(clients: Clients, rows: int) -> None:
-    """Both clients print every row (checked once, outside the timed runs)."""
+    """Every client prints every row (checked once, outside the timed runs)."""
     sql = f"SELECT {COLUMNS} FROM dbo.{rows_table(rows)}"
-    for name, (command, env) in (("tarnwell-query", clients.ours(sql)), ("bsqldb", clients.bsqldb(sql))):
+    for name, (command, env) in clients.all(sql):
         path = os.path.join(clients.folder, "check.txt")
         measure(command, env, clients.server, path)
         lines = count_lines(path)
@@ -283,7 +292,8 @@ def check_outputs(clients: Clients, rows: int) -> None:
         os.remove(path)
 
 
-def tree_seconds(server: Server, tree_tool: str, runs: int, tables: int) -> list[float]:
+def tree_seconds(server: Server, tree_tool: str, runs: int, tables: int) -> list[tuple[float, float, int]]:
+    """(wall, client CPU) seconds of each expansion, and the tables it showed."""
     out = []
     for _ in range(runs):
         result = subprocess.run([tree_tool, server.connection_string(TREE_DATABASE), TREE_DATABASE],
@@ -291,10 +301,10 @@ def tree_seconds(server: Server, tree_tool: str, runs: int, tables: int) -> list
                                 env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         if result.returncode != 0:
             sys.exit(f"bench: {tree_tool} failed: {result.stderr.strip()}")
-        seconds, shown = result.stdout.split()[:2]
+        seconds, cpu, shown = result.stdout.split()[:3]
         if int(shown) < tables:
             sys.exit(f"bench: the schema tree showed {shown} of {tables} tables")
-        out.append(float(seconds))
+        out.append((float(seconds), float(cpu), int(shown)))
     return out
 
 
@@ -306,25 +316,32 @@ def table(results: dict, counts: list[int], server_measured: bool) -> str:
     lines = ["| rows | client | CPU s | wall s | peak MiB |" + (" server CPU s |" if server_measured else ""),
              "|---:|---|---:|---:|---:|" + ("---:|" if server_measured else "")]
     for rows in counts:
-        ours, theirs = results[rows]["tarnwell-query"], results[rows]["bsqldb"]
-        for name, runs in (("tarnwell-query", ours), ("bsqldb", theirs)):
+        theirs = results[rows]["bsqldb"]
+        for name, runs in results[rows].items():
             line = (f"| {rows:,} | {name} | {median([r.cpu for r in runs]):.2f} | "
                     f"{median([r.wall for r in runs]):.2f} | {median([r.peak_kb for r in runs]) / 1024:.1f} |")
             if server_measured:
                 line += f" {median([r.server_cpu for r in runs]):.2f} |"
             lines.append(line)
-        ratio = (f"| {rows:,} | ratio | {median([r.cpu for r in ours]) / median([r.cpu for r in theirs]):.2f}x | "
-                 f"{median([r.wall for r in ours]) / median([r.wall for r in theirs]):.2f}x | "
-                 f"{median([r.peak_kb for r in ours]) / median([r.peak_kb for r in theirs]):.2f}x |")
-        lines.append(ratio + (" |" if server_measured else ""))
+        for name, ours in results[rows].items():
+            if name == "bsqldb":
+                continue
+            ratio = (f"| {rows:,} | {name} / bsqldb | "
+                     f"{median([r.cpu for r in ours]) / median([r.cpu for r in theirs]):.2f}x | "
+                     f"{median([r.wall for r in ours]) / median([r.wall for r in theirs]):.2f}x | "
+                     f"{median([r.peak_kb for r in ours]) / median([r.peak_kb for r in theirs]):.2f}x |")
+            lines.append(ratio + (" |" if server_measured else ""))
     if len(counts) > 1:
         small, large = counts[0], counts[-1]
-        a, b = results[small]["tarnwell-query"], results[large]["tarnwell-query"]
         lines.append("")
-        lines.append(f"tarnwell-query, {large:,} rows against {small:,} ({large / small:g}x the rows): "
-                     f"CPU {median([r.cpu for r in b]) / median([r.cpu for r in a]):.2f}x, "
-                     f"wall {median([r.wall for r in b]) / median([r.wall for r in a]):.2f}x, "
-                     f"peak memory {median([r.peak_kb for r in b]) / median([r.peak_kb for r in a]):.2f}x")
+        for name in results[large]:
+            if name == "bsqldb":
+                continue
+            a, b = results[small][name], results[large][name]
+            lines.append(f"{name}, {large:,} rows against {small:,} ({large / small:g}x the rows): "
+                         f"CPU {median([r.cpu for r in b]) / median([r.cpu for r in a]):.2f}x, "
+                         f"wall {median([r.wall for r in b]) / median([r.wall for r in a]):.2f}x, "
+                         f"peak memory {median([r.peak_kb for r in b]) / median([r.peak_kb for r in a]):.2f}x")
     return "\n".join(lines)
 
 
@@ -365,10 +382,9 @@ def main(argv: list[str]) -> int:
         for rows in counts:
             check_outputs(clients, rows)
             sql = f"SELECT {COLUMNS} FROM dbo.{rows_table(rows)}"
-            results[rows] = {"tarnwell-query": [], "bsqldb": []}
-            for _ in range(args.runs):      # in turns, so that a change in load hits both
-                for name, (command, env) in (("tarnwell-query", clients.ours(sql)),
-                                             ("bsqldb", clients.bsqldb(sql))):
+            results[rows] = {name: [] for name, _ in clients.all(sql)}
+            for _ in range(args.runs):      # in turns, so that a change in load hits all
+                for name, (command, env) in clients.all(sql):
                     results[rows][name].append(measure(command, env, server))
         print(f"{args.runs} runs each, medians; CPU is user + system time of the client process "
               f"alone; {'a private test server' if local else 'server ' + server.host}")
@@ -378,8 +394,9 @@ def main(argv: list[str]) -> int:
             if os.access(tree_tool, os.X_OK):
                 seconds = tree_seconds(server, tree_tool, args.runs, args.tables)
                 print()
-                print(f"schema tree: expanding a database of {args.tables:,} tables took "
-                      f"{median(seconds):.2f} s (median of {len(seconds)})")
+                print(f"schema tree: expanding a database of {seconds[0][2]:,} tables took "
+                      f"{median([w for w, _, _ in seconds]):.2f} s, {median([c for _, c, _ in seconds]):.2f} s "
+                      f"of it the program's CPU (medians of {len(seconds)})")
             else:
                 print(f"\nschema tree: {tree_tool} is missing; build first")
         return 0
