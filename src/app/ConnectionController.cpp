@@ -6,73 +6,67 @@
 #include "ui/Interaction.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace cs = connection::ConnectionStrings;
 
-ConnectionController::ConnectionController(QTreeWidget *tree, QPlainTextEdit *handOffMemo, QObject *parent)
-    : QObject(parent), ADOQuery1(&ADODatabase1), SpUsers(&QueryDB), m_tree(tree), m_memo(handOffMemo)
+ConnectionController::ConnectionController(QTreeWidget *tree, QObject *parent)
+    : QObject(parent), m_fieldsQuery(&m_database), m_usersQuery(&m_usersDatabase), m_tree(tree)
 {
-    SpUsers.setCommandText(schema::SchemaTree::UsersQuery);
+    m_usersQuery.setCommandText(schema::SchemaTree::UsersQuery);
 }
 
 ConnectionController::~ConnectionController() = default;
 
 void ConnectionController::setLoginTimeout(int seconds)
 {
-    ADODatabase1.setLoginTimeout(seconds);
-    QueryDB.setLoginTimeout(seconds);
+    m_database.setLoginTimeout(seconds);
+    m_usersDatabase.setLoginTimeout(seconds);
 }
 
 bool ConnectionController::prepareFromSettings(const QString &iniPath)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    FConnectionStr = settings.readBackendConnStr(iniPath);
-    if (FConnectionStr.isEmpty())
+    m_connectionStr = m_settings.readBackendConnStr(iniPath);
+    if (m_connectionStr.isEmpty())
         return false;
-    for (db::Connection *connection : {&ADODatabase1, &QueryDB}) {
+    for (db::Connection *connection : {&m_database, &m_usersDatabase}) {
         connection->setConnectionString(QString());
-        connection->setConnectionString(FConnectionStr);
-        connection->setLoginPrompt(settings.FLoginPrompt);
+        connection->setConnectionString(m_connectionStr);
+        connection->setLoginPrompt(m_settings.FLoginPrompt);
     }
-    m_memo->setPlainText(FConnectionStr);
     return true;
 }
 
 void ConnectionController::InstanceNamesCbSelect(const QString &instanceName)
 {
-    ADODatabase1.close();
-    const QString connStr = settings.instanceConnStr(instanceName);
-    ADODatabase1.setLoginPrompt(false);
-    ADODatabase1.setConnectionString(connStr);
-    m_memo->setPlainText(connStr);
-    ChangeConnection();
+    m_database.close();
+    const QString connStr = m_settings.instanceConnStr(instanceName);
+    m_database.setLoginPrompt(false);
+    m_database.setConnectionString(connStr);
+    ChangeConnection(connStr);
 }
 
 void ConnectionController::switchTo(const QString &connStr)
 {
-    FConnectionStr = connStr;
-    ADODatabase1.close();
-    ADODatabase1.setLoginPrompt(false);
-    ADODatabase1.setConnectionString(FConnectionStr);
-    m_memo->setPlainText(FConnectionStr);
-    ChangeConnection();
+    m_connectionStr = connStr;
+    m_database.close();
+    m_database.setLoginPrompt(false);
+    m_database.setConnectionString(m_connectionStr);
+    ChangeConnection(m_connectionStr);
 }
 
 void ConnectionController::reconnect()
 {
-    m_memo->setPlainText(FConnectionStr);
-    ChangeConnection();
+    ChangeConnection(m_connectionStr);
 }
 
-void ConnectionController::ChangeConnection()
+void ConnectionController::ChangeConnection(const QString &connStr)
 {
-    FLoading = true;
-    const QString connStr = m_memo->toPlainText();
-    for (db::Connection *connection : {&ADODatabase1, &QueryDB}) {
+    m_loading = true;
+    for (db::Connection *connection : {&m_database, &m_usersDatabase}) {
         connection->close();
         connection->setConnectionString(QString());
         connection->setConnectionString(connStr);
@@ -86,16 +80,15 @@ void ConnectionController::InitialiseDB()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    ADODatabase1.open();
+    m_database.open();
     AddDataBaseNodes();
     // The connection's own database becomes the current one, so that a database of the same
     // name on the previous server is not taken for already selected.
-    FCurrentDataBase = ADODatabase1.defaultDatabase();
-    emit currentDatabaseShown(FCurrentDataBase);
-    m_memo->clear();
-    FLoading = false;
-    ADODatabase1.close();
-    QueryDB.open();
+    m_currentDataBase = m_database.defaultDatabase();
+    emit currentDatabaseShown(m_currentDataBase);
+    m_loading = false;
+    m_database.close();
+    m_usersDatabase.open();
 }
 
 void ConnectionController::clearTree()
@@ -107,7 +100,7 @@ void ConnectionController::clearTree()
 void ConnectionController::CreateServerNode()
 {
     clearTree();
-    m_serverTree = schema::addNode(nullptr, settings.SQLServerName, schema::NodeKind::Server);
+    m_serverTree = schema::addNode(nullptr, m_settings.SQLServerName, schema::NodeKind::Server);
     m_tree->addTopLevelItem(m_serverTree);
 }
 
@@ -128,8 +121,8 @@ void ConnectionController::AddDataBaseNodes()
 
 QStringList ConnectionController::GetDataBaseNames()
 {
-    ADODatabase1.open();
-    return ADODatabase1.catalogs();
+    m_database.open();
+    return m_database.catalogs();
 }
 
 void ConnectionController::openReporting(db::Connection &connection, const QString &connStr)
@@ -144,15 +137,15 @@ void ConnectionController::openReporting(db::Connection &connection, const QStri
 
 void ConnectionController::SelectDataBase(const QString &DBName)
 {
-    if (FLoading)
+    if (m_loading)
         return;
-    const QString connStr = cs::withDatabase(settings.fShortConStr, DBName);
-    ADODatabase1.close();
-    ADODatabase1.setConnectionString(connStr);
-    openReporting(ADODatabase1, connStr);
-    FCurrentDataBase = DBName;
+    const QString connStr = cs::withDatabase(m_settings.fShortConStr, DBName);
+    m_database.close();
+    m_database.setConnectionString(connStr);
+    openReporting(m_database, connStr);
+    m_currentDataBase = DBName;
     emit currentDatabaseShown(DBName);
-    QueryDB.close();
-    QueryDB.setConnectionString(connStr);
-    openReporting(QueryDB, connStr);
+    m_usersDatabase.close();
+    m_usersDatabase.setConnectionString(connStr);
+    openReporting(m_usersDatabase, connStr);
 }

@@ -7,62 +7,55 @@
 #include "schema/SchemaTree.h"
 
 #include <QObject>
-#include <QPlainTextEdit>
-#include <QPointer>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // The main window's database connection: the two connections that always carry the same string,
-// the connection fields, and every change of server or database. A caller that wants a new
-// connection puts its full string into the hand-off memo and calls ChangeConnection, which
-// rebuilds the schema tree's server and database nodes and opens the connection.
+// the connection fields, and every change of server or database. ChangeConnection(connStr) is
+// the one way to a new connection: it rebuilds the schema tree's server and database nodes and
+// opens the connection.
 class ConnectionController : public QObject, public schema::SchemaTreeHost, public connection::ConnectionTarget
 {
     Q_OBJECT
 public:
-    ConnectionController(QTreeWidget *tree, QPlainTextEdit *handOffMemo, QObject *parent = nullptr);
+    explicit ConnectionController(QTreeWidget *tree, QObject *parent = nullptr);
     ~ConnectionController() override;
 
-    connection::BackendSettings settings; // SQLServerName, SQLPassword, fShortConStr, ...
-    QString FConnectionStr;
-    QString FCurrentDataBase;
-    bool FLoading = true;
+    // SQLServerName, SQLPassword, fShortConStr, ... as last read or chosen.
+    const connection::BackendSettings &settings() const { return m_settings; }
+    // The full string of the connection in effect (FConnectionStr).
+    QString connectionString() const { return m_connectionStr; }
+    // True from the start of a connection change until its databases are listed (FLoading).
+    bool loading() const { return m_loading; }
 
-    db::Connection ADODatabase1; // schema reading and the result query
-    db::Connection QueryDB;      // the users query only
-    db::DataSet ADOQuery1;       // field lists of the schema tree
-    db::DataSet SpUsers;         // "EXEC sp_helpuser" on QueryDB
-
-    QTreeWidgetItem *ServerTree() const { return m_serverTree; }
-    QPlainTextEdit *handOffMemo() const { return m_memo; }
+    db::Connection &ADODatabase1() { return m_database; } // schema reading and the result query
+    db::Connection &QueryDB() { return m_usersDatabase; } // the users query only
+    db::DataSet &ADOQuery1() { return m_fieldsQuery; }    // field lists of the schema tree
+    db::DataSet &SpUsers() { return m_usersQuery; }       // "EXEC sp_helpuser" on QueryDB
 
     // Login time-out of both connections, and so the longest a connect can keep the window busy.
     void setLoginTimeout(int seconds);
 
     // connection::ConnectionTarget
-    connection::BackendSettings &connectionFields() override { return settings; }
-    int loginTimeout() const override { return ADODatabase1.loginTimeout(); }
-    void suppressLoginPrompt() override { ADODatabase1.setLoginPrompt(false); }
+    connection::BackendSettings &connectionFields() override { return m_settings; }
+    int loginTimeout() const override { return m_database.loginTimeout(); }
+    void suppressLoginPrompt() override { m_database.setLoginPrompt(false); }
     void switchTo(const QString &connStr) override;
     void reconnect() override;
 
     // Reads the settings file into the connection fields; when it names a server, gives its
-    // string to both connections and the hand-off memo, ready for ChangeConnection. Answers
-    // whether the file gave a string.
+    // string to both connections, ready for reconnect(). Answers whether the file gave a string.
     bool prepareFromSettings(const QString &iniPath);
     // The instance box's choice.
     void InstanceNamesCbSelect(const QString &instanceName);
 
-    void ChangeConnection();
-    void InitialiseDB();
-    void CreateServerNode();
+    // Both connections take connStr; the server node is rebuilt and the databases listed.
+    void ChangeConnection(const QString &connStr);
     void clearTree();
-    void AddDataBaseNodes();
-    QStringList GetDataBaseNames();
 
     // schema::SchemaTreeHost
-    QString currentDataBase() const override { return FCurrentDataBase; }
+    QString currentDataBase() const override { return m_currentDataBase; }
     void SelectDataBase(const QString &DBName) override;
     void hideIndicators() override { emit indicatorsHideRequested(); }
 
@@ -71,9 +64,22 @@ signals:
     void indicatorsHideRequested();
 
 private:
+    void InitialiseDB();
+    void CreateServerNode();
+    void AddDataBaseNodes();
+    QStringList GetDataBaseNames();
     void openReporting(db::Connection &connection, const QString &connStr);
 
+    connection::BackendSettings m_settings;
+    QString m_connectionStr;
+    QString m_currentDataBase;
+    bool m_loading = true;
+
+    db::Connection m_database;
+    db::Connection m_usersDatabase;
+    db::DataSet m_fieldsQuery;
+    db::DataSet m_usersQuery;
+
     QTreeWidget *m_tree;
-    QPointer<QPlainTextEdit> m_memo;
     QTreeWidgetItem *m_serverTree = nullptr;
 };

@@ -80,36 +80,36 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     status->setObjectName(QStringLiteral("StatusLine"));
     status->setSizeGripEnabled(false); // until the first progress bar has been removed
     setStatusBar(status);
-    StatusNote = new QLabel(status);
-    StatusNote->setObjectName(QStringLiteral("StatusNote"));
+    m_statusNote = new QLabel(status);
+    m_statusNote->setObjectName(QStringLiteral("StatusNote"));
     // Permanent, so that neither hover hints nor the grid's read-only remark hide it.
-    status->addPermanentWidget(StatusNote);
+    status->addPermanentWidget(m_statusNote);
     m_progress = new ProgressFacility(status, this);
     m_blink = new BlinkTimer(m_bars->ToolButton5, this);
 
-    CnnForm = new TCnnForm(this);
-    CnnForm->setObjectName(QStringLiteral("CnnForm"));
-    PleaseWait = new TPleaseWait(this);
+    m_cnnForm = new TCnnForm(this);
+    m_cnnForm->setObjectName(QStringLiteral("CnnForm"));
+    m_pleaseWait = new TPleaseWait(this);
     buildPanels();
 
-    m_controller = std::make_unique<ConnectionController>(TreeView1, CnnForm->Memo1());
+    m_controller = std::make_unique<ConnectionController>(m_treeView);
     m_controller->setLoginTimeout(m_options.loginTimeout);
-    m_schemaTree = new schema::SchemaTree(TreeView1, &m_controller->ADODatabase1, &m_controller->ADOQuery1,
-                                          &m_controller->SpUsers, m_controller.get(), this);
-    ConnectionForm = new TConnectionForm(m_controller.get(), m_bars->InstanceNamesCb,
+    m_schemaTree = new schema::SchemaTree(m_treeView, &m_controller->ADODatabase1(), &m_controller->ADOQuery1(),
+                                          &m_controller->SpUsers(), m_controller.get(), this);
+    m_connectionForm = new TConnectionForm(m_controller.get(), m_bars->InstanceNamesCb,
                                          centralWidget()->findChild<QWidget *>(QStringLiteral("ClientArea")));
-    ConnectionForm->setObjectName(QStringLiteral("ConnectionForm"));
-    ConnectionForm->hide();
-    static_cast<QGridLayout *>(ConnectionForm->parentWidget()->layout())->addWidget(ConnectionForm, 0, 0);
+    m_connectionForm->setObjectName(QStringLiteral("ConnectionForm"));
+    m_connectionForm->hide();
+    static_cast<QGridLayout *>(m_connectionForm->parentWidget()->layout())->addWidget(m_connectionForm, 0, 0);
     if (m_options.discovery)
-        ConnectionForm->setDiscovery(m_options.discovery);
-    CnnForm->setChangeConnection([this] { m_controller->ChangeConnection(); });
+        m_connectionForm->setDiscovery(m_options.discovery);
+    m_cnnForm->setChangeConnection([this](const QString &connStr) { m_controller->ChangeConnection(connStr); });
 
-    m_panels = new PanelSwitcher(m_actions, m_bars, SQLEditForm, FMainView, this);
+    m_panels = new PanelSwitcher(m_actions, m_bars, m_sqlEditForm, m_mainView, this);
     createQueryCommands();
     wireDesigner();
     m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1, m_actions->EditPaste1, this);
-    AppModify1 = new TAppModify(this, this);
+    m_appModify = new TAppModify(this, this);
     m_updates = std::make_unique<ProgramUpdates>(
         m_options.appFolder, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
         QStringLiteral(TARNWELL_VERSION));
@@ -153,13 +153,13 @@ void TMainForm::buildPanels()
     strip->setPalette(stripColour);
     auto *stripLayout = new QVBoxLayout(strip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
-    PaneledButton1 = new QToolButton(strip);
-    PaneledButton1->setObjectName(QStringLiteral("PaneledButton1"));
-    PaneledButton1->setCheckable(true);
-    PaneledButton1->setText(QStringLiteral("<"));
-    PaneledButton1->setAutoRaise(true);
-    PaneledButton1->setFixedWidth(10);
-    stripLayout->addWidget(PaneledButton1);
+    m_paneledButton = new QToolButton(strip);
+    m_paneledButton->setObjectName(QStringLiteral("PaneledButton1"));
+    m_paneledButton->setCheckable(true);
+    m_paneledButton->setText(QStringLiteral("<"));
+    m_paneledButton->setAutoRaise(true);
+    m_paneledButton->setFixedWidth(10);
+    stripLayout->addWidget(m_paneledButton);
     stripLayout->addStretch();
     row->addWidget(strip);
 
@@ -167,16 +167,16 @@ void TMainForm::buildPanels()
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->setHandleWidth(2);
     splitter->setChildrenCollapsible(false);
-    Panel1 = new QWidget(splitter);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *treeLayout = new QVBoxLayout(Panel1);
+    m_panel1 = new QWidget(splitter);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *treeLayout = new QVBoxLayout(m_panel1);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = new TXTreeView(Panel1);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setFont(QFont(QStringLiteral("Arial"), 9));
-    TreeView1->setStyleSheet(QStringLiteral("#TreeView1 { background-color: rgb(247,253,253); }"));
-    treeLayout->addWidget(TreeView1);
+    m_treeView = new TXTreeView(m_panel1);
+    m_treeView->setObjectName(QStringLiteral("TreeView1"));
+    m_treeView->setHeaderHidden(true);
+    m_treeView->setFont(QFont(QStringLiteral("Arial"), 9));
+    m_treeView->setStyleSheet(QStringLiteral("#TreeView1 { background-color: rgb(247,253,253); }"));
+    treeLayout->addWidget(m_treeView);
 
     auto *client = new QWidget(splitter);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -184,20 +184,20 @@ void TMainForm::buildPanels()
     stack->setContentsMargins(0, 0, 0, 0);
     // The hosted forms share one cell; the one in front is raised, the others keep their own
     // visibility (the query form's visibility says which panel is active).
-    FMainView = new TMDIViewChild(client);
-    FMainView->setObjectName(QStringLiteral("MainView"));
-    FMainView->setWindowTitle(QStringLiteral("Main View"));
-    FMainView->setDataEntryType(0);
-    stack->addWidget(FMainView, 0, 0);
+    m_mainView = new TMDIViewChild(client);
+    m_mainView->setObjectName(QStringLiteral("MainView"));
+    m_mainView->setWindowTitle(QStringLiteral("Main View"));
+    m_mainView->setDataEntryType(0);
+    stack->addWidget(m_mainView, 0, 0);
     // The result grid opens the field viewers through the query folder's interface.
     static viewers::FieldViewerLauncher fieldViewers;
     query::FieldViewerOpener::setInstance(&fieldViewers);
-    SQLEditForm = new TSQLEditForm(client);
-    SQLEditForm->setObjectName(QStringLiteral("SQLEditForm"));
-    stack->addWidget(SQLEditForm, 0, 0);
-    SQLEditForm->lower(); // in front only from the first activation on
+    m_sqlEditForm = new TSQLEditForm(client);
+    m_sqlEditForm->setObjectName(QStringLiteral("SQLEditForm"));
+    stack->addWidget(m_sqlEditForm, 0, 0);
+    m_sqlEditForm->lower(); // in front only from the first activation on
 
-    splitter->addWidget(Panel1);
+    splitter->addWidget(m_panel1);
     splitter->addWidget(client);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
@@ -221,7 +221,7 @@ void TMainForm::wire()
     connect(a.EditTable, &QAction::triggered, this, guard(&TMainForm::EditTableExecute));
     connect(a.EditSQL, &QAction::triggered, this, guard(&TMainForm::EditSQLExecute));
     connect(m_panels, &PanelSwitcher::resultsPanelShown, this,
-            [this] { m_controller->ADODatabase1.close(); });
+            [this] { m_controller->ADODatabase1().close(); });
     connect(a.ZoomIn, &QAction::triggered, this, guard(&TMainForm::ZoomInExecute));
     connect(a.ZoomOut, &QAction::triggered, this, guard(&TMainForm::ZoomOutExecute));
     connect(a.Links, &QAction::triggered, this, guard(&TMainForm::LinksExecute));
@@ -234,14 +234,13 @@ void TMainForm::wire()
     connect(b.ExpandWidthBtn, &QToolButton::clicked, this, guard(&TMainForm::ExpandWidthBtnClick));
     connect(b.ExpandHeightBtn, &QToolButton::clicked, this, guard(&TMainForm::ExpandHeightBtnClick));
     connect(b.ExpandWindowBtn, &QToolButton::clicked, this, guard(&TMainForm::ExpandWindowBtnClick));
-    connect(PaneledButton1, &QToolButton::clicked, this, guard(&TMainForm::PaneledButton1Click));
+    connect(m_paneledButton, &QToolButton::clicked, this, guard(&TMainForm::PaneledButton1Click));
     connect(a.Help, &QAction::triggered, this, guard(&TMainForm::HelpContents));
     connect(b.ToolButton2, &QToolButton::clicked, this, guard(&TMainForm::HelpAbout));
     connect(b.AboutMenuItem, &QAction::triggered, this, guard(&TMainForm::HelpAbout));
     connect(b.CheckForProgramUpdates1, &QAction::triggered, this,
             guard(&TMainForm::CheckForProgramUpdates1Click));
     connect(b.AlwaysTickAllBtn, &QToolButton::toggled, this, [this](bool down) {
-        FCheckon = down;
         m_schemaTree->setCheckOn(down);
     });
     connect(b.ToggleFieldnamecapturetoclipboard1, &QAction::toggled, this,
@@ -250,8 +249,8 @@ void TMainForm::wire()
             &TMainForm::setCurrentDatabaseText);
     // Once connected, the first-start guidance has done its job.
     connect(m_controller.get(), &ConnectionController::currentDatabaseShown, this, [this] {
-        if (StatusNote->text() == NoSettingsText)
-            StatusNote->clear();
+        if (m_statusNote->text() == NoSettingsText)
+            m_statusNote->clear();
     });
     connect(m_controller.get(), &ConnectionController::indicatorsHideRequested, this, [this] {
         m_bars->Alarm1->hide();
@@ -274,61 +273,55 @@ void TMainForm::createQueryCommands()
     w.RecordsLbl = m_bars->RecordsLbl;
     w.Alarm1 = m_bars->Alarm1;
     w.Alarm2 = m_bars->Alarm2;
-    w.StatusNote = StatusNote;
-    w.SQLEntry = SQLEditForm->SQLEntry();
-    w.DBGrid1 = SQLEditForm->DBGrid1();
+    w.StatusNote = m_statusNote;
+    w.SQLEntry = m_sqlEditForm->SQLEntry();
+    w.DBGrid1 = m_sqlEditForm->DBGrid1();
     m_query = new query::QueryCommands(
-        w, &m_controller->ADODatabase1, [this] { return resultsPanelActive(); }, this);
-    connect(m_query, &query::QueryCommands::settingsChanged, this, [this](const RunSettings &s) {
-        FComplex = s.FComplex;
-        FFullName = s.FFullName;
-        FDistinct = s.FDistinct;
-        FAlive = s.FAlive;
-        FResult = s.FResult;
-        FQtd = s.FQtd;
-    });
+        w, &m_controller->ADODatabase1(), [this] { return resultsPanelActive(); }, this);
+    connect(m_query, &query::QueryCommands::settingsChanged, this,
+            [this](const RunSettings &s) { m_runSettings = s; });
     // The grid, the viewers and the navigator follow Query1 through DataSource1.
-    SQLEditForm->bindResult(m_query->DataSource1(), &m_controller->ADODatabase1, [this] { return FAlive; },
-                            [this] { return FQtd; });
+    m_sqlEditForm->bindResult(m_query->DataSource1(), &m_controller->ADODatabase1(), [this] { return m_runSettings.FAlive; },
+                            [this] { return m_runSettings.FQtd; });
     m_bars->DBNavigate1->SetDataSource(m_query->DataSource1());
-    connect(SQLEditForm, &TSQLEditForm::indicatorsHideRequested, this, [this] {
+    connect(m_sqlEditForm, &TSQLEditForm::indicatorsHideRequested, this, [this] {
         m_bars->Alarm1->hide();
         m_bars->Alarm2->hide();
     });
-    connect(SQLEditForm, &TSQLEditForm::statusMessage, statusBar(), [this](const QString &text) {
+    connect(m_sqlEditForm, &TSQLEditForm::statusMessage, statusBar(), [this](const QString &text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
         else
             statusBar()->showMessage(text);
     });
-    connect(m_bars->ToggleGridBtn, &QToolButton::clicked, SQLEditForm, &TSQLEditForm::ToggleGridBtnClick);
+    connect(m_bars->ToggleGridBtn, &QToolButton::clicked, m_sqlEditForm, &TSQLEditForm::ToggleGridBtnClick);
 }
 
 void TMainForm::wireDesigner()
 {
-    FMainView->setConnection(&m_controller->ADODatabase1);
-    connect(FMainView, &TMDIViewChild::editResultsRequested, this,
+    m_mainView->setConnection(&m_controller->ADODatabase1());
+    connect(m_mainView, &TMDIViewChild::editResultsRequested, this,
             [this] { ui::guarded([this] { EditTableExecute(); }); });
-    connect(FMainView, &TMDIViewChild::selectModeRequested, this,
+    connect(m_mainView, &TMDIViewChild::selectModeRequested, this,
             [this] { m_bars->PointerBtn->setChecked(true); });
     // "Execute SQL" with the design panel in front: the design becomes the SQL entry's text,
     // to be run from the results panel.
     m_query->setDesignExecute([this] {
         const RunSettings &options = m_query->settings();
-        FMainView->setServerType(options.FComplex ? designer::DesignSql::Complex : designer::DesignSql::Simple);
-        FMainView->setFullDBName(options.FFullName);
-        FMainView->setDistinct(options.FDistinct);
-        FMainView->CreateAliasNames();
-        FMainView->ProduceTableLinkSQL();
-        FMainView->ProduceOrderSQl();
-        FMainView->ProduceSelectSQL();
+        m_mainView->setServerType(options.FComplex ? designer::DesignSql::Complex : designer::DesignSql::Simple);
+        m_mainView->setFullDBName(options.FFullName);
+        m_mainView->setDistinct(options.FDistinct);
+        m_mainView->CreateAliasNames();
+        m_mainView->ProduceTableLinkSQL();
+        m_mainView->ProduceOrderSQl();
+        m_mainView->ProduceSelectSQL();
         m_query->Query1()->close();
-        history::replaceEntryText(SQLEditForm->SQLEntry(), FMainView->statement()); // one undo step
+        history::replaceEntryText(m_sqlEditForm->SQLEntry(), m_mainView->statement()); // one undo step
     });
     m_query->setDesignFileNew([this] {
-        FMainView->ClearAll();
-        FMainView->setDataEntryType(0);
-        FMainView->setPointerAction(true);
+        m_mainView->ClearAll();
+        m_mainView->setDataEntryType(0);
+        m_mainView->setPointerAction(true);
         m_bars->PointerBtn->setChecked(true);
     });
 }

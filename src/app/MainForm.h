@@ -2,6 +2,7 @@
 
 #include "app/ActivationRule.h"
 #include "app/WindowSizer.h"
+#include "query/RunSettings.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -108,35 +109,17 @@ public:
     ProgramUpdates *updates() const { return m_updates.get(); }
     WindowSizer &sizer() { return m_sizer; }
 
-    TXTreeView *TreeView1 = nullptr;
-    QWidget *Panel1 = nullptr;
-    QToolButton *PaneledButton1 = nullptr;
-    TMDIViewChild *FMainView = nullptr;
-    TSQLEditForm *SQLEditForm = nullptr;
-    TConnectionForm *ConnectionForm = nullptr;
-    TCnnForm *CnnForm = nullptr;
-    TPleaseWait *PleaseWait = nullptr;
-    TAppModify *AppModify1 = nullptr;
-    // A lasting remark in the status line: what to do first, what a run left out.
-    QLabel *StatusNote = nullptr;
+    // The hosted widgets, for tests and the window's own helpers.
+    TXTreeView *TreeView1() const { return m_treeView; }
+    QWidget *Panel1() const { return m_panel1; }
+    QToolButton *PaneledButton1() const { return m_paneledButton; }
+    TMDIViewChild *FMainView() const { return m_mainView; }
+    TSQLEditForm *SQLEditForm() const { return m_sqlEditForm; }
+    TConnectionForm *ConnectionForm() const { return m_connectionForm; }
     static const QString NoSettingsText;
 
-    // State read and written by the other parts of the program.
-    bool FCheckon = false;
-    QStringList SQLList;
-    int SQLListPointer = 0;
-    QString FCurrentFile;
-    bool FComplex = false, FFullName = false, FDistinct = false, FResult = false;
-    bool FAlive = false, FQtd = false;
-    int ExptOption = 0;
-    bool IncHdrs = false, IncDeleteFrom = false, OutputUpdateScript = false;
-    bool UseQuotedFieldIdentifiers = false, ReplaceUniChars = false;
-    bool IsDebugCompile = false;
-    QString OStypeStr;
-    bool fIs64bitOS = false;
-    int fAppBitness = 0, fOSbitness = 0;
-    QString fApplicationFolder;
-    bool fUpdateAvailable = false;
+    // The SQL options in effect (FAlive, FResult, FComplex, ...), as "Set SQL Options" left them.
+    const RunSettings &runSettings() const { return m_runSettings; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -171,4 +154,26 @@ private:
     std::function<QRect()> m_windowScreen;
     bool m_shown = false;
     bool m_startupDone = false;
+
+    TXTreeView *m_treeView = nullptr;
+    QWidget *m_panel1 = nullptr;
+    QToolButton *m_paneledButton = nullptr;
+    TMDIViewChild *m_mainView = nullptr;
+    TSQLEditForm *m_sqlEditForm = nullptr;
+    TConnectionForm *m_connectionForm = nullptr;
+    TCnnForm *m_cnnForm = nullptr;
+    TPleaseWait *m_pleaseWait = nullptr;
+    TAppModify *m_appModify = nullptr;
+    // A lasting remark in the status line: what to do first, what a run left out.
+    QLabel *m_statusNote = nullptr;
+
+    // The schema tree keeps the tick-all switch, the query commands the history and the current
+    // file, the export options their dialog; the window keeps only what nothing else owns.
+    RunSettings m_runSettings;
+    // What start-up found out about the system and the program.
+    QString OStypeStr;
+    bool fIs64bitOS = false;
+    int fAppBitness = 0, fOSbitness = 0;
+    QString fApplicationFolder;
+    bool fUpdateAvailable = false;
 };

@@ -25,11 +25,11 @@
 void TMainForm::ConnectExecute()
 {
     m_blink->stop();
-    if (!ConnectionForm)
+    if (!m_connectionForm)
         return;
     m_controller->clearTree();
-    ConnectionForm->show();
-    ConnectionForm->raise();
+    m_connectionForm->show();
+    m_connectionForm->raise();
     QCoreApplication::processEvents();
 }
 
@@ -141,34 +141,34 @@ void TMainForm::ExpandWindowBtnClick()
 
 void TMainForm::PaneledButton1Click()
 {
-    Panel1->setVisible(!Panel1->isVisible());
-    PaneledButton1->setChecked(!Panel1->isVisible());
-    PaneledButton1->setText(PaneledButton1->isChecked() ? QStringLiteral(">") : QStringLiteral("<"));
+    m_panel1->setVisible(!m_panel1->isVisible());
+    m_paneledButton->setChecked(!m_panel1->isVisible());
+    m_paneledButton->setText(m_paneledButton->isChecked() ? QStringLiteral(">") : QStringLiteral("<"));
 }
 
 void TMainForm::ZoomInExecute()
 {
-    FMainView->setScrollRanges(FMainView->width() * 2, FMainView->height() * 2);
+    m_mainView->setScrollRanges(m_mainView->width() * 2, m_mainView->height() * 2);
 }
 
 void TMainForm::ZoomOutExecute()
 {
-    FMainView->setScrollRanges(FMainView->width() / 2, FMainView->height() / 2);
+    m_mainView->setScrollRanges(m_mainView->width() / 2, m_mainView->height() / 2);
 }
 
 void TMainForm::LinksExecute()
 {
-    FMainView->setPointerAction(false);
+    m_mainView->setPointerAction(false);
 }
 
 void TMainForm::PointerActExecute()
 {
-    FMainView->setPointerAction(true);
+    m_mainView->setPointerAction(true);
 }
 
 void TMainForm::DeleteItemActExecute()
 {
-    FMainView->DeleteSelectedItem();
+    m_mainView->DeleteSelectedItem();
 }
 
 void TMainForm::ApplicationFolderBtnClick()
@@ -186,7 +186,7 @@ void TMainForm::HelpContents()
 void TMainForm::HelpAbout()
 {
     AboutContext context;
-    context.connectionString = m_controller->ADODatabase1.connectionString();
+    context.connectionString = m_controller->ADODatabase1().connectionString();
     // Known after the first activation; asked directly before it.
     context.osBitness = fOSbitness ? fOSbitness : TOSInfo::osBitness();
     context.appBitness = fAppBitness ? fAppBitness : TOSInfo::appBitness();

@@ -68,12 +68,11 @@ void TMainForm::FormShow()
                                                 ui::MsgType::Confirmation, QMessageBox::Ok);
     } else if (!args.isEmpty()) {
         // A file that cannot be read ends start-up here: the server list stays empty.
-        m_query->loadFile(args.first());
-        FCurrentFile = args.first();
+        m_query->loadFile(args.first()); // which becomes the current file
     }
 
-    PleaseWait->CurrentProcessLbl()->setText(tr("... getting database names"));
-    PleaseWait->showCentred();
+    m_pleaseWait->CurrentProcessLbl()->setText(tr("... getting database names"));
+    m_pleaseWait->showCentred();
     QStringList names;
     ListAvailableSQLServers(names);
     QComboBox *box = m_bars->InstanceNamesCb;
@@ -84,11 +83,11 @@ void TMainForm::FormShow()
 
 void TMainForm::ListAvailableSQLServers(QStringList &Names)
 {
-    PleaseWait->showCentred();
+    m_pleaseWait->showCentred();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     const auto done = qScopeGuard([this] {
-        PleaseWait->hide();
+        m_pleaseWait->hide();
         QApplication::restoreOverrideCursor();
         QCoreApplication::processEvents();
     });
@@ -108,24 +107,24 @@ void TMainForm::FormActivate()
     // dialog must not replace the user's connection and tree.
     if (!m_activation.shouldApply(settingsPath()))
         return;
-    if (!SQLEditForm->isVisibleTo(this))
+    if (!m_sqlEditForm->isVisibleTo(this))
         m_panels->EditTableExecute();
-    ConnectionForm->hide(); // the file's connection replaces a choice still open in the panel
-    SQLEditForm->show();
-    SQLEditForm->raise();
+    m_connectionForm->hide(); // the file's connection replaces a choice still open in the panel
+    m_sqlEditForm->show();
+    m_sqlEditForm->raise();
 
     fIs64bitOS = TOSInfo::IsWOW64();
     OStypeStr = TOSInfo::osTypeText();
     fAppBitness = TOSInfo::appBitness();
     fOSbitness = TOSInfo::osBitness();
 
-    const auto hideWait = qScopeGuard([this] { PleaseWait->hide(); });
+    const auto hideWait = qScopeGuard([this] { m_pleaseWait->hide(); });
     if (!m_controller->prepareFromSettings(settingsPath())) {
         m_blink->setEnabled(true);
         // The blinking button alone does not tell a first-time user what to do.
-        StatusNote->setText(NoSettingsText);
+        m_statusNote->setText(NoSettingsText);
         return;
     }
     m_blink->stop();
-    m_controller->ChangeConnection();
+    m_controller->reconnect();
 }

@@ -21,7 +21,7 @@ QPlainTextEdit *TCnnForm::Memo1() const
     return ui->Memo1;
 }
 
-void TCnnForm::setChangeConnection(std::function<void()> changeConnection)
+void TCnnForm::setChangeConnection(std::function<void(const QString &connStr)> changeConnection)
 {
     m_changeConnection = std::move(changeConnection);
 }
@@ -45,6 +45,7 @@ void TCnnForm::BitBtn1Click()
 {
     GetMemoLines();
     if (m_changeConnection)
-        m_changeConnection();
+        m_changeConnection(ui->Memo1->toPlainText());
+    ui->Memo1->clear(); // connected: the string is the window's now
     accept();
 }

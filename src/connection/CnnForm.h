@@ -9,9 +9,8 @@ namespace Ui {
 class CnnForm;
 }
 
-// A small connection-string editor, one field per line. Its memo is also the program's hand-off
-// place for a new connection: a caller puts the full string there and asks for a connection
-// change, which empties it again once the connection is up.
+// A small connection-string editor, one field per line; "Change" hands the joined string to the
+// window's connection.
 class TCnnForm : public QDialog
 {
     Q_OBJECT
@@ -21,8 +20,8 @@ public:
 
     QPlainTextEdit *Memo1() const;
 
-    // Run by "Change" after the memo's lines are joined back into one string.
-    void setChangeConnection(std::function<void()> changeConnection);
+    // Run by "Change" with the memo's lines joined back into one string.
+    void setChangeConnection(std::function<void(const QString &connStr)> changeConnection);
 
     // Every line break becomes ";" and the result the memo's single line.
     void GetMemoLines();
@@ -34,5 +33,5 @@ public:
 
 private:
     std::unique_ptr<Ui::CnnForm> ui;
-    std::function<void()> m_changeConnection;
+    std::function<void(const QString &connStr)> m_changeConnection;
 };

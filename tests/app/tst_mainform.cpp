@@ -7,8 +7,10 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
+#include "connection/CnnForm.h"
 #include "connection/ConnectionForm.h"
 #include "db/ServerDiscovery.h"
+#include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
 #include "schema/SchemaNode.h"
 #include "schema/XTreeView.h"
@@ -90,16 +92,16 @@ void tst_MainForm::startsConnectedFromSettingsBesideProgram()
 
     // An ordinary server always starts in master; the label and the current database agree.
     ConnectionController *c = form.connection();
-    QCOMPARE(c->FCurrentDataBase.toLower(), QStringLiteral("master"));
+    QCOMPARE(c->currentDataBase().toLower(), QStringLiteral("master"));
     QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Edit1"))->text(),
-             QStringLiteral("  ") + c->FCurrentDataBase);
-    QVERIFY(!c->FLoading);
-    QVERIFY(c->handOffMemo()->toPlainText().isEmpty());
-    QVERIFY(c->QueryDB.isOpen());
-    QVERIFY(!c->ADODatabase1.isOpen());
+             QStringLiteral("  ") + c->currentDataBase());
+    QVERIFY(!c->loading());
+    QVERIFY(form.findChild<TCnnForm *>(QStringLiteral("CnnForm"))->Memo1()->toPlainText().isEmpty());
+    QVERIFY(c->QueryDB().isOpen());
+    QVERIFY(!c->ADODatabase1().isOpen());
     QVERIFY(!form.blinkTimer()->isEnabled());
     QCOMPARE(form.blinkTimer()->image(), int(icons::Connect));
-    QVERIFY(form.SQLEditForm->isVisible());
+    QVERIFY(form.SQLEditForm()->isVisible());
     QVERIFY(form.resultsPanelActive());
 }
 
@@ -111,7 +113,7 @@ void tst_MainForm::fallsBackToUserSettings()
     TMainForm &form = h.start();
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(form.settingsPath(), h.userSettings());
-    QCOMPARE(form.TreeView1->topLevelItem(0)->text(0), MainFormHarness::testServerName());
+    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), MainFormHarness::testServerName());
     QVERIFY(!form.blinkTimer()->isEnabled());
 }
 
@@ -122,9 +124,9 @@ void tst_MainForm::startsWithoutSettingsFile()
     TMainForm &form = h.start();
 
     QCOMPARE(ui.messages(), QStringList());
-    QCOMPARE(form.TreeView1->topLevelItemCount(), 0);
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), 0);
     QVERIFY(form.blinkTimer()->isEnabled());
-    QVERIFY(form.connection()->FLoading);
+    QVERIFY(form.connection()->loading());
     QComboBox *box = form.findChild<QComboBox *>(QStringLiteral("InstanceNamesCb"));
     QVERIFY(box->count() >= 1);
     QCOMPARE(box->itemText(box->count() - 1), QString::fromLatin1(db::LocalDbEntry));
@@ -152,7 +154,7 @@ void tst_MainForm::startsWithoutSettingsFile()
     h.writeSettings(h.settingsBesideProgram());
     form.FormActivate();
     QCOMPARE(ui.messages().size(), 1);
-    QVERIFY(!form.connection()->FLoading);
+    QVERIFY(!form.connection()->loading());
     QCOMPARE(note->text(), QString());
 }
 
@@ -204,10 +206,10 @@ void tst_MainForm::commandLine()
         if (message != QLatin1String("*"))
             QCOMPARE(messages.first(), message);
     }
-    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
     QCOMPARE(entry->toPlainText(), entryText);
     if (!entryText.isEmpty()) {
-        QCOMPARE(form.FCurrentFile, arg);
+        QCOMPARE(form.queryCommands()->files().FCurrentFile, arg);
         QCOMPARE(entry->textCursor().position(), 0);
         QVERIFY(!entry->document()->isModified());
     }
@@ -229,15 +231,15 @@ void tst_MainForm::instanceChoiceRebuildsTree()
     emit box->activated(local);
 
     QCOMPARE(ui.messages(), QStringList());
-    QCOMPARE(form.TreeView1->topLevelItemCount(), 1);
-    QCOMPARE(form.TreeView1->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
-    QVERIFY(childTexts(form.TreeView1->topLevelItem(0)).contains(QStringLiteral("Shop")));
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), 1);
+    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
+    QVERIFY(childTexts(form.TreeView1()->topLevelItem(0)).contains(QStringLiteral("Shop")));
     ConnectionController *c = form.connection();
-    QCOMPARE(c->settings.SQLServerName, QString::fromLatin1(db::LocalDbEntry));
-    QVERIFY(c->ADODatabase1.connectionString().contains(QLatin1String("Provider=SQLNCLI11.1;")));
-    QCOMPARE(c->QueryDB.connectionString(), c->ADODatabase1.connectionString());
-    QVERIFY(c->handOffMemo()->toPlainText().isEmpty());
-    QVERIFY(!c->FLoading);
+    QCOMPARE(c->settings().SQLServerName, QString::fromLatin1(db::LocalDbEntry));
+    QVERIFY(c->ADODatabase1().connectionString().contains(QLatin1String("Provider=SQLNCLI11.1;")));
+    QCOMPARE(c->QueryDB().connectionString(), c->ADODatabase1().connectionString());
+    QVERIFY(form.findChild<TCnnForm *>(QStringLiteral("CnnForm"))->Memo1()->toPlainText().isEmpty());
+    QVERIFY(!c->loading());
 }
 
 void tst_MainForm::activationKeepsUserChoiceUntilSettingsChange()
@@ -251,7 +253,7 @@ void tst_MainForm::activationKeepsUserChoiceUntilSettingsChange()
 
     // A dialog closing activates the window again: nothing is reverted.
     form.FormActivate();
-    QCOMPARE(form.TreeView1->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
+    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
     QVERIFY(!form.resultsPanelActive());
 
     // An edited settings file takes effect at the next activation, results panel in front, also
@@ -259,8 +261,8 @@ void tst_MainForm::activationKeepsUserChoiceUntilSettingsChange()
     form.ConnectExecute();
     h.writeSettings(h.settingsBesideProgram(), QString(), QStringLiteral("; edited\r\n"));
     form.FormActivate();
-    QVERIFY(!form.ConnectionForm->isVisible());
-    QCOMPARE(form.TreeView1->topLevelItem(0)->text(0), MainFormHarness::testServerName());
+    QVERIFY(!form.ConnectionForm()->isVisible());
+    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), MainFormHarness::testServerName());
     QVERIFY(form.resultsPanelActive());
     QCOMPARE(ui.messages(), QStringList());
 }
@@ -274,9 +276,9 @@ void tst_MainForm::failedConnectionIsReportedOnce()
 
     QCOMPARE(ui.messages().size(), 1);
     QVERIFY(!ui.messages().first().contains(testserver::password()));
-    QVERIFY(form.connection()->FLoading);
-    QCOMPARE(form.TreeView1->topLevelItemCount(), 1); // only the server node
-    QCOMPARE(form.TreeView1->topLevelItem(0)->childCount(), 0);
+    QVERIFY(form.connection()->loading());
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), 1); // only the server node
+    QCOMPARE(form.TreeView1()->topLevelItem(0)->childCount(), 0);
 
     // Closing the error box activates the window again; the failure is not repeated.
     form.FormActivate();
@@ -293,9 +295,9 @@ void tst_MainForm::databaseSwitchFailureMasksPassword()
 
     c->SelectDataBase(QStringLiteral("Shop"));
     QCOMPARE(ui.messages(), QStringList());
-    QCOMPARE(c->FCurrentDataBase, QStringLiteral("Shop"));
-    QVERIFY(c->ADODatabase1.isOpen());
-    QCOMPARE(c->ADODatabase1.defaultDatabase(), QStringLiteral("Shop"));
+    QCOMPARE(c->currentDataBase(), QStringLiteral("Shop"));
+    QVERIFY(c->ADODatabase1().isOpen());
+    QCOMPARE(c->ADODatabase1().defaultDatabase(), QStringLiteral("Shop"));
 
     c->SelectDataBase(QStringLiteral("NoSuchDatabase"));
     QVERIFY(!ui.messages().isEmpty());
@@ -305,7 +307,7 @@ void tst_MainForm::databaseSwitchFailureMasksPassword()
         QVERIFY2(text.contains(QLatin1String("Initial Catalog=NoSuchDatabase")), qPrintable(text));
     }
     // The switch is recorded even though it failed.
-    QCOMPARE(c->FCurrentDataBase, QStringLiteral("NoSuchDatabase"));
+    QCOMPARE(c->currentDataBase(), QStringLiteral("NoSuchDatabase"));
     QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Edit1"))->text(), QStringLiteral("  NoSuchDatabase"));
 }
 
@@ -315,10 +317,10 @@ void tst_MainForm::databaseSwitchIgnoredWhileConnecting()
     MainFormHarness h;
     TMainForm &form = h.start();
     ConnectionController *c = form.connection();
-    QVERIFY(c->FLoading);
+    QVERIFY(c->loading());
     c->SelectDataBase(QStringLiteral("Shop"));
-    QVERIFY(c->FCurrentDataBase.isEmpty());
-    QVERIFY(c->ADODatabase1.connectionString().isEmpty());
+    QVERIFY(c->currentDataBase().isEmpty());
+    QVERIFY(c->ADODatabase1().connectionString().isEmpty());
     QCOMPARE(ui.messages(), QStringList());
 }
 
@@ -341,8 +343,8 @@ void tst_MainForm::blinkingStopsWhenDialogOpens()
     QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("ToolButton5")), Qt::LeftButton);
     QVERIFY(!blink->isEnabled());
     QCOMPARE(blink->image(), int(icons::Connect));
-    QVERIFY(form.ConnectionForm->isVisible());
-    QCOMPARE(form.TreeView1->topLevelItemCount(), 0);
+    QVERIFY(form.ConnectionForm()->isVisible());
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), 0);
 }
 
 QTEST_MAIN(tst_MainForm)

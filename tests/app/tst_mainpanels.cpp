@@ -102,7 +102,7 @@ void tst_MainPanels::enabling()
     QCOMPARE(enabledState(item), onResults); // the state the window starts in
     form->actions()->EditSQL->trigger();
     QVERIFY(!form->resultsPanelActive());
-    QVERIFY(form->FMainView->isVisible());
+    QVERIFY(form->FMainView()->isVisible());
     QCOMPARE(enabledState(item), onDesign);
     form->actions()->EditTable->trigger();
     QVERIFY(form->resultsPanelActive());
@@ -129,9 +129,9 @@ void tst_MainPanels::panelSwitchKeepsOneModeButtonDown()
     QTest::mouseClick(b->LinkBtn, Qt::LeftButton);
     QVERIFY(b->LinkBtn->isChecked());
     QVERIFY(!b->SQLVuBtn->isChecked());
-    QVERIFY(!form->FMainView->PointerAction());
+    QVERIFY(!form->FMainView()->PointerAction());
     QTest::mouseClick(b->PointerBtn, Qt::LeftButton);
-    QVERIFY(form->FMainView->PointerAction());
+    QVERIFY(form->FMainView()->PointerAction());
 
     QTest::mouseClick(b->EditBtn, Qt::LeftButton);
     QVERIFY(form->resultsPanelActive());
@@ -171,14 +171,14 @@ void tst_MainPanels::toolButtonsKeepOwnHints()
 
 void tst_MainPanels::treePanelButton()
 {
-    QToolButton *button = form->PaneledButton1;
-    QVERIFY(form->Panel1->isVisible());
+    QToolButton *button = form->PaneledButton1();
+    QVERIFY(form->Panel1()->isVisible());
     QCOMPARE(button->text(), QStringLiteral("<"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!form->Panel1->isVisible());
+    QVERIFY(!form->Panel1()->isVisible());
     QCOMPARE(button->text(), QStringLiteral(">"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(form->Panel1->isVisible());
+    QVERIFY(form->Panel1()->isVisible());
     QCOMPARE(button->text(), QStringLiteral("<"));
 }
 
@@ -218,12 +218,12 @@ void tst_MainPanels::heightToggleUsesMonitors()
 void tst_MainPanels::zoomChangesScrollExtentOnly()
 {
     form->actions()->EditSQL->trigger();
-    const QSize view = form->FMainView->size();
+    const QSize view = form->FMainView()->size();
     form->actions()->ZoomIn->trigger();
-    QCOMPARE(form->FMainView->scrollRanges(), QSize(view.width() * 2, view.height() * 2));
+    QCOMPARE(form->FMainView()->scrollRanges(), QSize(view.width() * 2, view.height() * 2));
     form->actions()->ZoomOut->trigger();
-    QCOMPARE(form->FMainView->scrollRanges(), QSize(view.width() / 2, view.height() / 2));
-    QCOMPARE(form->FMainView->size(), view);
+    QCOMPARE(form->FMainView()->scrollRanges(), QSize(view.width() / 2, view.height() / 2));
+    QCOMPARE(form->FMainView()->size(), view);
 }
 
 void tst_MainPanels::statusLineShowsLongHint_data()
@@ -241,7 +241,7 @@ void tst_MainPanels::statusLineShowsLongHint()
     QFETCH(QString, button);
     QFETCH(QString, statusText);
     auto *target = form->findChild<QToolButton *>(button);
-    QTest::mouseMove(form->TreeView1);
+    QTest::mouseMove(form->TreeView1());
     QTest::mouseMove(target);
     QTRY_COMPARE(form->statusBar()->currentMessage(), statusText);
 }
@@ -266,7 +266,7 @@ void tst_MainPanels::editCommandsFollowSelection()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     MainActions *a = form->actions();
-    QPlainTextEdit *entry = form->SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form->SQLEditForm()->SQLEntry();
     entry->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), entry);
     entry->setPlainText(QStringLiteral("SELECT 1"));

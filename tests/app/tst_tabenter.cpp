@@ -202,17 +202,17 @@ void tst_TabEnter::mainWindowInstanceBox()
 
     // The connection panel counts as part of the main window.
     form.ConnectExecute();
-    auto *servers = form.ConnectionForm->findChild<QComboBox *>(QStringLiteral("cboServers"));
+    auto *servers = form.ConnectionForm()->findChild<QComboBox *>(QStringLiteral("cboServers"));
     servers->setFocus();
     QTRY_VERIFY(servers->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboDatabases"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(servers->hasFocus());
-    form.ConnectionForm->hide();
+    form.ConnectionForm()->hide();
 
     // In the hosted query form Enter still starts a new line.
-    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
     entry->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), entry);
     QTest::keyClicks(entry, QStringLiteral("SELECT 1"));

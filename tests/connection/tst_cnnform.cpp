@@ -89,7 +89,7 @@ void tst_CnnForm::changeRunsConnectionChange()
     ScriptedInteraction ui;
     TCnnForm form;
     QString handedOver;
-    form.setChangeConnection([&] { handedOver = form.Memo1()->toPlainText(); });
+    form.setChangeConnection([&](const QString &connStr) { handedOver = connStr; });
     form.Memo1()->setPlainText(QStringLiteral("Data Source=s\r\nInitial Catalog=d"));
     form.show();
     form.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
@@ -103,7 +103,7 @@ void tst_CnnForm::failedChangeKeepsEditorOpen()
 {
     ScriptedInteraction ui;
     TCnnForm form;
-    form.setChangeConnection([] { throw std::runtime_error("cannot connect"); });
+    form.setChangeConnection([](const QString &) { throw std::runtime_error("cannot connect"); });
     form.show();
     form.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(ui.messages(), QStringList{QStringLiteral("cannot connect")});

@@ -73,7 +73,7 @@ tst_ConnectionForm::Panel tst_ConnectionForm::open(MainFormHarness &h, bool with
         h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
     form.ConnectExecute();
-    return Panel{&form, form.ConnectionForm};
+    return Panel{&form, form.ConnectionForm()};
 }
 
 void tst_ConnectionForm::loginFieldsFollowRadioButtons()
@@ -139,7 +139,7 @@ void tst_ConnectionForm::getConnStr()
         databases->setEditText(database);
 
     QCOMPARE(p.dialog->GetConnStr(), expected);
-    const connection::BackendSettings &fields = p.form->connection()->settings;
+    const connection::BackendSettings &fields = p.form->connection()->settings();
     QCOMPARE(fields.SQLServerName, server);
     QCOMPARE(fields.UseWindowsAuthentication, integrated ? QStringLiteral("YES") : QStringLiteral("NO"));
     QCOMPARE(fields.SQLUserID, QStringLiteral("U"));
@@ -159,8 +159,8 @@ void tst_ConnectionForm::testWithoutServerWarns()
     QCOMPARE(ui.calls.first().type, ui::MsgType::Warning);
     QVERIFY(p.get<QPlainTextEdit>("SQLstrMemo")->toPlainText().isEmpty());
     // The dialog's (empty) choice has already been recorded.
-    QCOMPARE(p.form->connection()->settings.SQLServerName, QString());
-    QCOMPARE(p.form->connection()->settings.UseWindowsAuthentication, QStringLiteral("YES"));
+    QCOMPARE(p.form->connection()->settings().SQLServerName, QString());
+    QCOMPARE(p.form->connection()->settings().UseWindowsAuthentication, QStringLiteral("YES"));
 }
 
 void tst_ConnectionForm::testWithoutDatabaseUsesMaster()
@@ -246,11 +246,11 @@ void tst_ConnectionForm::apply()
     QCOMPARE(ui.messages(), QStringList());
     QVERIFY(!p.dialog->isVisible());
     ConnectionController *c = p.form->connection();
-    QVERIFY(c->FConnectionStr.endsWith(QLatin1String("Initial Catalog=VORN;")));
-    QCOMPARE(c->ADODatabase1.connectionString(), c->FConnectionStr);
-    QCOMPARE(c->FCurrentDataBase, QStringLiteral("VORN"));
-    QCOMPARE(p.form->TreeView1->topLevelItem(0)->text(0), server);
-    QVERIFY(p.form->TreeView1->topLevelItem(0)->childCount() >= 2);
+    QVERIFY(c->connectionString().endsWith(QLatin1String("Initial Catalog=VORN;")));
+    QCOMPARE(c->ADODatabase1().connectionString(), c->connectionString());
+    QCOMPARE(c->currentDataBase(), QStringLiteral("VORN"));
+    QCOMPARE(p.form->TreeView1()->topLevelItem(0)->text(0), server);
+    QVERIFY(p.form->TreeView1()->topLevelItem(0)->childCount() >= 2);
     auto *box = p.form->findChild<QComboBox *>(QStringLiteral("InstanceNamesCb"));
     if (listedInInstanceBox)
         QCOMPARE(box->currentText(), QString::fromLatin1(db::LocalDbEntry));
@@ -264,26 +264,26 @@ void tst_ConnectionForm::cancelRestoresPreviousConnection()
     MainFormHarness h;
     const Panel p = open(h, true);
     ConnectionController *c = p.form->connection();
-    const QString before = c->FConnectionStr;
-    const QString shortBefore = c->settings.fShortConStr;
-    QCOMPARE(p.form->TreeView1->topLevelItemCount(), 0); // emptied when the panel opened
+    const QString before = c->connectionString();
+    const QString shortBefore = c->settings().fShortConStr;
+    QCOMPARE(p.form->TreeView1()->topLevelItemCount(), 0); // emptied when the panel opened
 
     // Testing another server overwrites the connection fields ...
     p.useLogin(QStringLiteral("127.0.0.1,1"), QStringLiteral("x"));
     p.get<QPushButton>("TestConButton")->click();
-    QCOMPARE(c->settings.SQLServerName, QStringLiteral("127.0.0.1,1"));
+    QCOMPARE(c->settings().SQLServerName, QStringLiteral("127.0.0.1,1"));
     ui.clear();
 
     // ... and cancelling goes back to the connection in effect, fields included.
     p.get<QPushButton>("CancelBtn")->click();
     QCOMPARE(ui.messages(), QStringList());
     QVERIFY(!p.dialog->isVisible());
-    QCOMPARE(c->ADODatabase1.connectionString(), before);
-    QCOMPARE(c->settings.fShortConStr, shortBefore);
-    QCOMPARE(p.form->TreeView1->topLevelItem(0)->text(0), MainFormHarness::testServerName());
+    QCOMPARE(c->ADODatabase1().connectionString(), before);
+    QCOMPARE(c->settings().fShortConStr, shortBefore);
+    QCOMPARE(p.form->TreeView1()->topLevelItem(0)->text(0), MainFormHarness::testServerName());
     c->SelectDataBase(QStringLiteral("Shop"));
     QCOMPARE(ui.messages(), QStringList());
-    QCOMPARE(c->ADODatabase1.defaultDatabase(), QStringLiteral("Shop"));
+    QCOMPARE(c->ADODatabase1().defaultDatabase(), QStringLiteral("Shop"));
 }
 
 void tst_ConnectionForm::cancelWithoutConnectionKeepsPanel()

@@ -75,7 +75,7 @@ void tst_DesignMain::initTestCase()
     shop->setExpanded(true);
     shop->child(0)->setExpanded(true);
     clickTool("SQLVuBtn");
-    QVERIFY(form->FMainView->isVisible());
+    QVERIFY(form->FMainView()->isVisible());
     QCOMPARE(ui.messages(), QStringList());
 }
 
@@ -89,7 +89,7 @@ TColGrid *tst_DesignMain::dropTable(const QString &name)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
     QMimeData data;
     data.setData(TXTreeView::DragMimeType, name.toUtf8());
-    TMDIViewChild *view = form->FMainView;
+    TMDIViewChild *view = form->FMainView();
     const int before = view->grids().size();
     if (!view->FormDragOver(&data, tree) || !view->FormDragDrop(&data, tree))
         return nullptr;
@@ -107,7 +107,7 @@ void tst_DesignMain::setOptions(bool complex, bool fullName, bool distinct)
         dialog->findChild<QPushButton *>("OKBtn")->click();
     });
     clickTool("SQLOptionsBtn");
-    QCOMPARE(form->FComplex, complex);
+    QCOMPARE(form->runSettings().FComplex, complex);
 }
 
 QStringList tst_DesignMain::resultRows() const
@@ -125,7 +125,7 @@ QStringList tst_DesignMain::resultRows() const
 
 void tst_DesignMain::workedExample()
 {
-    TMDIViewChild *view = form->FMainView;
+    TMDIViewChild *view = form->FMainView();
     TColGrid *customers = dropTable("dbo.Customers");
     TColGrid *orders = dropTable("dbo.Orders");
     QVERIFY(customers && orders);
@@ -146,7 +146,7 @@ void tst_DesignMain::workedExample()
     drag(orders, cellCentre(orders, 1, 3), sort, cellCentre(sort, 1, 1));
 
     // "Execute SQL" on the design panel generates into the SQL entry and shows the results panel.
-    QPlainTextEdit *entry = form->SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form->SQLEditForm()->SQLEntry();
     const QString before = entry->toPlainText();
     clickTool("ExecuteSQLBtn");
     const QString generated =
@@ -213,7 +213,7 @@ void tst_DesignMain::workedExample()
 void tst_DesignMain::nothingToReportAndFileNew()
 {
     clickTool("SQLVuBtn");
-    TMDIViewChild *view = form->FMainView;
+    TMDIViewChild *view = form->FMainView();
     // File New clears the design: no table windows, one empty pair of fixed grids.
     clickTool("ToolButton20");
     QCOMPARE(view->grids().size(), 2);
@@ -234,7 +234,7 @@ void tst_DesignMain::nothingToReportAndFileNew()
     QCOMPARE(boxes.at(0).caption, "Problem!");
     QCOMPARE(boxes.at(0).buttons, QMessageBox::Ok);
     QVERIFY(!form->resultsPanelActive());
-    QCOMPARE(form->SQLEditForm->SQLEntry()->toPlainText(), " FROM dbo.[a.b]  ");
+    QCOMPARE(form->SQLEditForm()->SQLEntry()->toPlainText(), " FROM dbo.[a.b]  ");
     ui.clear();
 
     // Its field with a dot in the name, reported and sorted, runs as generated.
@@ -243,7 +243,7 @@ void tst_DesignMain::nothingToReportAndFileNew()
     drag(dotted, cellCentre(dotted, 1, 2), report, cellCentre(report, 1, 1));
     drag(dotted, cellCentre(dotted, 1, 2), view->SortTable(), cellCentre(view->SortTable(), 1, 1));
     clickTool("ExecuteSQLBtn");
-    QCOMPARE(form->SQLEditForm->SQLEntry()->toPlainText(), "SELECT [x.y] FROM dbo.[a.b]  ORDER BY [x.y]");
+    QCOMPARE(form->SQLEditForm()->SQLEntry()->toPlainText(), "SELECT [x.y] FROM dbo.[a.b]  ORDER BY [x.y]");
     clickTool("ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(resultRows(), (QStringList{"one", "two"}));

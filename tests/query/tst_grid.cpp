@@ -131,7 +131,7 @@ void tst_Grid::newResultShowsValuesWhole()
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
     const QString longText = QString(QStringLiteral("0123456789")).repeated(40);
-    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
     entry->setPlainText(QStringLiteral(
         "SELECT CAST(-9223372036854775807 AS bigint) AS n, CAST(-1234567890.1234 AS decimal(19,4)) AS m, "
         "CAST('2024-12-31T23:59:58.997' AS datetime) AS d, 1 AS AVeryLongColumnTitleForOneDigit, "
@@ -169,7 +169,7 @@ void tst_Grid::gridInTheMainWindow()
     MainFormHarness h;
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
-    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
     entry->setPlainText(
         "select ProductID, Name, PictureKind, Price from Shop.dbo.Products order by ProductID");
     clickTool(form, "ExecuteSQLBtn");
@@ -266,7 +266,6 @@ void tst_Grid::gridInTheMainWindow()
     find->close();
 
     // Live mode on a join: read-only, and the status line says why.
-    form.FAlive = true;
     RunSettings live = form.queryCommands()->settings();
     live.FAlive = true;
     form.queryCommands()->setSettings(live);

@@ -81,13 +81,13 @@ void tst_MainWindowQuery::browseTickAndRun()
     QCOMPARE(customers->childCount(), 6);
     QCOMPARE(TXTreeView::itemState(customers->child(0)), csChecked);
 
-    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
     entry->setPlainText("select CustomerID, Name from dbo.Customers");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
     db::DataSet *query = form.queryCommands()->Query1();
     QVERIFY(query->isActive());
-    QCOMPARE(form.SQLEditForm->DBGrid1()->model()->rowCount(), query->recordCount());
+    QCOMPARE(form.SQLEditForm()->DBGrid1()->model()->rowCount(), query->recordCount());
     QCOMPARE(form.findChild<QLabel *>("RecordsLbl")->text(),
              QStringLiteral("  ( %1 Records )  ").arg(query->recordCount()));
 
@@ -115,9 +115,9 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
         dialog->findChild<QPushButton *>("OKBtn")->click();
     });
     clickTool(form, "SQLOptionsBtn");
-    QVERIFY(form.FAlive);
+    QVERIFY(form.runSettings().FAlive);
 
-    QPlainTextEdit *entry = form.SQLEditForm->SQLEntry();
+    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
     const QString script = "SELECT 1 AS one\nGO\nSELEC oops\nGO\nSELECT CustomerID FROM dbo.Customers\nGO\n";
     entry->setPlainText(script);
     auto *run = form.findChild<QToolButton *>("ExecuteSQLBtn");

@@ -63,7 +63,7 @@ QTreeWidgetItem *tst_SqlEntry::child(QTreeWidgetItem *parent, const QString &tex
 
 void tst_SqlEntry::clickItem(QTreeWidgetItem *item)
 {
-    TXTreeView *tree = form->TreeView1;
+    TXTreeView *tree = form->TreeView1();
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     QCoreApplication::processEvents();
@@ -92,7 +92,7 @@ void tst_SqlEntry::setLive(bool live)
         QTest::mouseClick(dialog->findChild<QPushButton *>("OKBtn"), Qt::LeftButton);
     });
     QTest::mouseClick(form->findChild<QToolButton *>("SQLOptionsBtn"), Qt::LeftButton);
-    QCOMPARE(form->FAlive, live);
+    QCOMPARE(form->runSettings().FAlive, live);
     // The closed dialog hands the keyboard back to the main window.
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
@@ -106,10 +106,10 @@ void tst_SqlEntry::initTestCase()
     form = &harness->start();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form)); // window shortcuts need the active window
-    entry = form->SQLEditForm->SQLEntry();
+    entry = form->SQLEditForm()->SQLEntry();
 
     // Shop becomes the current database; its Customers table is the tree's current node.
-    QTreeWidgetItem *shop = child(form->TreeView1->topLevelItem(0), "Shop");
+    QTreeWidgetItem *shop = child(form->TreeView1()->topLevelItem(0), "Shop");
     QVERIFY(shop);
     clickItem(shop);
     shop->setExpanded(true);
@@ -191,14 +191,14 @@ void tst_SqlEntry::undoRedoEveryReplacement()
     type(typed);
 
     if (how == QLatin1String("drop")) {
-        QTreeWidgetItem *customers = form->TreeView1->currentItem();
+        QTreeWidgetItem *customers = form->TreeView1()->currentItem();
         QVERIFY(customers && customers->text(0) == QLatin1String("dbo.Customers"));
         for (int i = 0; i < customers->childCount(); ++i)
             TXTreeView::setItemState(customers->child(i), csChecked);
         // A drag cannot be started offscreen; this is the drop handler the entry calls.
         QMimeData mime;
         mime.setData(TXTreeView::DragMimeType, QByteArray("x"));
-        QVERIFY(form->SQLEditForm->SQLEntryDragDrop(&mime, form->TreeView1));
+        QVERIFY(form->SQLEditForm()->SQLEntryDragDrop(&mime, form->TreeView1()));
     } else if (how == QLatin1String("open")) {
         const QString file = dir.filePath(QStringLiteral("undo.sql"));
         QFile out(file);
