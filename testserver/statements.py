@@ -279,7 +279,13 @@ class StatementsMixin:
         if self.trancount == 0:
             for name, _, _ in self.engine.database_list():
                 if len(self.attached) < 9 or name.lower() in self.attached:
-                    self.attach(name)
+                    try:
+                        self.attach(name)
+                    except SqlError as e:
+                        # Dropped by another session since the list was taken: this session
+                        # never named it, so its transaction has nothing to hold there.
+                        if e.number != 911:
+                            raise
             self.tx_pending = True
         self.trancount += 1
 

@@ -11,6 +11,7 @@ import tempfile
 import threading
 import time
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "testserver"))
 
@@ -369,6 +370,15 @@ class ScriptTest(EngineCase):
         self.assertEqual(self.rows("SELECT * FROM V"), [(10,)])
         self.assertEqual(self.errors("ALTER VIEW dbo.Nope AS SELECT 1 AS x"), [208])
         self.assertEqual(self.errors("DROP VIEW V; DROP TABLE T; SELECT * FROM T"), [208])
+
+    def test_transaction_survives_a_database_dropped_meanwhile(self):
+        # BEGIN TRAN takes every database in; one dropped by another session between the list
+        # and the attach must not fail a transaction that never named it.
+        listed = _engine.database_list()
+        ghost = ("Dropped_Meanwhile", os.path.join(_dir, "gone.sqlite"), 999)
+        with mock.patch.object(_engine, "database_list", return_value=listed + [ghost]):
+            self.assertEqual(self.errors("BEGIN TRAN; SELECT 1; COMMIT"), [])
+        self.assertEqual(self.errors("USE Dropped_Meanwhile"), [911])
 
     def test_alter_table(self):
         self.run_sql("CREATE DATABASE AlterDb")
