@@ -280,16 +280,32 @@ def count_lines(path: str) -> int:
         return sum(chunk.count(b"\n") for chunk in iter(lambda: f.read(1 << 20), b""))
 
 
-def check_outputs(clients: Clients, rows: int) -> None:
-    """Every client prints every row (checked once, outside the timed runs)."""
+def check_outputs(clients: Clients, rows: int) -> int:
+    """Every client prints every row (checked once, outside the timed runs); the size in bytes
+    of tarnwell-query's text of the rows."""
     sql = f"SELECT {COLUMNS} FROM dbo.{rows_table(rows)}"
+    size = 0
     for name, (command, env) in clients.all(sql):
         path = os.path.join(clients.folder, "check.txt")
         measure(command, env, clients.server, path)
         lines = count_lines(path)
         if lines < rows:
             sys.exit(f"bench: {name} printed {lines} lines for {rows} rows")
+        if name == "tarnwell-query":
+            size = os.path.getsize(path)
         os.remove(path)
+    return size
+
+
+def open_into_data_set(clients: Clients, sql: str) -> tuple[float, float]:
+    """What the program's grid does first: the rows opened into a data set (tarnwell-query
+    --bench). Seconds the open took and the memory it gained, in bytes."""
+    command, env = clients.ours(sql)
+    result = subprocess.run(command + ["--bench"], capture_output=True, text=True, env=env)
+    if result.returncode != 0:
+        sys.exit(f"bench: --bench failed: {result.stderr.strip()}")
+    report = dict(line.split("\t", 1) for line in result.stdout.splitlines() if "\t" in line)
+    return int(report["open ms"]) / 1000, int(report["memory gained by open kB"]) * 1024
 
 
 def tree_seconds(server: Server, tree_tool: str, runs: int, tables: int) -> list[tuple[float, float, int]]:
@@ -312,6 +328,10 @@ def median(values):
     return statistics.median(values)
 
 
+def ratio(a: float, b: float) -> str:
+    return f"{a / b:.2f}x" if b > 0 else "-"   # GNU time counts in hundredths of a second
+
+
 def table(results: dict, counts: list[int], server_measured: bool) -> str:
     lines = ["| rows | client | CPU s | wall s | peak MiB |" + (" server CPU s |" if server_measured else ""),
              "|---:|---|---:|---:|---:|" + ("---:|" if server_measured else "")]
@@ -326,11 +346,11 @@ def table(results: dict, counts: list[int], server_measured: bool) -> str:
         for name, ours in results[rows].items():
             if name == "bsqldb":
                 continue
-            ratio = (f"| {rows:,} | {name} / bsqldb | "
-                     f"{median([r.cpu for r in ours]) / median([r.cpu for r in theirs]):.2f}x | "
-                     f"{median([r.wall for r in ours]) / median([r.wall for r in theirs]):.2f}x | "
-                     f"{median([r.peak_kb for r in ours]) / median([r.peak_kb for r in theirs]):.2f}x |")
-            lines.append(ratio + (" |" if server_measured else ""))
+            line = (f"| {rows:,} | {name} / bsqldb | "
+                    f"{ratio(median([r.cpu for r in ours]), median([r.cpu for r in theirs]))} | "
+                    f"{ratio(median([r.wall for r in ours]), median([r.wall for r in theirs]))} | "
+                    f"{ratio(median([r.peak_kb for r in ours]), median([r.peak_kb for r in theirs]))} |")
+            lines.append(line + (" |" if server_measured else ""))
     if len(counts) > 1:
         small, large = counts[0], counts[-1]
         lines.append("")
@@ -339,9 +359,9 @@ def table(results: dict, counts: list[int], server_measured: bool) -> str:
                 continue
             a, b = results[small][name], results[large][name]
             lines.append(f"{name}, {large:,} rows against {small:,} ({large / small:g}x the rows): "
-                         f"CPU {median([r.cpu for r in b]) / median([r.cpu for r in a]):.2f}x, "
-                         f"wall {median([r.wall for r in b]) / median([r.wall for r in a]):.2f}x, "
-                         f"peak memory {median([r.peak_kb for r in b]) / median([r.peak_kb for r in a]):.2f}x")
+                         f"CPU {ratio(median([r.cpu for r in b]), median([r.cpu for r in a]))}, "
+                         f"wall {ratio(median([r.wall for r in b]), median([r.wall for r in a]))}, "
+                         f"peak memory {ratio(median([r.peak_kb for r in b]), median([r.peak_kb for r in a]))}")
     return "\n".join(lines)
 
 
@@ -379,17 +399,31 @@ def main(argv: list[str]) -> int:
             ensure_tree(server, args.tables)
         clients = Clients(server, cli, folder)
         results: dict = {}
+        opened: dict = {}
         for rows in counts:
-            check_outputs(clients, rows)
+            text_size = check_outputs(clients, rows)
             sql = f"SELECT {COLUMNS} FROM dbo.{rows_table(rows)}"
             results[rows] = {name: [] for name, _ in clients.all(sql)}
+            opens = []
             for _ in range(args.runs):      # in turns, so that a change in load hits all
                 for name, (command, env) in clients.all(sql):
                     results[rows][name].append(measure(command, env, server))
+                opens.append(open_into_data_set(clients, sql))
+            opened[rows] = (text_size, opens)
         print(f"{args.runs} runs each, medians; CPU is user + system time of the client process "
               f"alone; {'a private test server' if local else 'server ' + server.host}")
         print()
         print(table(results, counts, local))
+        print()
+        for rows in counts:
+            text_size, opens = opened[rows]
+            seconds = median([o[0] for o in opens])
+            gained = median([o[1] for o in opens])
+            cli_wall = median([r.wall for r in results[rows]["tarnwell-query"]])
+            print(f"data set (the grid's open), {rows:,} rows: opened in {seconds:.2f} s "
+                  f"({ratio(seconds, cli_wall)} tarnwell-query's wall time), memory gained "
+                  f"{gained / 2 ** 20:.1f} MiB ({ratio(gained, text_size)} the rows' text, "
+                  f"{text_size / 2 ** 20:.1f} MiB)")
         if args.tables > 0:
             if os.access(tree_tool, os.X_OK):
                 seconds = tree_seconds(server, tree_tool, args.runs, args.tables)
