@@ -73,10 +73,14 @@ def rewrite(toks: list[Token]) -> list[Token]:
     i = 0
     while i < len(toks):
         t = toks[i]
+        # The count of TOP n / TOP (n) stands alone: in "TOP 5 * FROM" the star is the select list.
+        after_top = bool(atoms) and atoms[-1][0] == "other" and atoms[-1][1][-1].is_kw("TOP")
         if t.is_op("("):
             j = _match(toks, i)
             group = [t] + rewrite(toks[i + 1:j]) + ([toks[j]] if j > i else [])
-            if atoms and atoms[-1][0] == "operand" and atoms[-1][1][-1].kind == IDENT and \
+            if after_top:
+                atoms.append(("other", group))
+            elif atoms and atoms[-1][0] == "operand" and atoms[-1][1][-1].kind == IDENT and \
                     len(atoms[-1][1]) == 1 and atoms[-1][1][0].upper not in ("IN", "EXISTS"):
                 atoms[-1] = ("operand", atoms[-1][1] + group)          # function call
             else:
@@ -94,6 +98,8 @@ def rewrite(toks: list[Token]) -> list[Token]:
             continue
         if t.is_kw("LEFT", "RIGHT") and i + 1 < len(toks) and toks[i + 1].is_op("("):
             atoms.append(("operand", [t]))
+        elif after_top:
+            atoms.append(("other", [t]))
         elif t.kind == OP and t.text in "+-*/%":
             atoms.append(("op", [t]))
         elif _is_operand_token(t):
