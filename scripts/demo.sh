@@ -9,7 +9,10 @@ run="$here/build/demo-server"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 mkdir -p "$run/data"
-[ -s "$run/password" ] || "$python" -c 'import secrets; print("Tw-" + secrets.token_hex(12))' > "$run/password"
+# The password file is private, like the settings file below (and mended when an older run left
+# it readable to others).
+[ -s "$run/password" ] || (umask 077; "$python" -c 'import secrets; print("Tw-" + secrets.token_hex(12))' > "$run/password")
+chmod 600 "$run/password"
 password=$(cat "$run/password")
 
 "$python" "$here/testserver/server.py" --port 0 --data "$run/data" --sa-password "$password" \

@@ -126,5 +126,8 @@ void TMainForm::FormActivate()
         return;
     }
     m_blink->stop();
+    const int timeout = m_controller->settings().CommandTimeout;
+    for (db::DataSet *set : {m_query->Query1(), &m_controller->ADOQuery1(), &m_controller->SpUsers()})
+        set->setCommandTimeout(timeout);
     m_controller->reconnect();
 }

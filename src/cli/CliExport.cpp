@@ -106,15 +106,18 @@ QString tableNameFor(const CliOptions &o, const QString &connectionString, const
 
 int runExport(const CliOptions &o, const QString &connectionString, const QString &sql, QTextStream &err)
 {
-    if (!query::isSelectStatement(sql)) {
+    if (!query::isSingleSelect(sql)) {
         err << query::QueryRunner::RefusalText << '\n';
         return 1;
     }
     db::Connection connection;
     connection.setConnectionString(connectionString);
     connection.setLoginPrompt(false);
+    // As in the program's read-only runs, nothing the statement does stays: the transaction is
+    // rolled back (at the latest when the connection closes) after the rows are read.
+    connection.beginTransaction();
     db::ForwardQuery query(connection);
-    if (!query.open(sql)) {
+    if (!query.open(sql, qMax(0, o.timeout))) {
         err << "The query returned no rows to export.\n";
         return 1;
     }
@@ -165,6 +168,7 @@ int runExport(const CliOptions &o, const QString &connectionString, const QStrin
             return 1;
         }
         query.close();
+        connection.rollbackTransaction();
         file.commit();
     } catch (const exporting::ExportError &e) {
         progress.finish();

@@ -2,6 +2,8 @@
 
 #include "export/ExportFormat.h"
 
+#include <QTextStream>
+
 namespace cli {
 
 QString usageText()
@@ -24,6 +26,10 @@ QString usageText()
         "  --locale NAME   format dates and numbers for a locale such as de_DE (default: C)\n"
         "  --bench         open the query and report rows, time and memory instead of the rows\n"
         "  --raw           print values unchanged (tabs and line breaks in them break the lines)\n"
+        "  --timeout SECONDS  how long a command may run (default 30, 0 = no limit)\n"
+        "  --password-stdin   read the login's password from the first line of standard input\n"
+        "                  (else the environment variable TARNWELL_PASSWORD is used when set);\n"
+        "                  it replaces the password of -S or of the settings file\n"
         "  -h, --help      show this text\n"
         "  --version       show the version\n"
         "Export (the rows go straight from the server to the file; a file is replaced only\n"
@@ -85,6 +91,15 @@ ParseResult parseArguments(const QStringList &arguments)
             o.raw = true;
         else if (arg == QLatin1String("--bench"))
             o.bench = true;
+        else if (arg == QLatin1String("--timeout")) {
+            QString seconds;
+            takeValue(seconds);
+            bool whole = false;
+            o.timeout = seconds.toInt(&whole);
+            if (result.error.isEmpty() && (!whole || o.timeout < 0))
+                result.error = QStringLiteral("--timeout needs a whole number of seconds (0 = no limit).");
+        } else if (arg == QLatin1String("--password-stdin"))
+            o.passwordStdin = true;
         else if (arg == QLatin1String("--export")) {
             QString name;
             takeValue(name);
@@ -173,6 +188,20 @@ ParseResult parseArguments(const QStringList &arguments)
         break;
     }
     return result;
+}
+
+void readPassword(CliOptions &options, QTextStream &in)
+{
+    if (options.passwordStdin) {
+        QString line = in.readLine();
+        if (line.isNull())
+            line = QLatin1String(""); // nothing on standard input: an empty password
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        options.password = line;
+    } else if (!qEnvironmentVariable("TARNWELL_PASSWORD").isEmpty()) {
+        options.password = qEnvironmentVariable("TARNWELL_PASSWORD");
+    }
 }
 
 } // namespace cli

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTextStream;
+
 namespace cli {
 
 enum class CliAction { Query, Describe, Export, Databases, Tables, Servers, ConnectionString, Help, Version };
@@ -23,6 +25,14 @@ struct CliOptions
     bool results = false;
     bool bench = false; // --bench: time and memory of opening the query instead of its rows
     bool raw = false;   // --raw: values printed unchanged, without escaping tabs and line breaks
+    // The login's password from outside the command line, where other users could read it:
+    // --password-stdin (the first line of standard input), else TARNWELL_PASSWORD. A null
+    // password leaves the connection string's own.
+    // --timeout: seconds a command may run (0 = no limit); -1 = the settings file's
+    // CommandTimeout, or 30 without one. An export has no limit unless --timeout gives one.
+    int timeout = -1;
+    bool passwordStdin = false;
+    QString password;
     // --export FORMAT -o FILE: the rows streamed into a file in one of the export formats.
     int exportFormat = -1;       // 0..7
     QString output;              // -o; "-" is standard output
@@ -42,6 +52,8 @@ struct ParseResult
 
 // arguments without the program name.
 ParseResult parseArguments(const QStringList &arguments);
+// Fills options.password from standard input (--password-stdin) or from TARNWELL_PASSWORD.
+void readPassword(CliOptions &options, QTextStream &in);
 QString usageText();
 
 } // namespace cli

@@ -43,7 +43,20 @@ QString connectionStringFor(const CliOptions &o)
     }
     if (!o.database.isEmpty())
         text = connection::ConnectionStrings::withDatabase(text, o.database);
+    if (!o.password.isNull())
+        text = connection::ConnectionStrings::withPassword(text, o.password);
     return text;
+}
+
+// How long a command may run: --timeout, else the settings file's CommandTimeout.
+int commandTimeoutFor(const CliOptions &o)
+{
+    if (o.timeout >= 0)
+        return o.timeout;
+    connection::BackendSettings settings;
+    if (!o.iniPath.isEmpty())
+        settings.readBackendConnStr(o.iniPath);
+    return settings.CommandTimeout;
 }
 
 QString commandText(const CliOptions &o)
@@ -81,11 +94,14 @@ QString programText(const CliOptions &o)
 int printSelect(db::Connection &connection, const CliOptions &o, QTextStream &out, QTextStream &err)
 {
     const QString text = programText(o);
-    if (!query::isSelectStatement(text)) {
+    if (!query::isSingleSelect(text)) {
         err << query::QueryRunner::RefusalText << '\n';
         return 1;
     }
-    constexpr int timeoutSeconds = 30; // a data set's command timeout
+    const int timeoutSeconds = commandTimeoutFor(o);
+    // As in the program's read-only run, nothing the statement does stays: the transaction is
+    // rolled back once the rows are read (or, on a failure, when the connection closes).
+    connection.beginTransaction();
     db::ForwardQuery query(connection);
     out.flush();
     QIODevice *device = out.device();
@@ -106,6 +122,8 @@ int printSelect(db::Connection &connection, const CliOptions &o, QTextStream &ou
                               e.nativeError(), e.sqlState());
         throw;
     }
+    query.close();
+    connection.rollbackTransaction();
     if (auto *file = qobject_cast<QFileDevice *>(device))
         file->flush();
     return 0;
@@ -226,6 +244,7 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             settings.FResult = o.results;
             const QString text = programText(o);
             db::DataSet query(&connection);
+            query.setCommandTimeout(commandTimeoutFor(o));
             const QLocale locale = localeFor(o);
             return query::runScript(query, text, settings, err, [&](db::DataSet &rows) {
                 writeRows(rows, locale, out, o.raw);
@@ -233,6 +252,7 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             });
         }
         db::DataSet set(&connection);
+        set.setCommandTimeout(commandTimeoutFor(o));
         set.setCommandText(commandText(o));
         if (o.bench) {
             runBenchmark(set, out);

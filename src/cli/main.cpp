@@ -15,5 +15,8 @@ int main(int argc, char *argv[])
         err << parsed.error << '\n' << cli::usageText();
         return 2;
     }
-    return cli::run(parsed.options, out, err);
+    cli::CliOptions options = parsed.options;
+    QTextStream in(stdin);
+    cli::readPassword(options, in);
+    return cli::run(options, out, err);
 }

@@ -38,6 +38,9 @@ QString BackendSettings::readBackendConnStr(const core::IniFile &ini)
     UseWindowsAuthentication = windowsAuth.trimmed().isEmpty() ? Yes : windowsAuth;
     if (FPassPrompt == QLatin1String("True"))
         FLoginPrompt = true;
+    bool whole = false;
+    const int timeout = ini.value(Section, QStringLiteral("CommandTimeout")).trimmed().toInt(&whole);
+    CommandTimeout = whole && timeout >= 0 ? timeout : DefaultCommandTimeout;
     SQLBrowserHosts = ini.value(Section, QStringLiteral("SQLBrowserHosts"));
     SQLBrowserBroadcast = ini.value(Section, QStringLiteral("SQLBrowserBroadcast"));
 

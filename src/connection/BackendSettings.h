@@ -39,6 +39,11 @@ public:
     bool FLoginPrompt = false;
     QString fShortConStr; // the string without its trailing catalog part
 
+    // "CommandTimeout": how many seconds a command may run before it fails with the time-out
+    // error; 0 means no limit. Missing or not a whole number >= 0: the 30 seconds of old.
+    static constexpr int DefaultCommandTimeout = 30;
+    int CommandTimeout = DefaultCommandTimeout;
+
     // Server discovery keys of the settings file.
     QString SQLBrowserHosts;
     QString SQLBrowserBroadcast;

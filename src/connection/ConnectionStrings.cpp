@@ -1,5 +1,7 @@
 #include "connection/ConnectionStrings.h"
 
+#include "core/ConnectionStringPairs.h"
+
 #include "core/PasswordMask.h"
 
 namespace connection::ConnectionStrings {
@@ -72,6 +74,25 @@ QString dialogConnStr(const QString &server, const QString &database, bool integ
 QString withDatabase(const QString &shortConnStr, const QString &database)
 {
     return shortConnStr + QStringLiteral(";Initial Catalog=") + quoteValue(database);
+}
+
+QString withPassword(const QString &connStr, const QString &password)
+{
+    QString out;
+    qsizetype pairStart = 0; // where the pair being looked at begins: after the last ';' read
+    qsizetype copied = 0;
+    for (const core::ConnectionStringPair &pair : core::connectionStringPairs(connStr)) {
+        const qsizetype next = qMin(pair.valueEnd + 1, connStr.size());
+        if (pair.key == QLatin1String("password") || pair.key == QLatin1String("pwd")) {
+            out += QStringView(connStr).mid(copied, pairStart - copied);
+            copied = next;
+        }
+        pairStart = next;
+    }
+    out += QStringView(connStr).mid(copied);
+    if (!out.isEmpty() && !out.endsWith(QLatin1Char(';')))
+        out += QLatin1Char(';');
+    return out + QStringLiteral("PASSWORD=") + quoteValue(password) + QLatin1Char(';');
 }
 
 QString maskPassword(const QString &connStr)

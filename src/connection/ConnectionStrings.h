@@ -37,6 +37,9 @@ QString dialogConnStr(const QString &server, const QString &database, bool integ
 // The short string already ends with ';', so the result holds an empty pair (";;").
 QString withDatabase(const QString &shortConnStr, const QString &database);
 
+// The string with its password replaced: every password (PASSWORD, PWD) pair goes and
+// "PASSWORD=P;" (quoted when needed) is appended, so the given one is the one the connection uses.
+QString withPassword(const QString &connStr, const QString &password);
 // core::maskPassword, here beside the builders whose output it masks.
 QString maskPassword(const QString &connStr);
 

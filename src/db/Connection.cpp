@@ -1,6 +1,8 @@
 #include "db/Connection.h"
 
+#include "db/BlockingCall.h"
 #include "db/ConnectionImpl.h"
+#include "db/DbError.h"
 #include "db/OdbcConnectionString.h"
 
 namespace db {
@@ -176,6 +178,21 @@ void Connection::close()
 bool Connection::isOpen() const
 {
     return d->isOpen();
+}
+
+void Connection::beginTransaction()
+{
+    // Opening may mean connecting: wait for it the way the program waits for queries.
+    runBlocking([this] { d->beginTransaction(); }, [] {});
+}
+
+void Connection::rollbackTransaction()
+{
+    try {
+        d->endTransaction(false);
+    } catch (const DbError &) {
+        d->close();
+    }
 }
 
 QString Connection::defaultDatabase() const

@@ -40,6 +40,13 @@ public:
 
     QString defaultDatabase() const; // current database of the open connection
 
+    // A transaction that is only ever rolled back, around a read-only run: whatever the command
+    // did (SELECT ... INTO, a function with side effects) does not stay. Begin opens the
+    // connection when needed and throws DbError. The rollback never throws: when it fails the
+    // connection is closed, which ends the transaction on the server as well.
+    void beginTransaction();
+    void rollbackTransaction();
+
     // Schema rowsets, in the server's order. Open the connection when needed.
     QStringList catalogs();
     QList<TableInfo> tables();

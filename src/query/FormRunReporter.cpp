@@ -60,6 +60,14 @@ void FormRunReporter::addErrorBlock(const QStringList &lines)
     m_errForm->appendLines(lines);
 }
 
+void FormRunReporter::addNote(const QString &text)
+{
+    if (!m_errForm)
+        return;
+    m_errForm->showErrors();
+    m_errForm->appendLines({text, QString()});
+}
+
 void FormRunReporter::setNoticeLabel(QLabel *label)
 {
     m_notice = label;

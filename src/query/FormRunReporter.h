@@ -27,6 +27,7 @@ public:
     void clearErrors() override;
     void addErrorBlock(const QStringList &lines) override;
     void setNotice(const QString &text) override;
+    void addNote(const QString &text) override;
 
     // Where notices go (the status line's note); none: they are dropped.
     void setNoticeLabel(QLabel *label);

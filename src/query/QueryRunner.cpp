@@ -13,6 +13,9 @@ namespace query {
 
 const QString QueryRunner::RefusalText = QStringLiteral("You may only produce a SELECT Query");
 const QString QueryRunner::TailNotRunText = QStringLiteral("The lines after the last GO were not run.");
+const QString QueryRunner::OpenTransactionText = QStringLiteral(
+        "The script left a transaction open; it will be rolled back before the next run. End it with "
+        "COMMIT or ROLLBACK.");
 
 QueryRunner::QueryRunner(db::DataSet *query, RunReporter *reporter)
     : Query1(query), m_reporter(reporter)
@@ -52,7 +55,7 @@ void QueryRunner::run(const QString &text, const RunSettings &settings)
 
 void QueryRunner::DoSelectQuery(const QString &text)
 {
-    if (!isSelectStatement(text)) {
+    if (!isSingleSelect(text)) {
         m_reporter->beep();
         m_reporter->refuse(RefusalText);
         return;
@@ -61,11 +64,60 @@ void QueryRunner::DoSelectQuery(const QString &text)
     Query1->close();
     // "GO" lines are part of the command in this mode.
     setCommand(core::splitLines(text));
-    Query1->open();
+    // The rows are all read while the query opens; rolling back afterwards undoes anything the
+    // statement did besides reading them.
+    db::Connection *connection = Query1->connection();
+    if (connection)
+        connection->beginTransaction();
+    try {
+        Query1->open();
+    } catch (...) {
+        if (connection)
+            connection->rollbackTransaction();
+        throw;
+    }
+    if (connection)
+        connection->rollbackTransaction();
     m_reporter->setRecordsText(recordsText(Query1->recordCount()));
 }
 
 void QueryRunner::DoQuery(const QString &text, bool results)
+{
+    QString notice;
+    try {
+        notice = runLive(text, results);
+    } catch (...) {
+        // Also after a failed last statement: BEGIN TRAN may have run before it.
+        if (transactionLeftOpen()) {
+            m_reporter->addNote(OpenTransactionText);
+            m_reporter->setNotice(OpenTransactionText);
+        }
+        throw;
+    }
+    if (transactionLeftOpen()) {
+        m_reporter->addNote(OpenTransactionText);
+        notice = notice.isEmpty() ? OpenTransactionText : notice + QLatin1Char(' ') + OpenTransactionText;
+    }
+    if (!notice.isEmpty())
+        m_reporter->setNotice(notice);
+}
+
+bool QueryRunner::transactionLeftOpen() const
+{
+    db::Connection *connection = Query1->connection();
+    if (!connection || !connection->isOpen())
+        return false; // a lost or closed connection holds no transaction
+    try {
+        db::DataSet probe(connection);
+        probe.setCommandText(QStringLiteral("SELECT @@TRANCOUNT AS trancount"));
+        probe.open();
+        return probe.asInteger(0) > 0;
+    } catch (const db::DbError &) {
+        return false; // nothing to tell then; the run's own outcome is what matters
+    }
+}
+
+QString QueryRunner::runLive(const QString &text, bool results)
 {
     m_reporter->setIndicator(Indicator::None);
     // Decided once for the whole script: a script that starts with a SELECT opens every batch.
@@ -85,9 +137,7 @@ void QueryRunner::DoQuery(const QString &text, bool results)
         const QStringList &tail = batches.last();
         const bool tailLeft = std::any_of(tail.cbegin(), tail.cend(),
                                           [](const QString &line) { return !trimControl(line).isEmpty(); });
-        if (tailLeft)
-            m_reporter->setNotice(TailNotRunText);
-        return;
+        return tailLeft ? TailNotRunText : QString();
     }
     setCommand(batches.first());
     if (open) {
@@ -96,6 +146,7 @@ void QueryRunner::DoQuery(const QString &text, bool results)
         m_reporter->setIndicator(Indicator::Fine);
         Query1->execute();
     }
+    return QString();
 }
 
 void QueryRunner::setCommand(const QStringList &lines)

@@ -19,6 +19,8 @@ class QueryRunner
 public:
     static const QString RefusalText; // "You may only produce a SELECT Query"
     static const QString TailNotRunText; // "The lines after the last GO were not run."
+    // The connection is closed before every run, which rolls back what a live run left open.
+    static const QString OpenTransactionText;
 
     QueryRunner(db::DataSet *query, RunReporter *reporter);
 
@@ -34,6 +36,8 @@ public:
     static QString recordsText(int count);
 
 private:
+    QString runLive(const QString &text, bool results); // the notice for the status line, or ""
+    bool transactionLeftOpen() const;
     void ExecuteBatch(const QStringList &batch, bool open);
     void setCommand(const QStringList &lines);
 

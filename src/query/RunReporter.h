@@ -24,6 +24,9 @@ public:
     virtual void clearErrors() = 0;
     // Shows the error window and appends the lines of one failed batch.
     virtual void addErrorBlock(const QStringList &lines) = 0;
+    // Shows the error window and appends a paragraph that is no batch error (a transaction the
+    // run left open), followed by an empty line as a batch's block is.
+    virtual void addNote(const QString &text) = 0;
     // A remark on the run that is not an error, for the status line; "" clears it.
     virtual void setNotice(const QString &text) = 0;
 };

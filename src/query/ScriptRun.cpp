@@ -33,6 +33,7 @@ public:
         if (!text.isEmpty())
             m_err << text << '\n';
     }
+    void addNote(const QString &text) override { m_err << text << '\n'; }
     void addErrorBlock(const QStringList &lines) override
     {
         failed = true;

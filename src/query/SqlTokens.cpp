@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <initializer_list>
+
 namespace query {
 
 int SqlLineState::toInt() const
@@ -244,6 +246,133 @@ QList<SqlToken> tokenizeSqlLine(const QString &line, SqlLineState start, SqlLine
     if (end)
         *end = state;
     return tokens;
+}
+
+namespace {
+
+// What the statement count looks at: words, parentheses, semicolons and dots outside strings,
+// comments and quoted names; anything else there is just "something".
+struct StatementItem
+{
+    enum Kind { Word, Open, Close, Semicolon, Dot, Other };
+    Kind kind = Other;
+    QString word; // upper-cased, Word only
+};
+
+QList<StatementItem> statementItems(const QString &text)
+{
+    QList<StatementItem> items;
+    SqlLineState state;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        // Marks what the tokenizer found: strings, names and numbers are one "something" each,
+        // comments and GO lines nothing; keywords are read again below with the plain words.
+        QList<SqlToken> tokens = tokenizeSqlLine(line, state, &state);
+        qsizetype t = 0;
+        const int n = int(line.size());
+        int i = 0;
+        while (i < n) {
+            while (t < tokens.size() && tokens.at(t).start + tokens.at(t).length <= i)
+                ++t;
+            if (t < tokens.size() && tokens.at(t).start <= i && tokens.at(t).kind != SqlTokenKind::Keyword) {
+                const SqlToken &token = tokens.at(t);
+                if (token.kind != SqlTokenKind::Comment && token.kind != SqlTokenKind::GoLine)
+                    items.append(StatementItem{StatementItem::Other, {}});
+                i = token.start + token.length;
+                continue;
+            }
+            const QChar c = line.at(i);
+            if (isWordStart(c)) {
+                const int from = i;
+                while (i < n && isWordChar(line.at(i)))
+                    ++i;
+                if (c == QLatin1Char('@') || c == QLatin1Char('#'))
+                    items.append(StatementItem{StatementItem::Other, {}}); // variables and temporary tables
+                else
+                    items.append(StatementItem{StatementItem::Word, line.mid(from, i - from).toUpper()});
+                continue;
+            }
+            ++i;
+            if (c.unicode() <= 32 || c.isSpace())
+                continue;
+            if (c == QLatin1Char('('))
+                items.append(StatementItem{StatementItem::Open, {}});
+            else if (c == QLatin1Char(')'))
+                items.append(StatementItem{StatementItem::Close, {}});
+            else if (c == QLatin1Char(';'))
+                items.append(StatementItem{StatementItem::Semicolon, {}});
+            else if (c == QLatin1Char('.'))
+                items.append(StatementItem{StatementItem::Dot, {}});
+            else
+                items.append(StatementItem{StatementItem::Other, {}});
+        }
+    }
+    return items;
+}
+
+bool isWordItem(const QList<StatementItem> &items, qsizetype i, std::initializer_list<const char *> words)
+{
+    if (i < 0 || i >= items.size() || items.at(i).kind != StatementItem::Word)
+        return false;
+    for (const char *w : words)
+        if (items.at(i).word == QLatin1String(w))
+            return true;
+    return false;
+}
+
+// Whether the word at i begins a statement of its own. Only reserved words count, so a column
+// that happens to be called like a statement (THROW, say) is no statement.
+bool beginsStatement(const QList<StatementItem> &items, qsizetype i)
+{
+    static const QSet<QString> starters = [] {
+        const char *const words[] = {
+            "ALTER", "BACKUP", "BEGIN", "BREAK", "BULK", "CHECKPOINT", "CLOSE", "COMMIT",
+            "CONTINUE", "CREATE", "DBCC", "DEALLOCATE", "DECLARE", "DELETE", "DENY", "DROP", "EXEC",
+            "EXECUTE", "GOTO", "GRANT", "IF", "INSERT", "KILL", "MERGE", "OPEN", "PRINT",
+            "RAISERROR", "READTEXT", "RECONFIGURE", "RESTORE", "RETURN", "REVERT", "REVOKE",
+            "ROLLBACK", "SAVE", "SELECT", "SET", "SETUSER", "SHUTDOWN", "TRUNCATE", "UPDATE",
+            "UPDATETEXT", "USE", "WAITFOR", "WHILE", "WRITETEXT"};
+        QSet<QString> set;
+        for (const char *w : words)
+            set.insert(QLatin1String(w));
+        return set;
+    }();
+    const QString &word = items.at(i).word;
+    if (!starters.contains(word))
+        return false;
+    if (i > 0 && items.at(i - 1).kind == StatementItem::Dot)
+        return false; // a qualified name's part
+    if (word == QLatin1String("SELECT"))
+        return !isWordItem(items, i - 1, {"UNION", "ALL", "EXCEPT", "INTERSECT"});
+    if (word == QLatin1String("MERGE")) // the join hint: INNER MERGE JOIN
+        return !isWordItem(items, i + 1, {"JOIN"});
+    return true;
+}
+
+} // namespace
+
+bool holdsSeveralStatements(const QString &text)
+{
+    const QList<StatementItem> items = statementItems(text);
+    int depth = 0;
+    bool begun = false; // the first statement has started
+    bool ended = false; // ... and a semicolon ended it
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const StatementItem &item = items.at(i);
+        if (item.kind == StatementItem::Semicolon) {
+            ended = begun;
+            continue;
+        }
+        if (ended)
+            return true;
+        if (item.kind == StatementItem::Open)
+            ++depth;
+        else if (item.kind == StatementItem::Close)
+            depth = qMax(0, depth - 1);
+        else if (item.kind == StatementItem::Word && begun && depth == 0 && beginsStatement(items, i))
+            return true;
+        begun = true;
+    }
+    return false;
 }
 
 } // namespace query

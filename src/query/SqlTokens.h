@@ -51,4 +51,11 @@ QList<SqlToken> tokenizeSqlLine(const QString &line, SqlLineState start, SqlLine
 
 bool isSqlKeyword(const QString &word);
 
+// Whether the text holds more than one statement. T-SQL needs no semicolons, so besides a
+// semicolon with more text after it, a word that begins a statement (INSERT, DELETE, EXEC, a
+// second SELECT...) outside parentheses after the first statement's start counts; a SELECT after
+// UNION, EXCEPT or INTERSECT belongs to the first. Strings, comments, quoted names and GO lines
+// are looked through, so a word inside them never counts.
+bool holdsSeveralStatements(const QString &text);
+
 } // namespace query

@@ -1,5 +1,7 @@
 #include "query/StatementKind.h"
 
+#include "query/SqlTokens.h"
+
 namespace query {
 
 QString trimControl(const QString &text)
@@ -27,6 +29,11 @@ static QString asciiUpper(const QString &text)
 bool isSelectStatement(const QString &text)
 {
     return asciiUpper(trimControl(text).left(6)) == QLatin1String("SELECT");
+}
+
+bool isSingleSelect(const QString &text)
+{
+    return isSelectStatement(text) && !holdsSeveralStatements(text);
 }
 
 bool isGoLine(const QString &line)

@@ -11,6 +11,9 @@ namespace query {
 // begins with "(", WITH or a comment is not a SELECT, while "SELECTED" is.
 bool isSelectStatement(const QString &text);
 
+// The read-only rule: a SELECT, as above, that holds no further statement.
+bool isSingleSelect(const QString &text);
+
 // A batch separator: the line trimmed (code 32 and below) and upper-cased is exactly "GO".
 bool isGoLine(const QString &line);
 

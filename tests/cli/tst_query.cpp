@@ -19,6 +19,14 @@ private slots:
     void localeFormatsValues();
     void readsSqlFile();
     void serverErrorExitsWithOne();
+    void passwordFromOutsideTheCommandLine_data();
+    void passwordFromOutsideTheCommandLine();
+    void commandTimeout_data();
+    void commandTimeout();
+    void readOnlyRefusesMoreThanOneStatement_data();
+    void readOnlyRefusesMoreThanOneStatement();
+    void readOnlyLeavesNothingBehind_data();
+    void readOnlyLeavesNothingBehind();
     void errorAfterRowsFails_data();
     void errorAfterRowsFails();
     void valuesWithLineBreaksAreEscaped();
@@ -35,17 +43,26 @@ private:
         QString out;
         QString err;
     };
-    Result run(const QStringList &arguments);
+    Result run(const QStringList &arguments, const QStringList &environment = {},
+               const QByteArray &input = QByteArray());
     ScratchDatabase m_database{QStringLiteral("DalCli")};
     QString m_table;
     QTemporaryDir m_dir;
 };
 
 
-TestQueryTool::Result TestQueryTool::run(const QStringList &arguments)
+TestQueryTool::Result TestQueryTool::run(const QStringList &arguments, const QStringList &environment,
+                                         const QByteArray &input)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TARNWELL_PASSWORD"));
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("TARNWELL_BINARY_DIR") + QStringLiteral("/src/tarnwell-query"), arguments);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
@@ -175,6 +192,139 @@ void TestQueryTool::serverErrorExitsWithOne()
     QVERIFY2(login.err.startsWith(QStringLiteral("Login failed for user 'sa'.")), qPrintable(login.err));
 }
 
+// The password need not stand on the command line: TARNWELL_PASSWORD or --password-stdin
+// replaces whatever -S holds, standard input first.
+void TestQueryTool::passwordFromOutsideTheCommandLine_data()
+{
+    const QString right = testserver::password();
+    QTest::addColumn<QString>("inString"); // the -S string's own password, "" for none
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("fromStdin");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("environment") << "" << QStringList{"TARNWELL_PASSWORD=" + right} << false << QByteArray()
+                                 << true;
+    QTest::newRow("environment replaces a wrong one") << "wrong" << QStringList{"TARNWELL_PASSWORD=" + right}
+                                                      << false << QByteArray() << true;
+    QTest::newRow("wrong environment") << right << QStringList{"TARNWELL_PASSWORD=wrong"} << false
+                                       << QByteArray() << false;
+    QTest::newRow("standard input, CR LF") << "wrong" << QStringList() << true << (right + "\r\nmore\n").toUtf8()
+                                           << true;
+    QTest::newRow("standard input before the environment")
+            << "" << QStringList{"TARNWELL_PASSWORD=wrong"} << true << right.toUtf8() << true;
+    QTest::newRow("empty standard input") << right << QStringList() << true << QByteArray() << false;
+}
+
+void TestQueryTool::passwordFromOutsideTheCommandLine()
+{
+    QFETCH(QString, inString);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, fromStdin);
+    QFETCH(QByteArray, input);
+    QFETCH(bool, loggedIn);
+    QString cs = QStringLiteral("Data Source=127.0.0.1,%1;User ID=sa;").arg(testserver::port());
+    if (!inString.isEmpty())
+        cs += QStringLiteral("PASSWORD=%1;").arg(inString);
+    QStringList arguments{QStringLiteral("-S"), cs, QStringLiteral("-q"), QStringLiteral("SELECT 1 AS x")};
+    if (fromStdin)
+        arguments << QStringLiteral("--password-stdin");
+    const Result r = run(arguments, environment, input);
+    if (loggedIn) {
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QStringLiteral("x\n1\n"));
+    } else {
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("Login failed for user 'sa'.")), qPrintable(r.err));
+    }
+}
+
+// A command that runs longer than the time-out fails with the time-out error; the limit comes
+// from --timeout or the settings file, and --timeout wins.
+void TestQueryTool::commandTimeout_data()
+{
+    QTest::addColumn<QByteArray>("iniLine");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("limit"); // 0: no time-out expected
+    QTest::newRow("--timeout") << QByteArray() << QStringList{"--timeout", "1"} << 1;
+    QTest::newRow("settings file") << QByteArray("CommandTimeout=1\r\n") << QStringList() << 1;
+    QTest::newRow("--timeout over the settings file")
+            << QByteArray("CommandTimeout=1\r\n") << QStringList{"--timeout", "0"} << 0;
+}
+
+void TestQueryTool::commandTimeout()
+{
+    QFETCH(QByteArray, iniLine);
+    QFETCH(QStringList, options);
+    QFETCH(int, limit);
+    const QString ini = m_dir.filePath(QStringLiteral("Timeout.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[SQLBackend]\r\nSQLServerName=127.0.0.1,%1\r\nUseWindowsAuthentication=NO\r\n"
+                           "SQLUserID=sa\r\nSQLPASSWORD=%2\r\n")
+                .arg(testserver::port())
+                .arg(testserver::password())
+                .toUtf8()
+            + iniLine);
+    f.close();
+    const Result r = run(QStringList{QStringLiteral("--ini"), ini, QStringLiteral("--live"), QStringLiteral("-q"),
+                                     QStringLiteral("WAITFOR DELAY '00:00:02'")}
+                         + options);
+    if (limit == 0) {
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("Query timeout expired: the command ran longer than %1 seconds.\n").arg(limit));
+}
+
+// The default mode and the export run one SELECT and nothing else: a change after it is refused
+// with the program's message before anything reaches the server.
+void TestQueryTool::readOnlyRefusesMoreThanOneStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("mode");
+    const QString del = QStringLiteral("SELECT 1 AS x; DELETE FROM dbo.Things");
+    const QString ins = QStringLiteral("SELECT 1 AS x\nINSERT INTO dbo.Things (id) VALUES (3)");
+    QTest::newRow("query, semicolon") << del << QStringList();
+    QTest::newRow("query, no semicolon") << ins << QStringList();
+    QTest::newRow("--read-only") << del << QStringList{"--read-only"};
+    QTest::newRow("export") << ins << QStringList{"--export", "tab", "-o", "-"};
+}
+
+void TestQueryTool::readOnlyRefusesMoreThanOneStatement()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, mode);
+    const Result r = run(QStringList{QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"), sql}
+                         + mode);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("You may only produce a SELECT Query\n"));
+    QCOMPARE(r.out, QString());
+    const Result rows = run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
+                             QStringLiteral("SELECT COUNT(*) AS n FROM dbo.Things")});
+    QCOMPARE(rows.out, QStringLiteral("n\n2\n"));
+}
+
+// What a lone SELECT does besides reading is rolled back, in the printing and the export path.
+void TestQueryTool::readOnlyLeavesNothingBehind_data()
+{
+    QTest::addColumn<QStringList>("mode");
+    QTest::newRow("query") << QStringList();
+    QTest::newRow("export") << QStringList{"--export", "tab", "-o", "-"};
+}
+
+void TestQueryTool::readOnlyLeavesNothingBehind()
+{
+    QFETCH(QStringList, mode);
+    const Result r = run(QStringList{QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
+                                     QStringLiteral("SELECT id INTO dbo.ThingsCopy FROM dbo.Things")}
+                         + mode);
+    QCOMPARE(r.exitCode, 1); // no rows to print
+    const Result probe = run({QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("-q"),
+                              QStringLiteral("SELECT OBJECT_ID('dbo.ThingsCopy') AS id")});
+    QCOMPARE(probe.out, QStringLiteral("id\n\n"));
+}
+
 // An error the server sends after some rows (here at row 1,500 of 2,000, inside the driver's
 // block of rows) fails the query: nothing printed as if it were the whole result.
 void TestQueryTool::errorAfterRowsFails_data()
@@ -238,6 +388,8 @@ void TestQueryTool::usageErrorsExitWithTwo_data()
     QTest::newRow("-S and --ini") << QStringList{"-S", "Data Source=x", "--ini", "a.ini", "-q", "SELECT 1"};
     QTest::newRow("two actions") << QStringList{"-S", "Data Source=x", "--databases", "--tables"};
     QTest::newRow("connection string without ini") << QStringList{"--connection-string"};
+    QTest::newRow("time-out not a number") << QStringList{"-S", "Data Source=x", "-q", "SELECT 1", "--timeout", "x"};
+    QTest::newRow("negative time-out") << QStringList{"-S", "Data Source=x", "-q", "SELECT 1", "--timeout", "-2"};
 }
 
 void TestQueryTool::usageErrorsExitWithTwo()

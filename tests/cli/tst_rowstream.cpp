@@ -96,7 +96,8 @@ void TestRowStream::streamedEqualsOpened_data()
     QTest::newRow("texts, raw") << texts << QStringList{"--raw"};
     QTest::newRow("NULLs") << nulls << QStringList();
     QTest::newRow("no rows") << QStringLiteral("SELECT id, c_int FROM dbo.AllTypes WHERE 1 = 0") << QStringList();
-    QTest::newRow("later statement fails") << QStringLiteral("SELECT 1 AS one; SELECT 1 / 0") << QStringList();
+    // (A second statement is refused in read-only mode, so the error comes within the one.)
+    QTest::newRow("later row fails") << QStringLiteral("SELECT 1 AS one UNION ALL SELECT 1 / 0") << QStringList();
     QTest::newRow("no result") << QStringLiteral("SELECT 1 AS one INTO #t") << QStringList();
 }
 

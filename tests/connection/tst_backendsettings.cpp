@@ -18,6 +18,8 @@ private slots:
     void missingFileChangesNothing();
     void loginPromptOnlyEverSwitchesOn();
     void otherKeysAreRead();
+    void commandTimeout_data();
+    void commandTimeout();
     void instanceBuilder_data();
     void instanceBuilder();
     void dialogChoiceRecorded();
@@ -192,6 +194,29 @@ void TestBackendSettings::otherKeysAreRead()
     const db::DiscoveryOptions options = settings.discoveryOptions();
     QCOMPARE(options.extraHosts, QStringList({QStringLiteral("db1"), QStringLiteral("db2")}));
     QVERIFY(options.broadcast);
+}
+
+void TestBackendSettings::commandTimeout_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("missing: 30 as before") << QByteArray() << 30;
+    QTest::newRow("given") << QByteArray("CommandTimeout=120\r\n") << 120;
+    QTest::newRow("blanks around") << QByteArray("CommandTimeout= 5 \r\n") << 5;
+    QTest::newRow("zero: no limit") << QByteArray("CommandTimeout=0\r\n") << 0;
+    QTest::newRow("negative") << QByteArray("CommandTimeout=-1\r\n") << 30;
+    QTest::newRow("not a number") << QByteArray("CommandTimeout=soon\r\n") << 30;
+    QTest::newRow("fraction") << QByteArray("CommandTimeout=1.5\r\n") << 30;
+}
+
+void TestBackendSettings::commandTimeout()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, seconds);
+    BackendSettings settings;
+    settings.CommandTimeout = 7; // must be overwritten
+    settings.readBackendConnStr(writeIni("SQLServerName=S\r\n" + line));
+    QCOMPARE(settings.CommandTimeout, seconds);
 }
 
 void TestBackendSettings::instanceBuilder_data()

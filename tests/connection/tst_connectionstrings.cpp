@@ -23,6 +23,8 @@ private slots:
     void builtStringsReadBack();
     void maskHidesWhatTheConnectionReads_data();
     void maskHidesWhatTheConnectionReads();
+    void withPassword_data();
+    void withPassword();
     void getField_data();
     void getField();
     void editorLines();
@@ -225,6 +227,41 @@ void TestConnectionStrings::maskHidesWhatTheConnectionReads()
         else
             QCOMPARE(after.at(i).second, before.at(i).second);
     }
+}
+
+// A password given from outside (tarnwell-query's environment or standard input) is the one
+// the connection reads, whatever the string held before; every other pair reads as before.
+void TestConnectionStrings::withPassword_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("no password yet") << "Data Source=S;User ID=sa;" << "pw";
+    QTest::newRow("no trailing semicolon") << "Data Source=S;User ID=sa" << "pw";
+    QTest::newRow("empty string") << "" << "pw";
+    QTest::newRow("replaces both spellings") << "PWD=old;Data Source=S;PaSsWoRd=older;User ID=sa;" << "new";
+    QTest::newRow("braced old value holding a separator") << "PWD={a;b};Data Source=S;" << "x";
+    QTest::newRow("new value with separator and keyword") << "Data Source=S;" << "p;UID=evil";
+    QTest::newRow("empty password") << "Data Source=S;PASSWORD=old;" << "";
+}
+
+void TestConnectionStrings::withPassword()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, password);
+    const QString result = cs::withPassword(input, password);
+    QCOMPARE(db::connectionParts(result).password, password);
+    const auto isPassword = [](const QString &key) {
+        return key == QLatin1String("password") || key == QLatin1String("pwd");
+    };
+    QList<QPair<QString, QString>> before;
+    QList<QPair<QString, QString>> after;
+    for (const auto &pair : db::parseConnectionString(input))
+        if (!isPassword(pair.first))
+            before.append(pair);
+    for (const auto &pair : db::parseConnectionString(result))
+        if (!isPassword(pair.first))
+            after.append(pair);
+    QCOMPARE(after, before);
 }
 
 void TestConnectionStrings::getField_data()

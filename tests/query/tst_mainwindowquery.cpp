@@ -6,6 +6,7 @@
 #include "db/DataSet.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
+#include "query/QueryRunner.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
 #include "schema/SchemaNode.h"
@@ -29,6 +30,7 @@ class tst_MainWindowQuery : public QObject
 private slots:
     void browseTickAndRun();
     void liveScriptHistoryAndFiles();
+    void commandTimeoutFromSettings();
 
 private:
     static QTreeWidgetItem *child(QTreeWidgetItem *parent, const QString &text);
@@ -95,6 +97,22 @@ void tst_MainWindowQuery::browseTickAndRun()
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList{"You may only produce a SELECT Query"});
     QCOMPARE(ui.beeps(), 1);
+
+    // Read-only means read-only: a change after the SELECT is refused the same way, and what a
+    // single SELECT does besides reading (here SELECT ... INTO) does not stay.
+    entry->setPlainText("SELECT 1 AS x\nUPDATE dbo.Customers SET Name = 'gone'");
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages(), QStringList(2, "You may only produce a SELECT Query"));
+    QCOMPARE(ui.beeps(), 2);
+    entry->setPlainText("SELECT Name INTO dbo.CustomersCopy FROM dbo.Customers");
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages().size(), 3); // no rows to show: the error box
+    entry->setPlainText("SELECT OBJECT_ID('dbo.CustomersCopy') AS copy, "
+                        "(SELECT COUNT(*) FROM dbo.Customers WHERE Name = 'gone') AS gone");
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages().size(), 3);
+    QVERIFY(query->isNull(0, 0));
+    QCOMPARE(query->value(0, 1).toInt(), 0);
 }
 
 void tst_MainWindowQuery::liveScriptHistoryAndFiles()
@@ -156,6 +174,35 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
     form.actions()->FileOpen1->trigger();
     QCOMPARE(entry->toPlainText(), script.chopped(1)); // a file's lines: no break after the last
     QCOMPARE(form.queryCommands()->files().FCurrentFile, file);
+
+    // A run that leaves a transaction open says so, in the error window and the status line.
+    errors->close();
+    entry->setPlainText("BEGIN TRAN\nUPDATE dbo.Customers SET Name = Name WHERE 1 = 0");
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages(), QStringList());
+    QVERIFY(errors->isVisible());
+    QCOMPARE(errors->text(), query::QueryRunner::OpenTransactionText + "\n");
+    QCOMPARE(form.findChild<QLabel *>("StatusNote")->text(), query::QueryRunner::OpenTransactionText);
+}
+
+// CommandTimeout= in the settings file limits how long the result query may run.
+void tst_MainWindowQuery::commandTimeoutFromSettings()
+{
+    ScriptedInteraction ui;
+    MainFormHarness h;
+    h.writeSettings(h.settingsBesideProgram(), QString(), QStringLiteral("CommandTimeout=1\r\n"));
+    TMainForm &form = h.start();
+    QTimer::singleShot(0, this, [] {
+        auto *dialog = qobject_cast<TSQLOptions *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QCheckBox *>("LiveChk")->setChecked(true);
+        dialog->findChild<QPushButton *>("OKBtn")->click();
+    });
+    clickTool(form, "SQLOptionsBtn");
+    form.SQLEditForm()->SQLEntry()->setPlainText("WAITFOR DELAY '00:00:03'");
+    clickTool(form, "ExecuteSQLBtn");
+    QCOMPARE(ui.messages(),
+             QStringList{"Query timeout expired: the command ran longer than 1 seconds."});
 }
 
 QTEST_MAIN(tst_MainWindowQuery)

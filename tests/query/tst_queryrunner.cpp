@@ -41,6 +41,11 @@ public:
         errorLines += lines;
     }
     void setNotice(const QString &text) override { notice = text; }
+    void addNote(const QString &text) override
+    {
+        errorsShown = true;
+        errorLines << text << QString();
+    }
 };
 
 class tst_QueryRunner : public QObject
@@ -56,6 +61,7 @@ private slots:
     void readOnly_data();
     void readOnly();
     void readOnlyOpenFailureIsThrown();
+    void readOnlyRunLeavesNothingBehind();
     void live_data();
     void live();
     void liveSingleCommandFailureIsThrown_data();
@@ -63,6 +69,8 @@ private slots:
     void batchesAfterFailureStillRun();
     void linesAfterLastGoAreNotRun_data();
     void linesAfterLastGoAreNotRun();
+    void transactionLeftOpenIsReported_data();
+    void transactionLeftOpenIsReported();
 
 private:
     int counter();
@@ -120,6 +128,11 @@ void tst_QueryRunner::refused_data()
     QTest::newRow("comment") << "-- list\nSELECT 1" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("update") << "UPDATE %T SET n = 5" << false;
+    // A SELECT followed by a statement that changes data is no SELECT query.
+    QTest::newRow("SELECT; DELETE") << "SELECT 1 AS x; DELETE FROM %T" << false;
+    QTest::newRow("SELECT then UPDATE without a semicolon")
+            << "SELECT n FROM %T\nUPDATE %T SET n = 5" << false;
+    QTest::newRow("two SELECTs") << "SELECT 7 AS a\nSELECT 8 AS b, 9 AS c" << false;
     // "Command has Result" without "Request Live" changes nothing.
     QTest::newRow("procedure with Command has Result") << "EXEC sp_helpuser" << true;
 }
@@ -152,8 +165,8 @@ void tst_QueryRunner::readOnly_data()
 
     QTest::newRow("lower case after blanks and breaks")
             << " \r\n\t select n from %T" << 1 << "n" << QVariant(1);
-    QTest::newRow("two statements: the first result")
-            << "SELECT 7 AS a\nSELECT 8 AS b, 9 AS c" << 1 << "a" << QVariant(7);
+    QTest::newRow("ended by a semicolon and a comment")
+            << "SELECT 7 AS a; -- DELETE FROM %T" << 1 << "a" << QVariant(7);
     QTest::newRow("result query reads no rows") << "SELECT n FROM %T WHERE n = 0" << 0 << "n"
                                                 << QVariant();
 }
@@ -196,6 +209,35 @@ void tst_QueryRunner::readOnlyOpenFailureIsThrown()
     QVERIFY(!rep.errorsShown);
     QCOMPARE(rep.records, QString());
     QCOMPARE(rep.beeps, 0);
+}
+
+// Whatever a read-only statement does besides reading is rolled back: a SELECT ... INTO leaves no
+// table, and the connection is back in autocommit, so later changes stay.
+void tst_QueryRunner::readOnlyRunLeavesNothingBehind()
+{
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    const QString copy = table + QStringLiteral("_copy");
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             runner.run(QStringLiteral("SELECT n INTO %1 FROM %2").arg(copy, table), RunSettings{}));
+    QVERIFY(rep.refusals.isEmpty());
+    db::DataSet probe(&conn);
+    probe.setCommandText(QStringLiteral("SELECT OBJECT_ID('%1') AS id, @@TRANCOUNT AS tc").arg(copy));
+    probe.open();
+    QVERIFY2(probe.isNull(0, 0), "the table made by SELECT ... INTO stayed");
+
+    // The result query's own connection after a successful read-only run: no transaction open,
+    // and a live change afterwards is kept.
+    runner.run(QStringLiteral("SELECT n FROM %1").arg(table), RunSettings{});
+    QCOMPARE(query.recordCount(), 1);
+    db::DataSet sameConnection(query.connection());
+    sameConnection.setCommandText(QStringLiteral("SELECT @@TRANCOUNT AS tc"));
+    sameConnection.open();
+    QCOMPARE(sameConnection.asInteger(0), 0);
+    RunSettings live;
+    live.FAlive = true;
+    runner.run(QStringLiteral("UPDATE %1 SET n = 42").arg(table), live);
+    QCOMPARE(counter(), 42);
 }
 
 void tst_QueryRunner::live_data()
@@ -365,6 +407,62 @@ void tst_QueryRunner::linesAfterLastGoAreNotRun()
     // The next run, even a refused one, starts without the notice.
     runner.run(QStringLiteral("UPDATE %1 SET n = 1").arg(table), RunSettings{});
     QCOMPARE(rep.notice, QString());
+}
+
+// A live run that ends inside a transaction says so in the error window and the status line, since
+// the next run's reconnect rolls it back; a run that ends it, or opens none, says nothing.
+void tst_QueryRunner::transactionLeftOpenIsReported_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("thrown");
+    QTest::addColumn<QStringList>("errors"); // "*" for the server's message
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("counterAfter"); // after the next run: only a committed change stays
+    const QString open = QueryRunner::OpenTransactionText;
+    const QString tail = QueryRunner::TailNotRunText;
+    QTest::newRow("BEGIN TRAN without an end")
+            << "BEGIN TRAN\nUPDATE %T SET n = 7" << false << QStringList{open, ""} << open << 1;
+    QTest::newRow("committed") << "BEGIN TRAN\nUPDATE %T SET n = 7\nCOMMIT" << false << QStringList() << "" << 7;
+    QTest::newRow("no transaction") << "UPDATE %T SET n = 7" << false << QStringList() << "" << 7;
+    QTest::newRow("batches, then a tail that is not run")
+            << "BEGIN TRAN\nGO\nUPDATE %T SET n = 7\nGO\nCOMMIT" << false << QStringList{open, ""}
+            << tail + " " + open << 1;
+    QTest::newRow("failed batch inside the transaction")
+            << "BEGIN TRAN\nGO\nUPDATE dbo.NoSuchTable SET n = 1\nGO\n" << false
+            << QStringList{"SQL EXECUTE ERROR", "UPDATE dbo.NoSuchTable SET n = 1", "", "*", "", open, ""} << open << 1;
+    QTest::newRow("failed single command after BEGIN TRAN")
+            << "BEGIN TRAN\nUPDATE dbo.NoSuchTable SET n = 1" << true << QStringList{open, ""} << open << 1;
+}
+
+void tst_QueryRunner::transactionLeftOpenIsReported()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, thrown);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, notice);
+    QFETCH(int, counterAfter);
+    RecordingReporter rep;
+    QueryRunner runner(&query, &rep);
+    RunSettings live;
+    live.FAlive = true;
+    bool threw = false;
+    try {
+        runner.run(text.replace("%T", table), live);
+    } catch (const db::DbError &) {
+        threw = true;
+    }
+    QCOMPARE(threw, thrown);
+    QCOMPARE(rep.errorLines.size(), errors.size());
+    for (int i = 0; i < errors.size(); ++i) {
+        if (errors.at(i) != "*")
+            QCOMPARE(rep.errorLines.at(i), errors.at(i));
+    }
+    QCOMPARE(rep.notice, notice.isEmpty() ? QString() : notice);
+
+    // What the message promises: the next run starts afresh and the open change is gone.
+    runner.run(QStringLiteral("SELECT n FROM %1").arg(table), RunSettings{});
+    QCOMPARE(rep.notice, QString());
+    QCOMPARE(counter(), counterAfter);
 }
 
 QTEST_GUILESS_MAIN(tst_QueryRunner)
