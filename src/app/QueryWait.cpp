@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <thread>
@@ -48,6 +49,10 @@ protected:
 private:
     bool isInsideAllowed(QObject *watched) const
     {
+        // A user's click or key press reaches the dialog's native window first, and only
+        // through it the Stop button: that window belongs to the dialog too.
+        if (auto *window = qobject_cast<QWindow *>(watched))
+            return m_allowed && window == m_allowed->windowHandle();
         for (QObject *o = watched; o; o = o->parent()) {
             if (o == m_allowed)
                 return true;

@@ -63,6 +63,45 @@ private slots:
         QVERIFY(!q.isActive());
     }
 
+    // As a user stops: the click and the Space key arrive at the dialog's window, not at the
+    // button itself.
+    void stopThroughTheWindow_data()
+    {
+        QTest::addColumn<bool>("space");
+        QTest::newRow("mouse click") << false;
+        QTest::newRow("Space on Stop") << true;
+    }
+
+    void stopThroughTheWindow()
+    {
+        QFETCH(bool, space);
+        QTimer::singleShot(1000, this, [space] {
+            QProgressDialog *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("QueryWaitDialog") && w->isVisible())
+                    dialog = qobject_cast<QProgressDialog *>(w);
+            QPushButton *stop = dialog ? dialog->findChild<QPushButton *>() : nullptr;
+            if (!stop || !dialog->windowHandle())
+                return;
+            if (space) {
+                stop->setFocus();
+                QTest::keyClick(dialog->windowHandle(), Qt::Key_Space);
+            } else {
+                const QPoint at = stop->mapTo(dialog, stop->rect().center());
+                QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
+            }
+        });
+        db::DataSet q(&m_connection);
+        q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:20'; SELECT 1 AS x"));
+        try {
+            q.open();
+            QFAIL("the query was not stopped");
+        } catch (const db::DbError &e) {
+            QVERIFY2(e.sqlState() != QLatin1String("HYT00"), "ran into the time-out instead");
+        }
+        QVERIFY(!q.isActive());
+    }
+
     void serverErrorsReachTheCaller()
     {
         db::DataSet q(&m_connection);
