@@ -20,6 +20,7 @@
 #include "controls/DBNav.h"
 #include "db/DataSet.h"
 #include "designer/MDIViewChild.h"
+#include "export/ExportCommands.h"
 #include "history/EntryText.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
@@ -108,6 +109,7 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     m_panels = new PanelSwitcher(m_actions, m_bars, m_sqlEditForm, m_mainView, this);
     createQueryCommands();
     wireDesigner();
+    wireExport();
     m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1, m_actions->EditPaste1, this);
     m_appModify = new TAppModify(this, this);
     m_updates = std::make_unique<ProgramUpdates>(
@@ -295,6 +297,28 @@ void TMainForm::createQueryCommands()
             statusBar()->showMessage(text);
     });
     connect(m_bars->ToggleGridBtn, &QToolButton::clicked, m_sqlEditForm, &TSQLEditForm::ToggleGridBtnClick);
+}
+
+void TMainForm::wireExport()
+{
+    exporting::ExportHost host;
+    host.window = this;
+    host.DBGrid1 = m_sqlEditForm->DBGrid1();
+    host.SQLEntry = m_sqlEditForm->SQLEntry();
+    host.Query1 = m_query->Query1();
+    host.FileExport = m_actions->FileExport;
+    host.ProvideProgressBar = [this](const QString &value, int max, int step, bool stop) {
+        ProvideProgressBar(value, max, step, stop);
+    };
+    host.StepProgress = [this] { return StepProgress(); };
+    host.DestroyProgressBar = [this] { DestroyProgressBar(); };
+    host.StopButton = [this]() -> QWidget * { return m_progress->FProgressBtn(); };
+    host.showStatus = [this](const QString &text) { statusBar()->showMessage(text); };
+    host.applicationFolder = [this] { return fApplicationFolder; };
+    m_export = new exporting::ExportCommands(host, this);
+    m_export->setObjectName(QStringLiteral("ExportCommands"));
+    connect(m_actions->FileExport, &QAction::triggered, this,
+            [this] { ui::guarded([this] { m_export->FileExportExecute(); }); });
 }
 
 void TMainForm::wireDesigner()

@@ -31,6 +31,9 @@ class TXTreeView;
 namespace schema {
 class SchemaTree;
 }
+namespace exporting {
+class ExportCommands;
+}
 namespace query {
 class QueryCommands;
 }
@@ -104,6 +107,8 @@ public:
     ConnectionController *connection() const { return m_controller.get(); }
     schema::SchemaTree *schemaTree() const { return m_schemaTree; }
     query::QueryCommands *queryCommands() const { return m_query; }
+    // The grid's export menu and "Export Data"; also holds the export settings.
+    exporting::ExportCommands *exportCommands() const { return m_export; }
     BlinkTimer *blinkTimer() const { return m_blink; }
     ProgressFacility *progress() const { return m_progress; }
     ProgramUpdates *updates() const { return m_updates.get(); }
@@ -129,6 +134,7 @@ private:
     void buildPanels();
     void createQueryCommands();
     void wireDesigner();
+    void wireExport();
     void wire();
     void setCurrentDatabaseText(const QString &name);
     void applyFrame(const QRect &frame);
@@ -142,6 +148,7 @@ private:
     std::unique_ptr<ConnectionController> m_controller;
     schema::SchemaTree *m_schemaTree = nullptr;
     query::QueryCommands *m_query = nullptr;
+    exporting::ExportCommands *m_export = nullptr;
     PanelSwitcher *m_panels = nullptr;
     ProgressFacility *m_progress = nullptr;
     BlinkTimer *m_blink = nullptr;

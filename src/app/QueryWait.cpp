@@ -1,15 +1,13 @@
 #include "app/QueryWait.h"
 
 #include "db/BlockingCall.h"
+#include "ui/InputGate.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 #include <atomic>
 #include <thread>
@@ -19,49 +17,6 @@ namespace app {
 namespace {
 
 constexpr int kShowDialogAfterMs = 400;
-
-// Swallows user input for everything but the wait dialog while a query runs.
-class InputGate : public QObject
-{
-public:
-    explicit InputGate(QWidget *allowed) : m_allowed(allowed) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Close:
-        case QEvent::Drop:
-            return !isInsideAllowed(watched);
-        default:
-            return false;
-        }
-    }
-
-private:
-    bool isInsideAllowed(QObject *watched) const
-    {
-        // A user's click or key press reaches the dialog's native window first, and only
-        // through it the Stop button: that window belongs to the dialog too.
-        if (auto *window = qobject_cast<QWindow *>(watched))
-            return m_allowed && window == m_allowed->windowHandle();
-        for (QObject *o = watched; o; o = o->parent()) {
-            if (o == m_allowed)
-                return true;
-        }
-        return false;
-    }
-
-    QPointer<QWidget> m_allowed;
-};
 
 } // namespace
 
@@ -90,8 +45,7 @@ void runQueryWithWait(const std::function<void()> &work, const std::function<voi
         cancel();
     });
 
-    InputGate gate(&dialog);
-    qApp->installEventFilter(&gate);
+    ui::InputGate gate(&dialog);
 
     QEventLoop loop;
     std::atomic<bool> done{false};
@@ -108,7 +62,6 @@ void runQueryWithWait(const std::function<void()> &work, const std::function<voi
         loop.exec();
     worker.join();
 
-    qApp->removeEventFilter(&gate);
     dialog.hide();
     waiting = false;
 }

@@ -20,6 +20,8 @@ GridRecordSync::GridRecordSync(QAbstractItemView *view, TDataSource *source, QOb
     connect(view->model(), &QAbstractItemModel::modelReset, this, &GridRecordSync::followRecord,
             Qt::QueuedConnection);
     connect(source, &TDataSource::recordMoved, this, &GridRecordSync::followRecord);
+    // The catch-up after a bulk read (an export) that moved the record without telling anyone.
+    connect(source, &TDataSource::dataChanged, this, &GridRecordSync::followRecord);
     connect(source, &TDataSource::activeChanged, this, &GridRecordSync::followRecord,
             Qt::QueuedConnection);
     followRecord();

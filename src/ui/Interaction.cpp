@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <exception>
 
 namespace ui {
@@ -72,6 +73,29 @@ public:
                             const QString &filter, QString *selectedFilter) override
     {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    }
+
+    QString askSaveFile(QWidget *parent, SaveFileQuestion &question) override
+    {
+        QFileDialog dialog(parent, question.caption, question.directory, question.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(question.defaultSuffix);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        if (!question.selectedFilter.isEmpty())
+            dialog.selectNameFilter(question.selectedFilter);
+        if (!question.fileName.isEmpty())
+            dialog.selectFile(question.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        question.selectedFilter = dialog.selectedNameFilter();
+        return dialog.selectedFiles().constFirst();
+    }
+
+    QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                    bool *ok) override
+    {
+        return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }

@@ -9,6 +9,17 @@ class QWidget;
 
 namespace ui {
 
+// What a save dialog is asked with, and what the user picked.
+struct SaveFileQuestion
+{
+    QString caption;
+    QString directory;      // the folder it opens in ("" = the dialog's own choice)
+    QString fileName;       // the name it proposes
+    QString filter;         // "ASCII Files (*.asc);;SQL Files (*.sql);;All Files (*)"
+    QString selectedFilter; // in: the file type shown first; out: the one the user picked
+    QString defaultSuffix;  // added to a name typed without an extension ("asc")
+};
+
 enum class MsgType
 {
     Warning,
@@ -41,6 +52,12 @@ public:
                                     const QString &filter, QString *selectedFilter = nullptr) = 0;
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter, QString *selectedFilter = nullptr) = 0;
+    // The save dialog with the question's parts; it asks before replacing an existing file.
+    // Empty result = cancelled; question.selectedFilter holds the file type picked.
+    virtual QString askSaveFile(QWidget *parent, SaveFileQuestion &question) = 0;
+    // One line of text; ok (may be null) says whether the user confirmed it.
+    virtual QString getText(QWidget *parent, const QString &title, const QString &label,
+                            const QString &text = QString(), bool *ok = nullptr) = 0;
     virtual bool openUrl(const QUrl &url) = 0; // the desktop shell's "open"
     virtual void beep() = 0;
 

@@ -30,6 +30,13 @@ QStringList ScriptedInteraction::messages() const
     return result;
 }
 
+ScriptedInteraction::Call &ScriptedInteraction::record(Kind kind)
+{
+    calls.append(Call{});
+    calls.last().kind = kind;
+    return calls.last();
+}
+
 QMessageBox::StandardButton ScriptedInteraction::answer(QMessageBox::StandardButtons buttons)
 {
     if (!answers.isEmpty())
@@ -56,8 +63,10 @@ QString ScriptedInteraction::fileName(QString *selectedFilter)
 QMessageBox::StandardButton ScriptedInteraction::messageDlg(const QString &text, ui::MsgType type,
                                                             QMessageBox::StandardButtons buttons, QWidget *)
 {
-    Call call{Kind::MessageDlg, text, {}, type, buttons, QMessageBox::NoIcon, {}, {}};
-    calls.append(call);
+    Call &call = record(Kind::MessageDlg);
+    call.text = text;
+    call.type = type;
+    call.buttons = buttons;
     return answer(buttons);
 }
 
@@ -65,34 +74,65 @@ QMessageBox::StandardButton ScriptedInteraction::messageBox(const QString &text,
                                                             QMessageBox::StandardButtons buttons,
                                                             QMessageBox::Icon icon, QWidget *)
 {
-    calls.append(Call{Kind::MessageBox, text, caption, ui::MsgType::Custom, buttons, icon, {}, {}});
+    Call &call = record(Kind::MessageBox);
+    call.text = text;
+    call.caption = caption;
+    call.buttons = buttons;
+    call.icon = icon;
     return answer(buttons);
 }
 
 QString ScriptedInteraction::getOpenFileName(QWidget *, const QString &caption, const QString &dir,
                                              const QString &filter, QString *selectedFilter)
 {
-    calls.append(
-        Call{Kind::OpenFile, {}, caption, ui::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
+    Call &call = record(Kind::OpenFile);
+    call.caption = caption;
+    call.dir = dir;
+    call.filter = filter;
     return fileName(selectedFilter);
 }
 
 QString ScriptedInteraction::getSaveFileName(QWidget *, const QString &caption, const QString &dir,
                                              const QString &filter, QString *selectedFilter)
 {
-    calls.append(
-        Call{Kind::SaveFile, {}, caption, ui::MsgType::Custom, {}, QMessageBox::NoIcon, dir, filter});
+    Call &call = record(Kind::SaveFile);
+    call.caption = caption;
+    call.dir = dir;
+    call.filter = filter;
     return fileName(selectedFilter);
+}
+
+QString ScriptedInteraction::askSaveFile(QWidget *, ui::SaveFileQuestion &question)
+{
+    Call &call = record(Kind::SaveFile);
+    call.caption = question.caption;
+    call.dir = question.directory;
+    call.filter = question.filter;
+    call.fileName = question.fileName;
+    call.selectedFilter = question.selectedFilter;
+    call.defaultSuffix = question.defaultSuffix;
+    return fileName(&question.selectedFilter);
+}
+
+QString ScriptedInteraction::getText(QWidget *, const QString &title, const QString &label, const QString &,
+                                     bool *ok)
+{
+    Call &call = record(Kind::GetText);
+    call.text = label;
+    call.caption = title;
+    const bool answered = !texts.isEmpty();
+    if (ok)
+        *ok = answered;
+    return answered ? texts.dequeue() : QString();
 }
 
 bool ScriptedInteraction::openUrl(const QUrl &url)
 {
-    calls.append(
-        Call{Kind::OpenUrl, url.toString(), {}, ui::MsgType::Custom, {}, QMessageBox::NoIcon, {}, {}});
+    record(Kind::OpenUrl).text = url.toString();
     return openUrlResult;
 }
 
 void ScriptedInteraction::beep()
 {
-    calls.append(Call{Kind::Beep, {}, {}, ui::MsgType::Custom, {}, QMessageBox::NoIcon, {}, {}});
+    record(Kind::Beep);
 }

@@ -12,6 +12,7 @@
 //  - message boxes take the next queued button, else the box's own default (OK when offered,
 //    then Yes, then the lowest button);
 //  - file dialogs take the next queued file name, else "" (cancelled);
+//  - text questions take the next queued text, else they are cancelled;
 //  - openUrl records the URL and answers openUrlResult.
 class ScriptedInteraction : public ui::Interaction
 {
@@ -22,20 +23,24 @@ public:
         MessageBox,
         OpenFile,
         SaveFile,
+        GetText,
         OpenUrl,
         Beep
     };
 
     struct Call
     {
-        Kind kind;
-        QString text;    // message text, or the URL for OpenUrl
+        Kind kind = Kind::MessageDlg;
+        QString text;    // message text, the URL for OpenUrl, the label for GetText
         QString caption; // box caption, or the dialog caption; "" for typed dialogs
         ui::MsgType type = ui::MsgType::Custom;
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString dir;    // file dialogs
         QString filter; // file dialogs
+        QString fileName;       // save dialog: the name proposed
+        QString selectedFilter; // save dialog: the file type shown first
+        QString defaultSuffix;  // save dialog
     };
 
     ScriptedInteraction();
@@ -47,6 +52,7 @@ public:
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
     QQueue<QString> selectedFilters; // optional: what the user picked as the file type
+    QQueue<QString> texts;
     bool openUrlResult = true;
 
     // Record
@@ -67,10 +73,14 @@ public:
                             const QString &filter, QString *selectedFilter = nullptr) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter, QString *selectedFilter = nullptr) override;
+    QString askSaveFile(QWidget *parent, ui::SaveFileQuestion &question) override;
+    QString getText(QWidget *parent, const QString &title, const QString &label,
+                    const QString &text = QString(), bool *ok = nullptr) override;
     bool openUrl(const QUrl &url) override;
     void beep() override;
 
 private:
+    Call &record(Kind kind);
     QMessageBox::StandardButton answer(QMessageBox::StandardButtons buttons);
     QString fileName(QString *selectedFilter);
 };
