@@ -1,30 +1,13 @@
 #include "db/ColumnBlock.h"
 
 #include "db/DbError.h"
+#include "db/OdbcResultReader.h"
 
 #include <algorithm>
 
 namespace db {
 
 namespace {
-
-// The C form each kind of value is fetched in: numbers and times typed, so the driver does not
-// write text that would only be parsed again; decimals as the driver's exact digits.
-SQLSMALLINT cTypeOf(ValueForm form)
-{
-    switch (form) {
-    case ValueForm::Integer: return SQL_C_SBIGINT;
-    case ValueForm::Float: return SQL_C_DOUBLE;
-    case ValueForm::Decimal: return SQL_C_CHAR;
-    case ValueForm::Date:
-    case ValueForm::DateTime: return SQL_C_TYPE_TIMESTAMP;
-    case ValueForm::Binary: return SQL_C_BINARY;
-    case ValueForm::Time:
-    case ValueForm::Text:
-    case ValueForm::Guid: return SQL_C_WCHAR;
-    }
-    return SQL_C_WCHAR;
-}
 
 SQLLEN boundSize(const ColumnType &t, SQLSMALLINT cType)
 {
@@ -63,7 +46,7 @@ void ColumnBlock::attach(const odbc::Handle &stmt, const QList<ColumnType> &type
     for (qsizetype i = 0; i < types.size(); ++i) {
         Column &c = m_columns[static_cast<size_t>(i)];
         c.form = types.at(i).form;
-        c.cType = cTypeOf(c.form);
+        c.cType = cTypeFor(c.form);
         c.elementSize = boundSize(types.at(i), c.cType);
         rowBytes += c.elementSize + static_cast<SQLLEN>(sizeof(SQLLEN));
     }

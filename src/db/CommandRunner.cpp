@@ -31,27 +31,6 @@ private:
 
 namespace {
 
-// Moves to the next result; remembers the first error and carries on, as the server runs the
-// rest of a batch after a statement's error. False when there are no more results.
-bool nextResult(const odbc::Handle &stmt, std::optional<DbError> &firstError)
-{
-    for (int guard = 0; guard < 100000; ++guard) {
-        const SQLRETURN rc = SQLMoreResults(stmt.get());
-        if (rc == SQL_NO_DATA)
-            return false;
-        if (SQL_SUCCEEDED(rc)) {
-            if (rc == SQL_SUCCESS_WITH_INFO && !firstError)
-                firstError = odbc::errorAmongInfo(stmt);
-            return true;
-        }
-        if (rc != SQL_ERROR)
-            return false;
-        if (!firstError)
-            firstError = odbc::errorFrom(stmt, QStringLiteral("The command failed."));
-    }
-    return false;
-}
-
 bool executeDirect(const odbc::Handle &stmt, const QString &sql, std::optional<DbError> &firstError)
 {
     std::vector<SQLWCHAR> text = odbc::toWide(sql);
@@ -59,7 +38,7 @@ bool executeDirect(const odbc::Handle &stmt, const QString &sql, std::optional<D
     if (rc == SQL_ERROR) {
         firstError = odbc::errorFrom(stmt, QStringLiteral("The command failed."));
         // A batch may hold further statements whose results follow the error.
-        return nextResult(stmt, firstError);
+        return odbc::nextResult(stmt, firstError);
     }
     if (rc == SQL_SUCCESS_WITH_INFO)
         firstError = odbc::errorAmongInfo(stmt);
@@ -117,7 +96,7 @@ std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection,
         std::optional<DbError> firstError;
         bool more = executeDirect(stmt, sql, firstError);
         while (more && columnCount(stmt) == 0)
-            more = nextResult(stmt, firstError);
+            more = odbc::nextResult(stmt, firstError);
         if (more) {
             ResultCopy copy;
             OdbcResultReader reader(stmt);
@@ -131,7 +110,7 @@ std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection,
             } catch (const DbError &e) {
                 throw plainError(e, m_timeout);
             }
-            while (nextResult(stmt, firstError)) {
+            while (odbc::nextResult(stmt, firstError)) {
             }
             copy.store.squeeze();
             result = std::move(copy);
@@ -161,7 +140,7 @@ int CommandRunner::runForEffects(Connection *connection, const QString &sql)
                 if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count >= 0)
                     affected = (affected < 0 ? 0 : affected) + static_cast<int>(count);
             }
-            more = nextResult(stmt, firstError);
+            more = odbc::nextResult(stmt, firstError);
         }
         if (firstError)
             throw plainError(*firstError, m_timeout);

@@ -24,23 +24,6 @@ struct ForwardQuery::State
 
 namespace {
 
-// The next result of the batch; the first failing statement is remembered, the rest still run.
-bool nextResult(const odbc::Handle &stmt, std::optional<DbError> &firstError)
-{
-    for (int guard = 0; guard < 100000; ++guard) {
-        const SQLRETURN rc = SQLMoreResults(stmt.get());
-        if (rc == SQL_NO_DATA)
-            return false;
-        if (SQL_SUCCEEDED(rc))
-            return true;
-        if (rc != SQL_ERROR)
-            return false;
-        if (!firstError)
-            firstError = odbc::errorFrom(stmt, QStringLiteral("The command failed."));
-    }
-    return false;
-}
-
 SQLSMALLINT columnCount(const odbc::Handle &stmt)
 {
     SQLSMALLINT n = 0;
@@ -74,10 +57,10 @@ bool ForwardQuery::open(const QString &sql, int timeoutSeconds)
     bool more = rc != SQL_INVALID_HANDLE;
     if (rc == SQL_ERROR) {
         d->firstError = odbc::errorFrom(d->stmt, QStringLiteral("The command failed."));
-        more = nextResult(d->stmt, d->firstError);
+        more = odbc::nextResult(d->stmt, d->firstError);
     }
     while (more && columnCount(d->stmt) == 0)
-        more = nextResult(d->stmt, d->firstError);
+        more = odbc::nextResult(d->stmt, d->firstError);
     if (d->firstError) {
         d->running = nullptr;
         throw *d->firstError;
@@ -127,7 +110,7 @@ void ForwardQuery::close()
     d->open = false;
     d->columns.reset();
     d->reader.reset();
-    while (nextResult(d->stmt, d->firstError)) {
+    while (odbc::nextResult(d->stmt, d->firstError)) {
     }
     d->running = nullptr;
     if (d->firstError)

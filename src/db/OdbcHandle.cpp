@@ -140,4 +140,23 @@ std::optional<DbError> errorAmongInfo(const Handle &h)
     return errorOf(errors, QString());
 }
 
+bool nextResult(const Handle &stmt, std::optional<DbError> &firstError)
+{
+    for (int guard = 0; guard < 100000; ++guard) {
+        const SQLRETURN rc = SQLMoreResults(stmt.get());
+        if (rc == SQL_NO_DATA)
+            return false;
+        if (SQL_SUCCEEDED(rc)) {
+            if (rc == SQL_SUCCESS_WITH_INFO && !firstError)
+                firstError = errorAmongInfo(stmt);
+            return true;
+        }
+        if (rc != SQL_ERROR)
+            return false;
+        if (!firstError)
+            firstError = errorFrom(stmt, QStringLiteral("The command failed."));
+    }
+    return false;
+}
+
 } // namespace db::odbc

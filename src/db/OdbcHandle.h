@@ -71,6 +71,11 @@ inline void checkAll(SQLRETURN rc, const Handle &h, const char *what)
             throw *error;
 }
 
+// Moves to the next result of a batch. The first failing statement's error is kept in
+// firstError and the rest of the batch still runs, as the server does. False when there are no
+// more results.
+bool nextResult(const Handle &stmt, std::optional<DbError> &firstError);
+
 // "[FreeTDS][SQL Server]Invalid object name 'x'." -> "Invalid object name 'x'."
 QString stripDriverPrefixes(const QString &message);
 

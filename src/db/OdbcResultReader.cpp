@@ -15,22 +15,6 @@ struct Binding
     std::vector<SQLLEN> indicators;
 };
 
-SQLSMALLINT cTypeFor(ValueForm form)
-{
-    switch (form) {
-    case ValueForm::Integer: return SQL_C_SBIGINT;
-    case ValueForm::Float: return SQL_C_DOUBLE;
-    case ValueForm::Decimal: return SQL_C_CHAR;
-    case ValueForm::Date:
-    case ValueForm::DateTime: return SQL_C_TYPE_TIMESTAMP;
-    case ValueForm::Binary: return SQL_C_BINARY;
-    case ValueForm::Time:
-    case ValueForm::Text:
-    case ValueForm::Guid: return SQL_C_WCHAR;
-    }
-    return SQL_C_WCHAR;
-}
-
 SQLLEN elementSizeFor(const ColumnType &t)
 {
     switch (t.form) {
@@ -435,6 +419,22 @@ QVariant storedCellValue(const RowStore &store, int row, int column, const Colum
         return store.text(row, column);
     }
     return {};
+}
+
+SQLSMALLINT cTypeFor(ValueForm form)
+{
+    switch (form) {
+    case ValueForm::Integer: return SQL_C_SBIGINT;
+    case ValueForm::Float: return SQL_C_DOUBLE;
+    case ValueForm::Decimal: return SQL_C_CHAR;
+    case ValueForm::Date:
+    case ValueForm::DateTime: return SQL_C_TYPE_TIMESTAMP;
+    case ValueForm::Binary: return SQL_C_BINARY;
+    case ValueForm::Time:
+    case ValueForm::Text:
+    case ValueForm::Guid: return SQL_C_WCHAR;
+    }
+    return SQL_C_WCHAR;
 }
 
 } // namespace db

@@ -11,6 +11,10 @@
 
 namespace db {
 
+// The C type each form of value is fetched in: numbers and times typed, so the driver writes no
+// text that would only be parsed again; decimals as the driver's exact digits.
+SQLSMALLINT cTypeFor(ValueForm form);
+
 // Reads the current result of an executed statement: its columns, then all its rows into a
 // RowStore. Rows come in blocks of bound columns (row arrays); a result with long columns
 // ((max), text, image, xml) is read row by row with SQLGetData, which block cursors do not allow.
