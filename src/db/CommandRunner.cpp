@@ -85,6 +85,17 @@ odbc::Handle newStatement(Connection *connection, int timeout)
     throw error;
 }
 
+// Waits through the program's wait, whose Stop cancels the command; a lost link closes the
+// connection.
+void runWaiting(CommandRunner *runner, Connection *connection, const std::function<void()> &work)
+{
+    try {
+        runBlocking(work, [runner] { runner->cancel(); });
+    } catch (const DbError &e) {
+        closeIfLinkLost(connection, e);
+    }
+}
+
 } // namespace
 
 std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection, const QString &sql)
@@ -118,11 +129,7 @@ std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection,
         if (firstError)
             throw plainError(*firstError, m_timeout);
     };
-    try {
-        runBlocking(work, [this] { cancel(); });
-    } catch (const DbError &e) {
-        closeIfLinkLost(connection, e);
-    }
+    runWaiting(this, connection, work);
     return result;
 }
 
@@ -145,11 +152,7 @@ int CommandRunner::runForEffects(Connection *connection, const QString &sql)
         if (firstError)
             throw plainError(*firstError, m_timeout);
     };
-    try {
-        runBlocking(work, [this] { cancel(); });
-    } catch (const DbError &e) {
-        closeIfLinkLost(connection, e);
-    }
+    runWaiting(this, connection, work);
     return affected;
 }
 
