@@ -1,6 +1,7 @@
 #include "app/ConnectionController.h"
 
 #include "connection/ConnectionStrings.h"
+#include "db/BlockingCall.h"
 #include "db/DbError.h"
 #include "schema/SchemaNode.h"
 #include "ui/Interaction.h"
@@ -130,6 +131,8 @@ void ConnectionController::openReporting(db::Connection &connection, const QStri
     try {
         connection.open();
     } catch (const db::DbError &e) {
+        if (db::isStopped(e))
+            throw; // the user's stop ends the whole action
         ui::Interaction::instance().messageDlg(e.message() + QLatin1Char('\n') + cs::maskPassword(connStr),
                                                 ui::MsgType::Error, QMessageBox::Ok);
     }
@@ -140,12 +143,14 @@ void ConnectionController::SelectDataBase(const QString &DBName)
     if (m_loading)
         return;
     const QString connStr = cs::withDatabase(m_settings.fShortConStr, DBName);
-    m_database.close();
-    m_database.setConnectionString(connStr);
-    openReporting(m_database, connStr);
+    // Switched before either connection opens: should the user stop the opening, the label and
+    // both connections still agree, and the next call opens them in the new database.
+    for (db::Connection *connection : {&m_database, &m_usersDatabase}) {
+        connection->close();
+        connection->setConnectionString(connStr);
+    }
     m_currentDataBase = DBName;
     emit currentDatabaseShown(DBName);
-    m_usersDatabase.close();
-    m_usersDatabase.setConnectionString(connStr);
+    openReporting(m_database, connStr);
     openReporting(m_usersDatabase, connStr);
 }

@@ -85,6 +85,8 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     m_statusNote->setObjectName(QStringLiteral("StatusNote"));
     // Permanent, so that neither hover hints nor the grid's read-only remark hide it.
     status->addPermanentWidget(m_statusNote);
+    // A stopped connect, database switch or tree listing is remarked on here, not in a box.
+    ui::setNoticeSink([this](const QString &text) { m_statusNote->setText(text); });
     m_progress = new ProgressFacility(status, this);
     m_blink = new BlinkTimer(m_bars->ToolButton5, this);
 
@@ -131,6 +133,7 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    ui::setNoticeSink({});
     // Discovery ends within its own time limit; its queued answer dies with the window.
     if (m_discovery.joinable())
         m_discovery.join();

@@ -3,6 +3,7 @@
 #include "connection/ConnectionStrings.h"
 #include "connection/ConnectionTarget.h"
 #include "db/Connection.h"
+#include "db/BlockingCall.h"
 #include "db/DbError.h"
 #include "db/ServerDiscovery.h"
 #include "ui/Icons.h"
@@ -154,7 +155,10 @@ void TConnectionForm::TestConButtonClick()
         probe.open();
         probe.close();
     } catch (const db::DbError &e) {
-        ui::Interaction::instance().messageDlg(e.message(), ui::MsgType::Error, QMessageBox::Ok);
+        if (db::isStopped(e))
+            ui::showNotice(e.message());
+        else
+            ui::Interaction::instance().messageDlg(e.message(), ui::MsgType::Error, QMessageBox::Ok);
         return;
     }
     // The string is shown with its password masked; the connection itself keeps the real one.

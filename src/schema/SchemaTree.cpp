@@ -1,5 +1,6 @@
 #include "schema/SchemaTree.h"
 
+#include "db/BlockingCall.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "schema/SchemaNode.h"
@@ -62,10 +63,18 @@ void SchemaTree::TreeView1Click()
     } else if (kind == kindValue(NodeKind::Table) || kind == kindValue(NodeKind::View)) {
         switchIfNeeded(textOf(node->parent() ? node->parent()->parent() : nullptr));
         if (!node->data(0, LoadedRole).toBool()) {
-            // Marked before the query, so a table whose fields cannot be read is not retried.
+            // Marked before the query, so a table whose fields cannot be read is not retried;
+            // one the user stopped is read at the next click.
             node->setData(0, LoadedRole, true);
-            if (!node->text(0).trimmed().isEmpty())
-                loadFields(node);
+            if (!node->text(0).trimmed().isEmpty()) {
+                try {
+                    loadFields(node);
+                } catch (const db::DbError &e) {
+                    if (db::isStopped(e))
+                        node->setData(0, LoadedRole, false);
+                    throw;
+                }
+            }
             node->setExpanded(true);
         }
         GetFieldDetails();

@@ -1,6 +1,7 @@
 #include "ui/Interaction.h"
 
 #include "core/PasswordMask.h"
+#include "db/BlockingCall.h"
 #include "db/ErrorText.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ public:
 };
 
 Interaction *installed = nullptr;
+std::function<void(const QString &)> noticeSink;
 
 } // namespace
 
@@ -123,12 +125,39 @@ void showError(const QString &message)
     Interaction::instance().messageDlg(core::maskPassword(message), MsgType::Error, QMessageBox::Ok);
 }
 
+void setNoticeSink(std::function<void(const QString &)> sink)
+{
+    noticeSink = std::move(sink);
+}
+
+void showNotice(const QString &text)
+{
+    if (noticeSink)
+        noticeSink(text);
+    else
+        showError(text);
+}
+
+void showFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const db::DbError &e) {
+        if (db::isStopped(e)) {
+            showNotice(e.message()); // the user knows they stopped it: no error box
+            return;
+        }
+    } catch (...) {
+    }
+    showError(db::errorText(failure));
+}
+
 void guarded(const std::function<void()> &action)
 {
     try {
         action();
     } catch (...) {
-        showError(db::errorText(std::current_exception()));
+        showFailure(std::current_exception());
     }
 }
 

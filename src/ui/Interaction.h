@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -70,9 +71,19 @@ public:
 // The error box: the message (password in a connection string masked) with OK.
 void showError(const QString &message);
 
-// Runs one user-triggered entry point: an exception that escapes it is shown in an error box
-// with OK (password in a connection string masked) and the program carries on. No exception
-// ever crosses the Qt event loop.
+// Remarks for the status line, such as a call the user stopped: the main window installs where
+// they go (an empty sink removes it). Without one a remark is shown in the error box, so that it
+// is never lost.
+void setNoticeSink(std::function<void(const QString &)> sink);
+void showNotice(const QString &text);
+
+// A failure reported to the user: a call the user stopped is a remark for the status line
+// ("Stopped by the user."), anything else goes to the error box.
+void showFailure(std::exception_ptr failure);
+
+// Runs one user-triggered entry point: an exception that escapes it is reported by showFailure
+// (password in a connection string masked) and the program carries on. No exception ever
+// crosses the Qt event loop.
 void guarded(const std::function<void()> &action);
 
 } // namespace ui

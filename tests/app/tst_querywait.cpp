@@ -1,6 +1,7 @@
 // Long queries run on a worker thread behind a "Please wait" dialog: the window keeps handling
 // events, Stop cancels the query, errors come back to the caller, other input is held back.
 #include "app/MainForm.h"
+#include "app/ConnectionController.h"
 #include "app/QueryWait.h"
 #include "common/MainFormHarness.h"
 #include "common/ScratchDatabase.h"
@@ -18,6 +19,9 @@
 #include "schema/XTreeView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -180,6 +184,116 @@ private slots:
         QVERIFY(!form.queryCommands()->Query1()->isActive()); // the batch after it did not run
         auto *errors = form.findChild<TErrForm *>("ErrForm");
         QVERIFY(!errors || !errors->isVisible());
+    }
+
+    // Connecting, switching databases and filling the tree are stopped the same way: a remark in
+    // the status line, no error box, and the same action works when tried again.
+    void stoppedServerCallsSayItInTheStatusLine_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("connect") << "connect";
+        QTest::newRow("database switch") << "switch";
+        QTest::newRow("tables of a database") << "tables";
+        QTest::newRow("fields of a table") << "fields";
+    }
+
+    void stoppedServerCallsSayItInTheStatusLine()
+    {
+        QFETCH(QString, action);
+        qputenv("TARNWELL_LOCALDB", MainFormHarness::testServerName().toUtf8());
+        ScriptedInteraction ui;
+        MainFormHarness h;
+        h.writeSettings(h.settingsBesideProgram());
+        TMainForm &form = h.start();
+        QCOMPARE(ui.messages(), QStringList());
+        QTreeWidget *tree = form.TreeView1();
+        const auto node = [tree](const QStringList &path) {
+            QTreeWidgetItem *item = tree->topLevelItem(0);
+            for (const QString &text : path) {
+                QTreeWidgetItem *found = nullptr;
+                for (int i = 0; item && i < item->childCount() && !found; ++i)
+                    if (item->child(i)->text(0) == text)
+                        found = item->child(i);
+                item = found;
+            }
+            return item;
+        };
+        const auto click = [tree](QTreeWidgetItem *item) {
+            QVERIFY(item);
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            QCoreApplication::processEvents(); // the tree acts once the view is done with the click
+        };
+        const auto expand = [tree](QTreeWidgetItem *item) {
+            QVERIFY(item);
+            tree->setFocus();
+            tree->setCurrentItem(item);
+            QTest::keyClick(tree, Qt::Key_Right);
+        };
+        const QStringList shop{QStringLiteral("Shop")};
+        const QStringList customers{QStringLiteral("Shop"), QStringLiteral("Tables"), QStringLiteral("dbo.Customers")};
+        if (action == QLatin1String("tables") || action == QLatin1String("fields"))
+            click(node(shop)); // switched before: only the listing is stopped
+        if (action == QLatin1String("fields")) {
+            expand(node(shop));
+            QVERIFY(node(customers));
+        }
+        QCOMPARE(ui.messages(), QStringList());
+
+        // Stop pressed the moment each call starts.
+        db::setBlockingRunner([](const std::function<void()> &work, const std::function<void()> &cancel) {
+            cancel();
+            work();
+        });
+        const auto restore = qScopeGuard([] { app::installQueryWait(); });
+        auto *box = form.findChild<QComboBox *>(QStringLiteral("InstanceNamesCb"));
+        const auto perform = [&] {
+            if (action == QLatin1String("connect")) {
+                const int local = box->findText(QString::fromLatin1(db::LocalDbEntry));
+                QVERIFY(local >= 0);
+                {
+                    const QSignalBlocker quiet(box);
+                    box->setCurrentIndex(local - 1); // none when it is the first
+                }
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Down);
+                QCOMPARE(box->currentIndex(), local);
+            } else if (action == QLatin1String("switch")) {
+                click(node(shop));
+            } else if (action == QLatin1String("tables")) {
+                expand(node(shop));
+            } else {
+                click(node(customers));
+            }
+        };
+        perform();
+        QCOMPARE(ui.messages(), QStringList());
+        QCOMPARE(form.findChild<QLabel *>("StatusNote")->text(), QStringLiteral("Stopped by the user."));
+
+        // Tried again without a stop, it goes through.
+        app::installQueryWait();
+        if (action == QLatin1String("connect")) {
+            perform();
+            QCOMPARE(tree->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
+            QVERIFY(node(shop));
+        } else if (action == QLatin1String("switch")) {
+            QCOMPARE(form.connection()->currentDataBase(), QStringLiteral("Shop"));
+            QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Edit1"))->text(), QStringLiteral("  Shop"));
+            db::DataSet probe(&form.connection()->QueryDB());
+            probe.setCommandText(QStringLiteral("SELECT DB_NAME() AS db"));
+            probe.open();
+            QCOMPARE(probe.value(0, 0).toString(), QStringLiteral("Shop"));
+        } else if (action == QLatin1String("tables")) {
+            QVERIFY(!node(customers));
+            node(shop)->setExpanded(false);
+            expand(node(shop));
+            QVERIFY(node(customers));
+        } else {
+            QCOMPARE(node(customers)->childCount(), 0);
+            click(node(customers));
+            QVERIFY(node(customers)->childCount() > 0);
+        }
+        QCOMPARE(ui.messages(), QStringList());
     }
 
     // Activation while a call runs (the wait dialog coming and going activates the window) must

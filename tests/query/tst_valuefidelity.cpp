@@ -30,6 +30,8 @@ private slots:
     void typedValueComesBackExactly();
     void valueTheColumnCannotHoldIsRefused_data();
     void valueTheColumnCannotHoldIsRefused();
+    void clickElsewhereKeepsTheRefusedEntry_data();
+    void clickElsewhereKeepsTheRefusedEntry();
 
 private:
     void exec(const QString &sql);
@@ -350,6 +352,50 @@ void tst_ValueFidelity::valueTheColumnCannotHoldIsRefused()
     QCOMPARE(QApplication::focusWidget(), m_grid);
     QCOMPARE(m_grid->model()->index(0, column(name)).data().toString(), before);
     QVERIFY(!m_query->hasPendingChanges());
+}
+
+// A mouse click elsewhere in the grid commits through the view itself, not through a key the
+// editor sees: a refused entry must still come back to its cell with what was typed, once.
+void tst_ValueFidelity::clickElsewhereKeepsTheRefusedEntry_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name"); // the column clicked; "" = the empty space below the rows
+    QTest::newRow("another row") << 1 << "i";
+    QTest::newRow("another cell of the row") << 0 << "s";
+    QTest::newRow("below the rows") << -1 << "";
+}
+
+void tst_ValueFidelity::clickElsewhereKeepsTheRefusedEntry()
+{
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    ScriptedInteraction ui;
+    openLive();
+    QWidget *editor = openEditor(0, column(QStringLiteral("ti")));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("300"));
+    const QPoint target = name.isEmpty()
+                              ? QPoint(5, m_grid->viewport()->height() - 5)
+                              : m_grid->visualRect(m_grid->model()->index(row, column(name))).center();
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, target);
+    QTRY_COMPARE(ui.messages().size(), 1);
+    QCOMPARE(ui.messages().first(),
+             QStringLiteral("\"300\" is not a valid value for the column \"ti\" (tinyint): it holds whole numbers "
+                            "from 0 to 255."));
+    // The editor is open again on its cell, with the typed text and the focus.
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != m_grid);
+    QWidget *reopened = QApplication::focusWidget();
+    QCOMPARE(reopened->property("text").toString(), QStringLiteral("300"));
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(0, column(QStringLiteral("ti"))));
+    QVERIFY(!m_query->hasPendingChanges());
+    // Corrected, it goes through.
+    QTest::keyClick(reopened, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(reopened, QStringLiteral("200"));
+    QTest::keyClick(reopened, Qt::Key_Return);
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QTRY_COMPARE(serverText(QStringLiteral("ti"), 1), QStringLiteral("200"));
+    QCOMPARE(ui.messages().size(), 1);
 }
 
 QTEST_MAIN(tst_ValueFidelity)
