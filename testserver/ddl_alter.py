@@ -60,7 +60,7 @@ class AlterTableMixin:
                                      "contain nulls, or have a DEFAULT definition specified.")
             d += " NOT NULL"
         if col.type.name in sqltypes.CHAR_TYPES:
-            d += " COLLATE NOCASE"
+            d += " COLLATE " + sqltypes.COLLATE_CI
         if col.default is not None:
             d += " DEFAULT (%s)" % col.default
         self.con.execute("ALTER TABLE %s ADD COLUMN %s" % (ref.sql, d))

@@ -233,7 +233,7 @@ class TableDdlMixin:
                 cname = None
             elif u == "COLLATE":
                 cs = "_CS" in part[k + 1].value.upper() or "BIN" in part[k + 1].value.upper()
-                col.collate = "BINARY" if cs else "NOCASE"
+                col.collate = sqltypes.COLLATE_CS if cs else sqltypes.COLLATE_CI
                 k += 2
             elif u in ("ROWGUIDCOL", "SPARSE", "FILESTREAM", "CLUSTERED", "NONCLUSTERED"):
                 k += 1
@@ -341,7 +341,7 @@ def column_sql(col: _ColumnDef, origin: Origin, in_key: bool) -> str:
     if not nullable and col.identity is None:
         d += " NOT NULL"
     if col.type.name in sqltypes.CHAR_TYPES or col.type.name == "uniqueidentifier":
-        d += " COLLATE " + (col.collate or "NOCASE")
+        d += " COLLATE " + (col.collate or sqltypes.COLLATE_CI)
     if col.default is not None:
         d += " DEFAULT (%s)" % col.default
     d += "".join(" " + e for e in col.extra)

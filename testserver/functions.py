@@ -118,7 +118,29 @@ def _numeric_text(s: str) -> bool:
         return False
 
 
+_ASCII_FOLD = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
+
+
+def _compare_ci(a: str, b: str) -> int:
+    """SQL Server's comparison of strings under a case-insensitive collation: trailing blanks do
+    not count ('a ' = 'a'), letters compare as SQLite's NOCASE folds them."""
+    a, b = a.rstrip(" ").translate(_ASCII_FOLD), b.rstrip(" ").translate(_ASCII_FOLD)
+    return (a > b) - (a < b)
+
+
+def _compare_cs(a: str, b: str) -> int:
+    """The same under a case-sensitive or binary collation: only trailing blanks do not count."""
+    a, b = a.rstrip(" "), b.rstrip(" ")
+    return (a > b) - (a < b)
+
+
+def register_collations(con: sqlite3.Connection) -> None:
+    con.create_collation(sqltypes.COLLATE_CI, _compare_ci)
+    con.create_collation(sqltypes.COLLATE_CS, _compare_cs)
+
+
 def register(con: sqlite3.Connection, session) -> None:
+    register_collations(con)
     def guard(f):
         def call(*args):
             try:

@@ -27,6 +27,9 @@ DECIMAL_TYPES = {"decimal", "numeric", "money", "smallmoney"}
 DATE_TYPES = {"date", "time", "datetime", "smalldatetime", "datetime2", "datetimeoffset"}
 CHAR_TYPES = {"char", "varchar", "text", "nchar", "nvarchar", "ntext", "xml", "sysname"}
 BINARY_TYPES = {"binary", "varbinary", "image", "timestamp", "rowversion"}
+# The SQLite collations of text under a case-insensitive and a case-sensitive (or binary) SQL
+# Server collation; both ignore trailing blanks as SQL Server's comparisons do (functions.py).
+COLLATE_CI, COLLATE_CS = "TW_CI", "TW_CS"
 ALL_TYPES = INT_TYPES | FLOAT_TYPES | DECIMAL_TYPES | DATE_TYPES | CHAR_TYPES | BINARY_TYPES | {
     "uniqueidentifier", "sql_variant"}
 

@@ -358,7 +358,7 @@ class _Emitter(FunctionsMixin):
             raise unsupported("FOR " + nxt.upper)
         if u == "COLLATE" and nxt is not None:
             cs = "_CS" in nxt.value.upper() or "BIN" in nxt.value.upper()
-            self.emit("COLLATE " + ("BINARY" if cs else "NOCASE"))
+            self.emit("COLLATE " + (sqltypes.COLLATE_CS if cs else sqltypes.COLLATE_CI))
             return i + 2
         if u in _NO_PAREN_FUNCS:
             self.emit(_NO_PAREN_FUNCS[u])

@@ -127,6 +127,26 @@ class QueriesTest(SqlCase):
         cur.execute(f"INSERT INTO dbo.[{name}] VALUES ({', '.join('?' * len(edge))})", *edge)
         self.assertEqual(tuple(cur.execute(f"SELECT * FROM dbo.[{name}]").fetchone()), edge)
 
+    def test_trailing_blanks_do_not_count_in_comparisons(self):
+        # SQL Server pads the shorter string with blanks before comparing, whatever the
+        # collation: a char(n) value read back (padded) finds its row, 'a' finds 'a  '.
+        conn = self.connect()
+        name = self.table(conn, "id int PRIMARY KEY, c char(10), nc nchar(10), v varchar(10), "
+                                "cs varchar(10) COLLATE Latin1_General_CS_AS",
+                          "VALUES (1, 'char', N'nchar', 'v  ', 'Case')")
+        cur = conn.cursor()
+        cases = [  # condition, parameter
+            ("c = ?", "char      "), ("c = ?", "char"), ("c = ?", "CHAR  "),
+            ("nc = ?", "nchar     "), ("v = ?", "v"), ("v = ?", "v     "), ("cs = ?", "Case  "),
+        ]
+        for condition, value in cases:
+            with self.subTest(condition=condition, value=value):
+                found = cur.execute(f"SELECT id FROM dbo.[{name}] WHERE {condition}", value).fetchall()
+                self.assertEqual([tuple(r) for r in found], [(1,)])
+        # Still case-sensitive where the collation says so, and the blanks are kept.
+        self.assertEqual(cur.execute(f"SELECT COUNT(*) FROM dbo.[{name}] WHERE cs = 'case'").fetchval(), 0)
+        self.assertEqual(tuple(cur.execute(f"SELECT c, v FROM dbo.[{name}]").fetchone()), ("char      ", "v  "))
+
 
 class TransactionsTest(SqlCase):
     def test_rollback_commit_and_a_second_connection(self):

@@ -1,0 +1,245 @@
+#include "common/ScratchDatabase.h"
+#include "common/ScriptedInteraction.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "query/CellText.h"
+#include "query/DataSource.h"
+#include "query/SQLEditForm.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QtTest>
+
+// Every column type of the sample's AllTypes table, edited through the real results panel in
+// live mode against the test server: an editor opened and left sends nothing, and what is typed
+// is what the server keeps and what the grid shows when the row is read again.
+class tst_AllTypesEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void untouchedEditorSendsNothing_data();
+    void untouchedEditorSendsNothing();
+    void typedValueComesBack_data();
+    void typedValueComesBack();
+
+private:
+    void exec(const QString &sql);
+    void openLive();
+    QWidget *openEditor(int row, const QString &column);
+    QString serverText(const QString &column, int id); // "NULL" for NULL
+
+    ScratchDatabase m_database{QStringLiteral("AllTypesEdit")};
+    db::Connection m_connection;
+    db::Connection m_other;
+    std::unique_ptr<db::DataSet> m_query;
+    std::unique_ptr<TDataSource> m_source;
+    std::unique_ptr<TSQLEditForm> m_form;
+    QTableView *m_grid = nullptr;
+};
+
+// The sample's table and rows: row 1 holds a value in every column, row 2 only NULLs.
+static const char AllTypes[] = R"(
+CREATE TABLE dbo.AllTypes (
+    id int NOT NULL PRIMARY KEY,
+    c_bit bit, c_tinyint tinyint, c_smallint smallint, c_int int, c_bigint bigint,
+    c_real real, c_float float, c_decimal decimal(18,4), c_numeric numeric(28,8),
+    c_money money, c_smallmoney smallmoney, c_date date, c_time time(7), c_datetime datetime,
+    c_smalldatetime smalldatetime, c_datetime2 datetime2(7), c_datetimeoffset datetimeoffset(7),
+    c_char char(10), c_varchar varchar(50), c_varcharmax varchar(max), c_text text,
+    c_nchar nchar(10), c_nvarchar nvarchar(50), c_nvarcharmax nvarchar(max), c_ntext ntext,
+    c_xml xml, c_binary binary(4), c_varbinary varbinary(50), c_varbinarymax varbinary(max),
+    c_image image, c_uniqueidentifier uniqueidentifier
+);
+INSERT INTO dbo.AllTypes VALUES (1, 1, 200, -1234, 123456789, 9007199254740993, 1.5,
+    3.14159265358979, 12345.6789, 1234.56789012, 922337203685.4775, 214748.3647, '2024-02-29',
+    '13:45:30.1234567', '2024-02-29 13:45:30.123', '2024-02-29 13:45:00',
+    '2024-02-29 13:45:30.1234567', '2024-02-29 13:45:30.1234567+02:00', 'char', 'varchar',
+    'varchar(max) text', 'text value', N'nchar', N'nvarchar ☃', N'nvarchar(max) ☃', N'ntext ☃',
+    N'<root><item>1</item></root>', 0x01020304, 0xCAFE, 0x000102030405, 0x4749463839,
+    '6F9619FF-8B86-D011-B42D-00C04FC964FF');
+INSERT INTO dbo.AllTypes (id) VALUES (2);
+)";
+
+static const QStringList Columns{
+    "c_bit", "c_tinyint", "c_smallint", "c_int", "c_bigint", "c_real", "c_float", "c_decimal",
+    "c_numeric", "c_money", "c_smallmoney", "c_date", "c_time", "c_datetime", "c_smalldatetime",
+    "c_datetime2", "c_datetimeoffset", "c_char", "c_varchar", "c_varcharmax", "c_text", "c_nchar",
+    "c_nvarchar", "c_nvarcharmax", "c_ntext", "c_xml", "c_binary", "c_varbinary", "c_varbinarymax",
+    "c_image", "c_uniqueidentifier"};
+
+void tst_AllTypesEdit::exec(const QString &sql)
+{
+    db::DataSet q(&m_other);
+    q.setCommandText(sql);
+    q.execute();
+}
+
+void tst_AllTypesEdit::initTestCase()
+{
+    m_connection.setConnectionString(m_database.connectionString());
+    m_other.setConnectionString(m_database.connectionString());
+}
+
+void tst_AllTypesEdit::init()
+{
+    try {
+        exec(QStringLiteral("DROP TABLE dbo.AllTypes"));
+    } catch (const db::DbError &) {
+    }
+    exec(QString::fromUtf8(AllTypes));
+    m_query = std::make_unique<db::DataSet>(&m_connection);
+    m_source = std::make_unique<TDataSource>();
+    m_source->SetDataSet(m_query.get());
+    m_form = std::make_unique<TSQLEditForm>();
+    m_form->bindResult(
+        m_source.get(), &m_connection, [] { return true; }, [] { return false; });
+    m_form->resize(900, 400);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_grid = m_form->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    QVERIFY(m_grid);
+}
+
+void tst_AllTypesEdit::cleanup()
+{
+    m_form.reset();
+    m_source->SetDataSet(nullptr);
+    m_query.reset();
+    m_source.reset();
+}
+
+void tst_AllTypesEdit::openLive()
+{
+    m_query->close();
+    m_query->setLockType(db::LockType::BatchOptimistic);
+    m_query->setCommandText(QStringLiteral("SELECT * FROM dbo.AllTypes ORDER BY id"));
+    m_query->open();
+    QCoreApplication::processEvents();
+}
+
+QWidget *tst_AllTypesEdit::openEditor(int row, const QString &column)
+{
+    const QModelIndex cell = m_grid->model()->index(row, m_query->fieldIndex(column));
+    m_grid->setFocus();
+    m_grid->scrollTo(cell);
+    m_grid->setCurrentIndex(cell);
+    QTest::keyClick(m_grid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    return editor != m_grid ? editor : nullptr;
+}
+
+QString tst_AllTypesEdit::serverText(const QString &column, int id)
+{
+    db::DataSet q(&m_other);
+    q.setCommandText(QStringLiteral("SELECT %1 FROM dbo.AllTypes WHERE id = %2").arg(column).arg(id));
+    q.open();
+    if (q.recordCount() != 1)
+        return QStringLiteral("(%1 rows)").arg(q.recordCount());
+    return q.isNull(0, 0) ? QStringLiteral("NULL") : editText(q.field(0), q.value(0, 0));
+}
+
+void tst_AllTypesEdit::untouchedEditorSendsNothing_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("row");
+    for (const QString &column : Columns) {
+        QTest::addRow("%s, value", qPrintable(column)) << column << 0;
+        QTest::addRow("%s, NULL", qPrintable(column)) << column << 1;
+    }
+}
+
+void tst_AllTypesEdit::untouchedEditorSendsNothing()
+{
+    QFETCH(QString, column);
+    QFETCH(int, row);
+    ScriptedInteraction ui;
+    openLive();
+    const QModelIndex cell = m_grid->model()->index(row, m_query->fieldIndex(column));
+    const QString shown = cell.data().toString();
+    QWidget *editor = openEditor(row, column);
+    if (!(cell.flags() & Qt::ItemIsEditable)) {
+        QVERIFY(!editor); // edited in its viewer, not in the cell
+        return;
+    }
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+    QCOMPARE(m_query->state(), db::DataSetState::Browse);
+    QVERIFY(!m_query->hasPendingChanges());
+    QTest::keyClick(m_grid, row == 0 ? Qt::Key_Down : Qt::Key_Up); // leaving the row sends nothing
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(cell.data().toString(), shown);
+}
+
+void tst_AllTypesEdit::typedValueComesBack_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // what the editor starts with when read again
+
+    const auto same = [](const char *column, const char *typed) {
+        QTest::newRow(column) << QString::fromLatin1(column) << QString::fromUtf8(typed) << QString::fromUtf8(typed);
+    };
+    same("c_tinyint", "7");
+    same("c_smallint", "-32768");
+    same("c_int", "-2147483648");
+    same("c_bigint", "9223372036854775807");
+    same("c_real", "0.1");
+    same("c_float", "0.30000000000000004");
+    same("c_decimal", "-99999999999999.9999");
+    same("c_numeric", "12345678901234567890.12345678");
+    same("c_money", "922337203685477.5807");
+    same("c_smallmoney", "-214748.3648");
+    same("c_date", "9999-12-31");
+    same("c_datetime", "1753-01-01 00:00:00.003");
+    QTest::newRow("c_smalldatetime") << "c_smalldatetime" << "2079-06-06 23:59" << "2079-06-06 23:59:00";
+    QTest::newRow("c_char") << "c_char" << "abc" << "abc       "; // char(10) pads
+    same("c_varchar", "varchar 'quoted'");
+    same("c_varcharmax", "varchar(max) new");
+    same("c_text", "text new");
+    QTest::newRow("c_nchar") << "c_nchar" << QString::fromUtf8("ñ") << QString::fromUtf8("ñ         ");
+    same("c_nvarchar", "nvarchar ☃ ✓");
+    same("c_nvarcharmax", "nvarchar(max) ✓");
+    same("c_ntext", "ntext ✓");
+    same("c_uniqueidentifier", "{00000000-0000-0000-0000-0000000000FF}");
+}
+
+void tst_AllTypesEdit::typedValueComesBack()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    ScriptedInteraction ui;
+    openLive();
+    QWidget *editor = openEditor(0, column);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    // Key by key as a keyboard sends them; the test library's key clicks know only ASCII.
+    for (const QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClick(m_grid, Qt::Key_Down); // leaving the row sends it
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(serverText(column, 1), expected);
+
+    openLive();
+    editor = openEditor(0, column);
+    QVERIFY(editor);
+    QCOMPARE(editor->property("text").toString(), expected);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+}
+
+QTEST_MAIN(tst_AllTypesEdit)
+#include "tst_alltypesedit.moc"
