@@ -17,6 +17,9 @@ BlockingRunner &installedRunner()
 // The driver's HY008 means "cancelled"; a cancel only ever comes from a user's stop.
 const QString StoppedState = QStringLiteral("HY008");
 
+// The stop of the call whose work runs on this thread.
+thread_local CallStop *currentStop = nullptr;
+
 } // namespace
 
 void setBlockingRunner(BlockingRunner runner)
@@ -92,13 +95,29 @@ bool isStopped(const DbError &error)
 void runStoppable(CallStop &stop, const std::function<void()> &work)
 {
     stop.begin();
+    const auto tracked = [&stop, &work] {
+        CallStop *outer = currentStop;
+        currentStop = &stop;
+        try {
+            work();
+        } catch (...) {
+            currentStop = outer;
+            throw;
+        }
+        currentStop = outer;
+    };
     try {
-        runBlocking(work, [&stop] { stop.requestStop(); });
+        runBlocking(tracked, [&stop] { stop.requestStop(); });
     } catch (...) {
         if (stop.stopRequested())
             throw stoppedError();
         throw;
     }
+}
+
+bool currentCallStopped()
+{
+    return currentStop && currentStop->stopRequested();
 }
 
 } // namespace db

@@ -62,4 +62,8 @@ bool isStopped(const DbError &error);
 // stop was requested becomes stoppedError(); a call that finished anyway keeps its result.
 void runStoppable(CallStop &stop, const std::function<void()> &work);
 
+// Whether the user stopped the call whose work runs on this thread (false outside such work):
+// for a wait that no statement can cancel, such as a connect.
+bool currentCallStopped();
+
 } // namespace db

@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 
 #include "db/BlockingCall.h"
+#include "db/ConnectAttempt.h"
 #include "db/ConnectionImpl.h"
 #include "db/DbError.h"
 #include "db/OdbcConnectionString.h"
@@ -27,11 +28,49 @@ void Connection::Impl::ensureEnvironment()
 {
     if (env)
         return;
-    env = odbc::Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-    odbc::check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
+    auto handle = std::make_shared<odbc::Handle>(SQL_HANDLE_ENV, static_cast<SQLHANDLE>(SQL_NULL_HANDLE));
+    odbc::check(SQLSetEnvAttr(handle->get(), SQL_ATTR_ODBC_VERSION,
                               reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-                env, "Setting the ODBC version");
+                *handle, "Setting the ODBC version");
+    env = std::move(handle);
 }
+
+namespace {
+
+// The driver's connect error in words that fit this program.
+DbError connectError(DbError error, const QString &connectionString, const QString &localDbTarget)
+{
+    if (error.message().contains(QLatin1String("Adaptive Server"))) {
+        // FreeTDS names every server after Sybase's product.
+        QString message = error.message();
+        message.replace(QLatin1String("Adaptive Server"), QLatin1String("the SQL Server"));
+        error = DbError(message, error.nativeError(), error.sqlState());
+    }
+    const ConnectionParts parts = connectionParts(connectionString);
+    const bool unreachable = error.sqlState().startsWith(QLatin1String("08"))
+                             || error.sqlState() == QLatin1String("HYT00");
+    if (unreachable && isLocalDbSource(parts.dataSource)) {
+        // The instance box always offers LocalDB; say why it cannot answer here.
+        return DbError(QStringLiteral("No LocalDB instance runs on this machine: \"%1\" stands for "
+                                      "the server at %2, and none answers there. Set the "
+                                      "environment variable TARNWELL_LOCALDB to host,port to "
+                                      "point it at a SQL Server.\n")
+                               .arg(parts.dataSource.trimmed(), localDbServer(localDbTarget))
+                           + error.message(),
+                       error.nativeError(), error.sqlState());
+    }
+    if (parts.integratedSecurity) {
+        return DbError(QStringLiteral("Windows authentication (Integrated Security=SSPI) could not "
+                                      "log in. On this computer it needs a Kerberos ticket "
+                                      "(get one with kinit) and a driver built with Kerberos "
+                                      "support; otherwise use a SQL Server login.\n")
+                           + error.message(),
+                       error.nativeError(), error.sqlState());
+    }
+    return error;
+}
+
+} // namespace
 
 void Connection::Impl::open()
 {
@@ -39,49 +78,17 @@ void Connection::Impl::open()
         return;
     ensureEnvironment();
     const DriverChoice driver = chooseDriver(qEnvironmentVariable("TARNWELL_ODBC_DRIVER"),
-                                             registeredDrivers(env.get()), findFreeTdsLibrary());
+                                             registeredDrivers(env->get()), findFreeTdsLibrary());
     const QString localDbTarget = qEnvironmentVariable("TARNWELL_LOCALDB");
     const QString odbcString = toOdbcConnectionString(connectionString, driver, localDbTarget);
-    odbc::Handle handle(SQL_HANDLE_DBC, env.get());
-    SQLSetConnectAttrW(handle.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
-    std::vector<SQLWCHAR> in = odbc::toWide(odbcString);
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(handle.get(), nullptr, in.data(), SQL_NTS, out, 1024,
-                                           &outLength, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
-        DbError error = odbc::errorFrom(handle, QStringLiteral("Cannot connect to the server."));
-        if (error.message().contains(QLatin1String("Adaptive Server"))) {
-            // FreeTDS names every server after Sybase's product.
-            QString message = error.message();
-            message.replace(QLatin1String("Adaptive Server"), QLatin1String("the SQL Server"));
-            error = DbError(message, error.nativeError(), error.sqlState());
-        }
-        const ConnectionParts parts = connectionParts(connectionString);
-        const bool unreachable = error.sqlState().startsWith(QLatin1String("08"))
-                                 || error.sqlState() == QLatin1String("HYT00");
-        if (unreachable && isLocalDbSource(parts.dataSource)) {
-            // The instance box always offers LocalDB; say why it cannot answer here.
-            throw DbError(QStringLiteral("No LocalDB instance runs on this machine: \"%1\" stands for "
-                                         "the server at %2, and none answers there. Set the "
-                                         "environment variable TARNWELL_LOCALDB to host,port to "
-                                         "point it at a SQL Server.\n")
-                                  .arg(parts.dataSource.trimmed(), localDbServer(localDbTarget))
-                              + error.message(),
-                          error.nativeError(), error.sqlState());
-        }
-        if (parts.integratedSecurity) {
-            throw DbError(QStringLiteral("Windows authentication (Integrated Security=SSPI) could not "
-                                         "log in. On this computer it needs a Kerberos ticket "
-                                         "(get one with kinit) and a driver built with Kerberos "
-                                         "support; otherwise use a SQL Server login.\n")
-                              + error.message(),
-                          error.nativeError(), error.sqlState());
-        }
-        throw error;
+    // A user's Stop (of this connect or of the call it serves) abandons it at once.
+    try {
+        dbc = ConnectAttempt::start(env, odbcString, loginTimeout)->wait(currentCallStopped);
+    } catch (const DbError &error) {
+        if (isStopped(error))
+            throw;
+        throw connectError(error, connectionString, localDbTarget);
     }
-    dbc = std::move(handle);
 }
 
 bool Connection::Impl::linkLost() const
@@ -202,8 +209,8 @@ void Connection::open()
 {
     if (d->isOpen())
         return;
-    // A connect cannot be cancelled halfway; a Stop while it runs undoes it right after. Its
-    // time-out is the login time-out, which the driver's own text names.
+    // A Stop while it connects abandons the connect; one that comes just as it is made closes
+    // it again. Its time-out is the login time-out, which the driver's own text names.
     runStoppable(d->stop, [this] {
         d->open();
         if (d->stop.stopRequested()) {

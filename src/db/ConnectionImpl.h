@@ -4,13 +4,15 @@
 #include "db/Connection.h"
 #include "db/OdbcHandle.h"
 
+#include <memory>
+
 namespace db {
 
 // The ODBC side of a Connection, shared with the layer's own classes (data sets, batch updates).
 class Connection::Impl
 {
 public:
-    odbc::Handle env;
+    std::shared_ptr<odbc::Handle> env; // shared with a connect the user abandoned
     odbc::Handle dbc;
     QString connectionString;
     bool loginPrompt = false;

@@ -7,9 +7,11 @@
 #include "db/BlockingCall.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "db/ConnectAttempt.h"
 #include "db/DbError.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <atomic>
@@ -27,6 +29,8 @@ private slots:
     void everyCallWaitsAndStopsBeforeItStarts_data();
     void everyCallWaitsAndStopsBeforeItStarts();
     void stopWhileConnectingUndoesTheConnect();
+    void stopAbandonsAConnectNobodyAnswers_data();
+    void stopAbandonsAConnectNobodyAnswers();
     void lockedRowTimesOutAndStaysPending();
     void dataSetsTakeTheConnectionsTimeOut();
 
@@ -167,6 +171,65 @@ void tst_CallWait::stopWhileConnectingUndoesTheConnect()
         QVERIFY2(isStopped(e), qPrintable(e.message()));
         QVERIFY(!m_connection.isOpen());
     }
+}
+
+// A server that takes the connection but never answers holds a connect for the whole login
+// time-out, and ODBC cannot cancel a connect: Stop must abandon it at once, whether the connect
+// is the call itself or the start of a query's open, and the next connect elsewhere works.
+void tst_CallWait::stopAbandonsAConnectNobodyAnswers_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("connect") << "connect";
+    QTest::newRow("query on a closed connection") << "open";
+}
+
+void tst_CallWait::stopAbandonsAConnectNobodyAnswers()
+{
+    QFETCH(QString, call);
+    QTcpServer silent; // listens, never accepts: the client's login waits for an answer
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    auto hanging = std::make_unique<Connection>();
+    hanging->setConnectionString(QStringLiteral("Data Source=127.0.0.1,%1;Provider=SQLOLEDB.1;User ID=sa;"
+                                                "PASSWORD=x;Initial Catalog=master")
+                                     .arg(silent.serverPort()));
+    hanging->setLoginTimeout(30);
+    // The user clicks Stop half a second into the wait.
+    setBlockingRunner([](const std::function<void()> &work, const std::function<void()> &cancel) {
+        std::atomic<bool> finished{false};
+        std::thread worker([&] {
+            work();
+            finished = true;
+        });
+        QThread::msleep(500);
+        cancel();
+        worker.join();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        if (call == QLatin1String("connect")) {
+            hanging->open();
+        } else {
+            DataSet q(hanging.get());
+            q.setCommandText(QStringLiteral("SELECT 1 AS x"));
+            q.open();
+        }
+        QFAIL("a server that never answers was connected to");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Stopped by the user."));
+    }
+    QVERIFY2(clock.elapsed() < 5000, "Stop waited for the login time-out");
+    QVERIFY(!hanging->isOpen());
+    QVERIFY(ConnectAttempt::running() > 0); // the abandoned connect still waits in the driver
+    hanging.reset(); // the connection may go before its abandoned connect ends
+
+    setBlockingRunner({});
+    m_connection.close();
+    m_connection.open();
+    QVERIFY(m_connection.isOpen());
+    // Closing the listener resets the waiting login; the abandoned attempt ends and frees itself.
+    silent.close();
+    QTRY_COMPARE_WITH_TIMEOUT(ConnectAttempt::running(), 0, 35000);
 }
 
 // A row locked by another session: the write-back gives up after the command time-out with the
