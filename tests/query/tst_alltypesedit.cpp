@@ -1,10 +1,9 @@
+#include "common/LiveGrid.h"
 #include "common/ScratchDatabase.h"
 #include "common/ScriptedInteraction.h"
-#include "db/Connection.h"
 #include "db/DataSet.h"
+#include "db/DbError.h"
 #include "query/CellText.h"
-#include "query/DataSource.h"
-#include "query/SQLEditForm.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -17,7 +16,6 @@ class tst_AllTypesEdit : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void untouchedEditorSendsNothing_data();
@@ -26,18 +24,14 @@ private slots:
     void typedValueComesBack();
 
 private:
-    void exec(const QString &sql);
     void openLive();
     QWidget *openEditor(int row, const QString &column);
     QString serverText(const QString &column, int id); // "NULL" for NULL
 
     ScratchDatabase m_database{QStringLiteral("AllTypesEdit")};
-    db::Connection m_connection;
-    db::Connection m_other;
-    std::unique_ptr<db::DataSet> m_query;
-    std::unique_ptr<TDataSource> m_source;
-    std::unique_ptr<TSQLEditForm> m_form;
+    std::unique_ptr<LiveGrid> m_panel;
     QTableView *m_grid = nullptr;
+    db::DataSet *m_query = nullptr;
 };
 
 // The sample's table and rows: row 1 holds a value in every column, row 2 only NULLs.
@@ -70,70 +64,37 @@ static const QStringList Columns{
     "c_nvarchar", "c_nvarcharmax", "c_ntext", "c_xml", "c_binary", "c_varbinary", "c_varbinarymax",
     "c_image", "c_uniqueidentifier"};
 
-void tst_AllTypesEdit::exec(const QString &sql)
-{
-    db::DataSet q(&m_other);
-    q.setCommandText(sql);
-    q.execute();
-}
-
-void tst_AllTypesEdit::initTestCase()
-{
-    m_connection.setConnectionString(m_database.connectionString());
-    m_other.setConnectionString(m_database.connectionString());
-}
-
 void tst_AllTypesEdit::init()
 {
+    m_panel = std::make_unique<LiveGrid>(m_database.connectionString());
     try {
-        exec(QStringLiteral("DROP TABLE dbo.AllTypes"));
+        m_panel->exec(QStringLiteral("DROP TABLE dbo.AllTypes"));
     } catch (const db::DbError &) {
     }
-    exec(QString::fromUtf8(AllTypes));
-    m_query = std::make_unique<db::DataSet>(&m_connection);
-    m_source = std::make_unique<TDataSource>();
-    m_source->SetDataSet(m_query.get());
-    m_form = std::make_unique<TSQLEditForm>();
-    m_form->bindResult(
-        m_source.get(), &m_connection, [] { return true; }, [] { return false; });
-    m_form->resize(900, 400);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_grid = m_form->findChild<QTableView *>(QStringLiteral("DBGrid1"));
-    QVERIFY(m_grid);
+    m_panel->exec(QString::fromUtf8(AllTypes));
+    QVERIFY(m_panel->show());
+    m_grid = m_panel->grid();
+    m_query = &m_panel->query();
 }
 
 void tst_AllTypesEdit::cleanup()
 {
-    m_form.reset();
-    m_source->SetDataSet(nullptr);
-    m_query.reset();
-    m_source.reset();
+    m_panel.reset();
 }
 
 void tst_AllTypesEdit::openLive()
 {
-    m_query->close();
-    m_query->setLockType(db::LockType::BatchOptimistic);
-    m_query->setCommandText(QStringLiteral("SELECT * FROM dbo.AllTypes ORDER BY id"));
-    m_query->open();
-    QCoreApplication::processEvents();
+    m_panel->open(QStringLiteral("SELECT * FROM dbo.AllTypes ORDER BY id"));
 }
 
 QWidget *tst_AllTypesEdit::openEditor(int row, const QString &column)
 {
-    const QModelIndex cell = m_grid->model()->index(row, m_query->fieldIndex(column));
-    m_grid->setFocus();
-    m_grid->scrollTo(cell);
-    m_grid->setCurrentIndex(cell);
-    QTest::keyClick(m_grid, Qt::Key_F2);
-    QWidget *editor = QApplication::focusWidget();
-    return editor != m_grid ? editor : nullptr;
+    return m_panel->openEditor(row, m_query->fieldIndex(column));
 }
 
 QString tst_AllTypesEdit::serverText(const QString &column, int id)
 {
-    db::DataSet q(&m_other);
+    db::DataSet q(&m_panel->other());
     q.setCommandText(QStringLiteral("SELECT %1 FROM dbo.AllTypes WHERE id = %2").arg(column).arg(id));
     q.open();
     if (q.recordCount() != 1)
@@ -206,6 +167,7 @@ void tst_AllTypesEdit::typedValueComesBack_data()
     same("c_nvarchar", "nvarchar ☃ ✓");
     same("c_nvarcharmax", "nvarchar(max) ✓");
     same("c_ntext", "ntext ✓");
+    same("c_xml", "<list><item n=\"1\">x</item></list>");
     same("c_uniqueidentifier", "{00000000-0000-0000-0000-0000000000FF}");
 }
 
@@ -219,13 +181,7 @@ void tst_AllTypesEdit::typedValueComesBack()
     QWidget *editor = openEditor(0, column);
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    // Key by key as a keyboard sends them; the test library's key clicks know only ASCII.
-    for (const QChar c : typed) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-    }
+    LiveGrid::typeText(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QTest::keyClick(m_grid, Qt::Key_Down); // leaving the row sends it
