@@ -390,6 +390,8 @@ def _canonical_check(x: str, type_name: str) -> str:
     else:
         forms = ["'%s %s'" % (_D, _T), "'%s %s.[0-9]*'" % (_D, _T)]
     glob = " OR ".join("%s GLOB %s" % (x, f) for f in forms)
+    if type_name == "datetimeoffset":  # "[0-9]*" takes a space too: the stored form has no other
+        glob = "(%s) AND %s NOT GLOB '* * *'" % (glob, x)
     # with a modifier SQLite's date() rolls 2024-02-30 over into March: a real date comes back
     valid = "" if type_name == "time" else \
         " AND date(substr(%s, 1, 10), '+0 days') = substr(%s, 1, 10)" % (x, x)

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import calendar
 import datetime as dt
+import re
 
 import sqltypes
 from results import SqlError
@@ -155,6 +156,8 @@ def register_dates(fn) -> None:
         return conv
     for kind in ("date", "time", "datetime", "datetime2", "smalldatetime", "datetimeoffset"):
         fn("tw_canon_" + kind, 1, canonical(kind))
+    fn("tw_offset_text", 1, lambda v: v if not isinstance(v, str) else
+       re.sub(r"(?<=\d)([+-]\d{2}:\d{2})$", r" \1", v))
 
 
     def todate(kind):

@@ -434,7 +434,7 @@ def canonical_date_text(text: Any, type_name: str) -> str:
         return to_sqlite(d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc))
     if type_name == "smalldatetime" and d.year < 2079:
         d = (d + dt.timedelta(seconds=30)).replace(second=0, microsecond=0)
-    d = d.replace(tzinfo=None)
+    d = with_tick(d.replace(tzinfo=None), tick_of(d))  # replace() drops the seventh digit
     if type_name == "datetime":      # SQL Server keeps datetime in 1/300 s: .003, .007, .010
         ticks = round(d.microsecond * 300 / 1_000_000)
         whole = d.replace(microsecond=0)
@@ -517,7 +517,7 @@ def to_python(t: SqlType) -> Callable[[Any], Any]:
                     d = with_tick(d, ord(v[26]) - 48)
             except (ValueError, TypeError):
                 d = parse_datetime(v)
-            return d.replace(tzinfo=None) if d.tzinfo else d
+            return with_tick(d.replace(tzinfo=None), tick_of(d)) if d.tzinfo else d
         return guard(dtm)
     if name in CHAR_TYPES:
         pad = t.length if name in ("char", "nchar") and t.length > 0 else 0

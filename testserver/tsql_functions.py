@@ -132,6 +132,13 @@ class FunctionsMixin:
         if sub.params:
             self.tr.params.extend(sub.params)
         body = sub.pieces
+        if target.name in sqltypes.CHAR_TYPES:
+            # A datetimeoffset as SQL Server writes it: a space before the offset, which the
+            # stored form lacks (the source's type is known once its tables are).
+            def open_text(tr, ctx=self.ctx):
+                source = _type_of(expr, ctx, tr)
+                return " tw_offset_text(" if source is not None and source.name == "datetimeoffset" else " ("
+            body = [Later(open_text)] + list(body) + [")"]
         if target.name in ("decimal", "numeric", "money", "smallmoney"):
             # exact: a double would lose digits past its 15th
             self.out.append(" tw_todecimal(")

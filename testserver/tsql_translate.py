@@ -174,7 +174,10 @@ class _Emitter(FunctionsMixin):
             if lvl.record_items and lvl.item_start == i and self.peek(i + 1) is not None and \
                     self.peek(i + 1).is_op("="):
                 raise unsupported("SELECT @variable = ...")
-            self.emit_param(self.ctx.variable(t.value))
+            value = self.ctx.variable(t.value)
+            if isinstance(value, str):  # a text compared with a date column is read as its type
+                value = self.date_literal(i, value)
+            self.emit_param(value)
             return i + 1
         if t.kind == SYSVAR:
             self.emit_param(self.ctx.sysvar(t.value))

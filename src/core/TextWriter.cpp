@@ -1,5 +1,6 @@
 #include "core/TextWriter.h"
 
+#include "core/FineTime.h"
 #include "core/ValueText.h"
 
 #include <QDate>
@@ -212,10 +213,10 @@ void TextWriter::date(int year, int month, int day)
     twoDigits(day);
 }
 
-void TextWriter::time(int hour, int minute, int second, int ms)
+void TextWriter::time(int hour, int minute, int second, int ticks)
 {
     if (!m_c) {
-        put(timeText(QTime(hour, minute, second, ms), m_locale));
+        put(timeText(QTime(hour, minute, second, static_cast<int>(ticks / FineTime::ticksPerMs)), m_locale));
         return;
     }
     twoDigits(hour);
@@ -225,12 +226,12 @@ void TextWriter::time(int hour, int minute, int second, int ms)
     twoDigits(second);
 }
 
-void TextWriter::dateTime(int year, int month, int day, int hour, int minute, int second, int ms)
+void TextWriter::dateTime(int year, int month, int day, int hour, int minute, int second, int ticks)
 {
     date(year, month, day);
-    if (hour || minute || second || ms) {
+    if (hour || minute || second || ticks) {
         put(' ');
-        time(hour, minute, second, ms);
+        time(hour, minute, second, ticks);
     }
 }
 
@@ -299,7 +300,8 @@ void TextWriter::value(const QVariant &value, FieldType type)
         text(reinterpret_cast<const char16_t *>(s.utf16()), static_cast<size_t>(s.size()), false);
     };
     const bool isString = value.typeId() == QMetaType::QString;
-    switch (valueGroup(type)) {
+    const ValueGroup group = valueGroup(type);
+    switch (group) {
     case ValueGroup::String:
     case ValueGroup::Memo:
         if (isString)
@@ -338,20 +340,19 @@ void TextWriter::value(const QVariant &value, FieldType type)
         date(d.year(), d.month(), d.day());
         return;
     }
-    case ValueGroup::Time: {
-        const QTime t = value.toTime();
-        if (!t.isValid())
-            break;
-        time(t.hour(), t.minute(), t.second(), t.msec());
-        return;
-    }
+    case ValueGroup::Time:
     case ValueGroup::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        if (!d.isValid() || !t.isValid())
+        const FineTime t = fineTimeOf(value);
+        if (!t.isValid() || (group == ValueGroup::Time) == t.hasDate())
             break;
-        dateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+        const QTime hms = t.time();
+        const int ticks = static_cast<int>(t.ticks() % FineTime::ticksPerSecond);
+        if (group == ValueGroup::Time) {
+            time(hms.hour(), hms.minute(), hms.second(), ticks);
+        } else {
+            const QDate d = t.date();
+            dateTime(d.year(), d.month(), d.day(), hms.hour(), hms.minute(), hms.second(), ticks);
+        }
         return;
     }
     case ValueGroup::Other:

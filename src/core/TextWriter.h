@@ -37,8 +37,9 @@ public:
     void fixedPoint(std::string_view text);
     void exactDecimal(std::string_view text);
     void date(int year, int month, int day);
-    void time(int hour, int minute, int second, int ms);
-    void dateTime(int year, int month, int day, int hour, int minute, int second, int ms);
+    // ticks: 100-ns steps within the second (only whether there are some shows).
+    void time(int hour, int minute, int second, int ticks);
+    void dateTime(int year, int month, int day, int hour, int minute, int second, int ticks);
     // UTF-16 text; escape: tab, CR, LF and backslash as \t, \r, \n and \\.
     void text(const char16_t *text, size_t length, bool escape);
     void hex(const unsigned char *data, size_t length); // 0x and upper-case hex digits

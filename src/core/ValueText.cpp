@@ -1,5 +1,7 @@
 #include "core/ValueText.h"
 
+#include "core/FineTime.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -197,8 +199,16 @@ QString valueText(const QVariant &value, FieldType type, const QLocale &locale)
         return dateText(isNull ? zeroDateTime().date() : value.toDate(), locale);
     case ValueGroup::Time:
         return timeText(isNull ? QTime(0, 0) : value.toTime(), locale);
-    case ValueGroup::DateTime:
-        return dateTimeText(isNull ? zeroDateTime() : value.toDateTime(), locale);
+    case ValueGroup::DateTime: {
+        const FineTime t = isNull ? FineTime() : fineTimeOf(value);
+        if (!t.isValid() || !t.hasDate())
+            return dateTimeText(isNull ? zeroDateTime() : value.toDateTime(), locale);
+        // Midnight only when every digit is zero: 00:00:00.0000001 shows its time of day.
+        QString text = dateText(t.date(), locale);
+        if (t.ticks() != 0)
+            text += QLatin1Char(' ') + timeText(t.time(), locale);
+        return text;
+    }
     case ValueGroup::Other:
         break;
     }

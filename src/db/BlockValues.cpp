@@ -1,5 +1,6 @@
 #include "db/BlockValues.h"
 
+#include "core/FineTime.h"
 #include "core/TextWriter.h"
 #include "db/OdbcResultReader.h"
 
@@ -91,13 +92,14 @@ void writeBlockText(core::TextWriter &w, BlockForm form, const char *data, SQLLE
             w.date(ts.year, ts.month, ts.day);
         else
             w.dateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
-                       static_cast<int>(ts.fraction / 1000000));
+                       static_cast<int>(ts.fraction / 100));
         return;
     }
     case BlockForm::Time: {
-        const qint64 ms = parseTimeOfDay(wide(data, length));
-        w.time(static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
-               static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+        const qint64 ticks = timeOfDayTicks(wide(data, length));
+        const qint64 seconds = ticks / core::FineTime::ticksPerSecond;
+        w.time(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+               static_cast<int>(ticks % core::FineTime::ticksPerSecond));
         return;
     }
     case BlockForm::Text:
@@ -138,12 +140,10 @@ QVariant blockValue(const ColumnBlock &block, int column, int row, const ColumnT
         return QDate(ts.year, ts.month, ts.day);
     }
     case BlockForm::DateTime: {
-        const SQL_TIMESTAMP_STRUCT ts = timestampAt(data);
-        return QDateTime(QDate(ts.year, ts.month, ts.day),
-                         QTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000)), Qt::UTC);
+        return timeValue(timestampValue(timestampAt(data), ValueForm::DateTime), type);
     }
     case BlockForm::Time:
-        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(parseTimeOfDay(wide(data, length))));
+        return timeValue(timeOfDayTicks(wide(data, length)), type);
     case BlockForm::Text: return wide(data, length).toString();
     case BlockForm::OffsetText: return fourDigitYear(wide(data, length));
     case BlockForm::Guid: return guidText(wide(data, length));

@@ -23,7 +23,8 @@ BlockForm blockFormOf(const Field &field, const ColumnType &type);
 void writeBlockText(core::TextWriter &out, BlockForm form, const char *data, SQLLEN length, bool escape);
 
 // The value as a data set holding the same row hands it out (storedCellValue): invalid for NULL;
-// bool, int, qint64, double, QDate, QTime, QDateTime (UTC), QByteArray or QString.
+// bool, int, qint64, double, QDate, QTime, QDateTime (UTC), core::FineTime (datetime2, time),
+// QByteArray or QString.
 QVariant blockValue(const ColumnBlock &block, int column, int row, const ColumnType &type, BlockForm form);
 
 } // namespace db

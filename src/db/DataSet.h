@@ -80,9 +80,10 @@ public:
     // value() gives an invalid QVariant for NULL, otherwise by field type: ftBoolean bool;
     // ftWord, ftSmallint, ftInteger int; ftLargeint qint64; ftFloat double; ftBCD QString with
     // exactly four decimal places ("12.5000"); ftFMTBcd QString with the server's exact digits;
-    // ftDate QDate; ftTime QTime; ftDateTime QDateTime in Qt::UTC (no time-zone shifts);
-    // ftBytes, ftVarBytes, ftBlob QByteArray; ftGuid QString "{XXXXXXXX-...}"; text types and
-    // everything else QString. Times keep milliseconds.
+    // ftDate QDate; ftTime QTime; ftDateTime QDateTime in Qt::UTC (no time-zone shifts), except
+    // datetime2 and time columns: core::FineTime (all seven fraction digits; it converts to
+    // QTime and QDateTime); ftBytes, ftVarBytes, ftBlob QByteArray; ftGuid QString
+    // "{XXXXXXXX-...}"; text types and everything else QString. datetime keeps milliseconds.
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
     QVariant value(int column) const { return value(recNo(), column); }

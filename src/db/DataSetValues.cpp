@@ -1,5 +1,6 @@
 #include "db/DataSet.h"
 
+#include "core/FineTime.h"
 #include "core/ValueText.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
@@ -10,13 +11,11 @@ namespace db {
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400000;
-
-// Days since 30 December 1899, the float form of a date-time.
-double dateTimeAsFloat(const QDateTime &dt)
+// Days since 30 December 1899, the float form of a date-time (the time of day alone for a time).
+double dateTimeAsFloat(const core::FineTime &t)
 {
-    const qint64 days = core::zeroDateTime().date().daysTo(dt.date());
-    return static_cast<double>(days) + dt.time().msecsSinceStartOfDay() / double(kMsPerDay);
+    const qint64 days = t.hasDate() ? core::zeroDateTime().date().daysTo(t.date()) : 0;
+    return static_cast<double>(days) + t.ticks() / double(core::FineTime::ticksPerDay);
 }
 
 } // namespace
@@ -87,12 +86,8 @@ double DataSet::asFloat(int column) const
     const QVariant v = value(column);
     if (!v.isValid() || v.isNull())
         return 0.0;
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: return dateTimeAsFloat(v.toDateTime());
-    case QMetaType::QDate: return dateTimeAsFloat(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
-    case QMetaType::QTime: return v.toTime().msecsSinceStartOfDay() / double(kMsPerDay);
-    default: return v.toDouble();
-    }
+    const core::FineTime t = core::fineTimeOf(v);
+    return t.isValid() ? dateTimeAsFloat(t) : v.toDouble();
 }
 
 bool DataSet::asBoolean(int column) const
@@ -112,6 +107,10 @@ QDateTime DataSet::asDateTime(int column) const
     const QVariant v = value(column);
     if (!v.isValid() || v.isNull())
         return core::zeroDateTime();
+    if (core::holdsFineTime(v)) {
+        const core::FineTime t = v.value<core::FineTime>();
+        return t.hasDate() ? t.toDateTime() : QDateTime(core::zeroDateTime().date(), t.time(), Qt::UTC);
+    }
     switch (v.typeId()) {
     case QMetaType::QDateTime: return v.toDateTime();
     case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);

@@ -68,8 +68,13 @@ ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, 
     if (name == QLatin1String("date"))
         return fixed(core::FieldType::ftDate, 3, ValueForm::Date);
     if (name == QLatin1String("time"))
-        return ColumnType{core::FieldType::ftTime, 6, ValueForm::Time, false, 32};
-    if (name == QLatin1String("datetime") || name == QLatin1String("datetime2"))
+        return ColumnType{core::FieldType::ftTime, 6, ValueForm::Time, false, 32, true};
+    if (name == QLatin1String("datetime2")) {
+        ColumnType t = fixed(core::FieldType::ftDateTime, 8, ValueForm::DateTime);
+        t.fine = true;
+        return t;
+    }
+    if (name == QLatin1String("datetime"))
         return fixed(core::FieldType::ftDateTime, 8, ValueForm::DateTime);
     if (name == QLatin1String("smalldatetime"))
         return fixed(core::FieldType::ftDateTime, 4, ValueForm::DateTime);

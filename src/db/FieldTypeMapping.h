@@ -15,8 +15,8 @@ enum class ValueForm {
     Float,    // SQL_C_DOUBLE
     Decimal,  // exact digits as text (decimal, numeric, money)
     Date,     // stored as a Julian day
-    Time,     // stored as milliseconds since midnight (fetched as text: keeps fractions)
-    DateTime, // stored as Julian day * 86400000 + milliseconds
+    Time,     // stored as 100-ns ticks since midnight (fetched as text: keeps fractions)
+    DateTime, // stored as Julian day * core::FineTime::ticksPerDay + ticks
     Text,     // SQL_C_WCHAR
     Guid,     // text, shown in braces
     Binary    // SQL_C_BINARY
@@ -29,6 +29,7 @@ struct ColumnType
     ValueForm form = ValueForm::Text;
     bool isLong = false;  // (max), text, ntext, image, xml: fetched in pieces, never bound
     int fetchLength = 0;  // characters or bytes of a bound buffer (without terminator)
+    bool fine = false;    // datetime2, time: values to 100 ns, handed out as core::FineTime
 };
 
 // typeName: the server's type name (SQL_DESC_TYPE_NAME), any case, "identity" suffix allowed.

@@ -1,5 +1,6 @@
 #include "db/FieldValue.h"
 
+#include "core/FineTime.h"
 #include "db/DbError.h"
 #include "db/OdbcResultReader.h"
 
@@ -197,6 +198,30 @@ QVariant decimalValue(const Field &field, const QVariant &value, const QString &
     return normalizedDecimal(digits, field.type == FieldType::ftBCD ? 4 : -1);
 }
 
+// A time or date-time in the form the column keeps: core::FineTime for datetime2 and time,
+// QTime or QDateTime (milliseconds) for the others. More fraction digits than the column keeps
+// are refused: the server would round them, and the row would no longer match what was sent.
+QVariant timeFieldValue(const Field &field, const ColumnType &type, const QVariant &value, const QString &shown)
+{
+    const bool time = type.form == ValueForm::Time;
+    core::FineTime t = core::fineTimeOf(value);
+    if (t.isValid() && time && t.hasDate())
+        t = core::FineTime::timeOfDay(t.ticks());
+    if (!t.isValid() || (!time && !t.hasDate()))
+        refuseValue(field, shown);
+    const int kept = type.fine ? fractionDigits(field) : 3;
+    qint64 step = 1;
+    for (int i = kept; i < 7; ++i)
+        step *= 10;
+    if (t.ticks() % step != 0)
+        refuseValue(field, shown, fractionDigitsText(kept));
+    if (type.fine)
+        return QVariant::fromValue(t);
+    if (time)
+        return t.time();
+    return t.toDateTime();
+}
+
 QVariant textValue(const Field &field, const QVariant &value)
 {
     const QString s = value.toString();
@@ -208,6 +233,21 @@ QVariant textValue(const Field &field, const QVariant &value)
 }
 
 } // namespace
+
+int fractionDigits(const Field &field)
+{
+    if (field.serverTypeName == QLatin1String("datetime"))
+        return 3;
+    if (field.serverTypeName == QLatin1String("datetime2") || field.serverTypeName == QLatin1String("time"))
+        return qBound(0, field.scale, 7);
+    return 0;
+}
+
+QString fractionDigitsText(int kept)
+{
+    return kept == 0 ? QStringLiteral("it keeps no fraction of a second")
+                     : QStringLiteral("it keeps %1 digits after the seconds").arg(kept);
+}
 
 QString declaredType(const Field &field)
 {
@@ -239,25 +279,18 @@ QVariant fieldValue(const Field &field, const ColumnType &type, const QVariant &
     if (isNullValue(value))
         return {};
     const QString shown = typed.isEmpty() ? given(value) : typed;
-    QVariant v = value;
     switch (type.form) {
     case ValueForm::Integer: return integerValue(field, value, shown);
     case ValueForm::Float: return floatValue(field, value, shown);
     case ValueForm::Decimal: return decimalValue(field, value, shown);
-    case ValueForm::Date:
+    case ValueForm::Date: {
+        QVariant v = value;
         if (v.convert(QMetaType::fromType<QDate>()) && v.toDate().isValid())
             return v;
         break;
+    }
     case ValueForm::Time:
-        if (v.convert(QMetaType::fromType<QTime>()) && v.toTime().isValid())
-            return v;
-        break;
-    case ValueForm::DateTime:
-        if (v.typeId() == QMetaType::QDate)
-            return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-        if (v.convert(QMetaType::fromType<QDateTime>()) && v.toDateTime().isValid())
-            return v;
-        break;
+    case ValueForm::DateTime: return timeFieldValue(field, type, value, shown);
     case ValueForm::Binary: {
         const QByteArray bytes = value.toByteArray();
         const int length = declaredLength(field);

@@ -16,12 +16,19 @@ namespace db {
 // "decimal(38,0)", "datetime2(7)".
 QString declaredType(const Field &field);
 
+// Digits after the seconds that the column keeps: datetime 3 (milliseconds, which the server
+// rounds to its 1/300 s), smalldatetime none, datetime2(n) and time(n) n.
+int fractionDigits(const Field &field);
+// Why a value with more digits is refused ("it keeps 3 digits after the seconds").
+QString fractionDigitsText(int kept);
+
 // The DbError for a value the column cannot hold. why, when given, follows the sentence
 // ("it holds -128 to 127").
 [[noreturn]] void refuseValue(const Field &field, const QString &text, const QString &why = {});
 
 // The value in the form the field stores (see DataSet::value): int for an int column, a QDate for
-// a date, exact digits for a decimal, a float column's double rounded to a real's precision for
+// a date, a core::FineTime for datetime2 and time (more fraction digits than the column keeps
+// are refused), exact digits for a decimal, a float column's double rounded to a real's precision for
 // a real. NULL (an invalid or null QVariant) stays NULL. Throws DbError (refuseValue) for a value
 // of the wrong form or out of the column's range or length; the message quotes typed when given
 // (the text a user typed, before it was read as a number), else the value.

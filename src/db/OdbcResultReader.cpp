@@ -1,5 +1,7 @@
 #include "db/OdbcResultReader.h"
 
+#include "core/FineTime.h"
+
 #include <QDate>
 #include <cstring>
 
@@ -38,15 +40,6 @@ SQLLEN elementSizeFor(const ColumnType &t)
     case ValueForm::Guid: return (static_cast<SQLLEN>(t.fetchLength) + 1) * 2;
     }
     return 0;
-}
-
-qint64 timestampValue(const SQL_TIMESTAMP_STRUCT &ts, ValueForm form)
-{
-    const qint64 day = QDate(ts.year, ts.month, ts.day).toJulianDay();
-    if (form == ValueForm::Date)
-        return day;
-    const qint64 ms = ((ts.hour * 60LL + ts.minute) * 60 + ts.second) * 1000 + ts.fraction / 1000000;
-    return day * 86400000LL + ms;
 }
 
 QString guidText(QStringView raw)
@@ -88,7 +81,7 @@ void storeValue(RowStore &store, int column, const ColumnType &t, const char *da
         break;
     }
     case ValueForm::Time:
-        store.setNumber(column, parseTimeOfDay(QStringView(reinterpret_cast<const char16_t *>(data), length / 2)));
+        store.setNumber(column, timeOfDayTicks(QStringView(reinterpret_cast<const char16_t *>(data), length / 2)));
         break;
     case ValueForm::Decimal: {
         const QString s = normalizedDecimal(QString::fromLatin1(data, length),
@@ -112,6 +105,17 @@ void storeValue(RowStore &store, int column, const ColumnType &t, const char *da
 
 } // namespace
 
+qint64 timestampValue(const SQL_TIMESTAMP_STRUCT &ts, ValueForm form)
+{
+    const qint64 day = QDate(ts.year, ts.month, ts.day).toJulianDay();
+    if (form == ValueForm::Date)
+        return day;
+    // The fraction comes in nanoseconds; the server keeps 100-ns steps.
+    const qint64 ticks = ((ts.hour * 60LL + ts.minute) * 60 + ts.second) * core::FineTime::ticksPerSecond
+                         + ts.fraction / 100;
+    return day * core::FineTime::ticksPerDay + ticks;
+}
+
 RowStore::Kind OdbcResultReader::storeKind(ValueForm form)
 {
     switch (form) {
@@ -125,20 +129,16 @@ RowStore::Kind OdbcResultReader::storeKind(ValueForm form)
     }
 }
 
-qint64 parseTimeOfDay(QStringView text)
+qint64 timeOfDayTicks(QStringView text)
 {
     const QStringView t = text.trimmed();
     const auto part = [&](qsizetype from, qsizetype n) { return t.mid(from, n).toInt(); };
     if (t.size() < 8)
         return 0;
-    qint64 ms = ((part(0, 2) * 60LL + part(3, 2)) * 60 + part(6, 2)) * 1000;
-    if (t.size() > 9 && t.at(8) == QLatin1Char('.')) {
-        QString frac = t.mid(9, 3).toString();
-        while (frac.size() < 3)
-            frac += QLatin1Char('0');
-        ms += frac.toInt();
-    }
-    return ms;
+    qint64 ticks = ((part(0, 2) * 60LL + part(3, 2)) * 60 + part(6, 2)) * core::FineTime::ticksPerSecond;
+    if (t.size() > 9 && t.at(8) == QLatin1Char('.'))
+        ticks += t.mid(9, 7).toString().leftJustified(7, QLatin1Char('0')).toLongLong();
+    return ticks;
 }
 
 QString fourDigitYear(QStringView text)
@@ -430,7 +430,6 @@ bool readPieces(const odbc::Handle &stmt, SQLUSMALLINT column, SQLSMALLINT cType
 
 QVariant storedCellValue(const RowStore &store, int row, int column, const ColumnType &t)
 {
-    constexpr qint64 msPerDay = 86400000;
     if (row < 0 || store.isNull(row, column))
         return {};
     switch (t.form) {
@@ -447,12 +446,8 @@ QVariant storedCellValue(const RowStore &store, int row, int column, const Colum
     case ValueForm::Date:
         return QDate::fromJulianDay(store.number(row, column));
     case ValueForm::Time:
-        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(store.number(row, column)));
-    case ValueForm::DateTime: {
-        const qint64 v = store.number(row, column);
-        return QDateTime(QDate::fromJulianDay(v / msPerDay),
-                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(v % msPerDay)), Qt::UTC);
-    }
+    case ValueForm::DateTime:
+        return timeValue(store.number(row, column), t);
     case ValueForm::Binary:
         return store.bytes(row, column);
     case ValueForm::Decimal:
@@ -461,6 +456,29 @@ QVariant storedCellValue(const RowStore &store, int row, int column, const Colum
         return store.text(row, column);
     }
     return {};
+}
+
+QVariant timeValue(qint64 stored, const ColumnType &t)
+{
+    if (t.form == ValueForm::Time) {
+        if (t.fine)
+            return QVariant::fromValue(core::FineTime::timeOfDay(stored));
+        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(stored / core::FineTime::ticksPerMs));
+    }
+    const QDate day = QDate::fromJulianDay(stored / core::FineTime::ticksPerDay);
+    const qint64 ticks = stored % core::FineTime::ticksPerDay;
+    if (t.fine)
+        return QVariant::fromValue(core::FineTime(day, ticks));
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ticks / core::FineTime::ticksPerMs)),
+                     Qt::UTC);
+}
+
+qint64 storedTimeValue(const QVariant &value, const ColumnType &t)
+{
+    const core::FineTime v = core::fineTimeOf(value);
+    if (t.form == ValueForm::Time)
+        return v.ticks();
+    return v.date().toJulianDay() * core::FineTime::ticksPerDay + v.ticks();
 }
 
 SQLSMALLINT cTypeFor(ValueForm form)

@@ -69,11 +69,19 @@ private:
 };
 
 // One cell of a row store as the data sets hand values out: invalid for NULL; bool, int,
-// qint64, double, QDate, QTime, QDateTime (UTC), QByteArray or QString by the column's form.
+// qint64, double, QDate, QTime, QDateTime (UTC), core::FineTime (datetime2, time), QByteArray
+// or QString by the column's form.
 QVariant storedCellValue(const RowStore &store, int row, int column, const ColumnType &type);
+// A Time or DateTime form's stored number (100-ns ticks of the day, with the Julian day times
+// ticks per day before them) as the value handed out, and back.
+QVariant timeValue(qint64 stored, const ColumnType &type);
+qint64 storedTimeValue(const QVariant &value, const ColumnType &type);
+
+// A driver's timestamp in the stored form of a Date (Julian day) or DateTime column.
+qint64 timestampValue(const SQL_TIMESTAMP_STRUCT &ts, ValueForm form);
 
 // Text forms the driver gives for time and decimal values, turned into the stored forms.
-qint64 parseTimeOfDay(QStringView text); // "hh:mm:ss[.fffffff]" -> milliseconds
+qint64 timeOfDayTicks(QStringView text); // "hh:mm:ss[.fffffff]" -> 100 ns since midnight
 QString normalizedDecimal(QString text, int decimals); // decimals < 0: keep the digits as given
 QString fourDigitYear(QStringView text); // "1-01-01 00:00" -> "0001-01-01 00:00"
 

@@ -1,11 +1,39 @@
 #include "db/ParameterBinder.h"
 
+#include "core/FineTime.h"
+
 #include <QDateTime>
 #include <cstring>
 
 namespace db {
 
 namespace {
+
+// The server's time(n) type, which ODBC's headers do not name.
+constexpr SQLSMALLINT SQL_SS_TIME2 = -154;
+
+// The date and t's time of day, the fraction in nanoseconds (the server keeps 100-ns steps).
+SQL_TIMESTAMP_STRUCT timestampStruct(const QDate &date, const core::FineTime &t)
+{
+    SQL_TIMESTAMP_STRUCT ts{};
+    const QTime hms = t.time();
+    ts.year = static_cast<SQLSMALLINT>(date.year());
+    ts.month = static_cast<SQLUSMALLINT>(date.month());
+    ts.day = static_cast<SQLUSMALLINT>(date.day());
+    ts.hour = static_cast<SQLUSMALLINT>(hms.hour());
+    ts.minute = static_cast<SQLUSMALLINT>(hms.minute());
+    ts.second = static_cast<SQLUSMALLINT>(hms.second());
+    ts.fraction = static_cast<SQLUINTEGER>(t.ticks() % core::FineTime::ticksPerSecond * 100);
+    return ts;
+}
+
+// FreeTDS counts the days of a date or timestamp structure with C's division, which cuts towards
+// zero: before 1601 the day it sends is off by one (0001-01-01 even becomes a day the server
+// cannot read). Such dates go as text.
+bool countsDaysWrongly(const QDate &date)
+{
+    return date.year() <= 1600;
+}
 
 void put(std::vector<char> &buffer, const void *data, qsizetype length)
 {
@@ -38,6 +66,15 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
     SQLSMALLINT digits = 0;
     std::vector<char> &buffer = m_buffers.emplace_back();
     SQLLEN &indicator = m_indicators.emplace_back(0);
+    // A value the server converts from its ISO text (nvarchar converts to the column's type, so
+    // the column is still compared as it is).
+    const auto putIsoText = [&](const QString &text) {
+        cType = SQL_C_WCHAR;
+        sqlType = SQL_WVARCHAR;
+        size = static_cast<SQLULEN>(text.size());
+        put(buffer, text.utf16(), (text.size() + 1) * 2);
+        indicator = text.size() * 2;
+    };
 
     switch (field.type) {
     case core::FieldType::ftBoolean: {
@@ -88,10 +125,14 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
         break;
     }
     case core::FieldType::ftDate: {
+        const QDate date = isNull ? QDate(1900, 1, 1) : value.toDate();
+        if (!isNull && countsDaysWrongly(date)) {
+            putIsoText(date.toString(QStringLiteral("yyyy-MM-dd")));
+            break;
+        }
         cType = SQL_C_TYPE_DATE;
         sqlType = SQL_TYPE_DATE;
         SQL_DATE_STRUCT ds{};
-        const QDate date = isNull ? QDate(1900, 1, 1) : value.toDate();
         ds.year = static_cast<SQLSMALLINT>(date.year());
         ds.month = static_cast<SQLUSMALLINT>(date.month());
         ds.day = static_cast<SQLUSMALLINT>(date.day());
@@ -99,18 +140,27 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
         put(buffer, &ds, sizeof ds);
         break;
     }
+    case core::FieldType::ftTime: {
+        // time(n) as its own type with n digits, from a timestamp structure (the driver takes no
+        // time structure with a fraction); the fraction goes in nanoseconds.
+        cType = SQL_C_TYPE_TIMESTAMP;
+        sqlType = SQL_SS_TIME2;
+        const core::FineTime t = isNull ? core::FineTime::timeOfDay(0) : core::fineTimeOf(value);
+        const SQL_TIMESTAMP_STRUCT ts = timestampStruct(QDate(1900, 1, 1), t);
+        digits = static_cast<SQLSMALLINT>(qBound(0, field.scale, 7));
+        size = digits > 0 ? 9u + static_cast<SQLULEN>(digits) : 8u;
+        put(buffer, &ts, sizeof ts);
+        break;
+    }
     case core::FieldType::ftDateTime: {
         cType = SQL_C_TYPE_TIMESTAMP;
         sqlType = SQL_TYPE_TIMESTAMP;
-        SQL_TIMESTAMP_STRUCT ts{};
-        const QDateTime dt = isNull ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : value.toDateTime();
-        ts.year = static_cast<SQLSMALLINT>(dt.date().year());
-        ts.month = static_cast<SQLUSMALLINT>(dt.date().month());
-        ts.day = static_cast<SQLUSMALLINT>(dt.date().day());
-        ts.hour = static_cast<SQLUSMALLINT>(dt.time().hour());
-        ts.minute = static_cast<SQLUSMALLINT>(dt.time().minute());
-        ts.second = static_cast<SQLUSMALLINT>(dt.time().second());
-        ts.fraction = static_cast<SQLUINTEGER>(dt.time().msec()) * 1000000u;
+        const core::FineTime dt = isNull ? core::FineTime(QDate(1900, 1, 1), 0) : core::fineTimeOf(value);
+        if (!isNull && countsDaysWrongly(dt.date())) {
+            putIsoText(dt.isoText());
+            break;
+        }
+        const SQL_TIMESTAMP_STRUCT ts = timestampStruct(dt.date(), dt);
         // datetime2(n) with its n digits (size "yyyy-mm-dd hh:mm:ss.fffffff"), datetime with
         // milliseconds, smalldatetime without seconds' fractions.
         digits = static_cast<SQLSMALLINT>(name == QLatin1String("datetime2")       ? qBound(0, field.scale, 7)
@@ -137,10 +187,7 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
     default: {
         QString text;
         if (!isNull) {
-            if (field.type == core::FieldType::ftTime)
-                text = value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-            else
-                text = value.toString();
+            text = value.toString();
             if (field.type == core::FieldType::ftGuid) // the server reads GUIDs without braces
                 text.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
         }
@@ -157,7 +204,9 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
             sqlType = declared <= 0 || text.size() > 4000 ? SQL_WLONGVARCHAR
                       : name == QLatin1String("nchar")    ? SQL_WCHAR
                                                           : SQL_WVARCHAR;
-        else
+        else if (field.type == core::FieldType::ftGuid)
+            sqlType = SQL_GUID;
+        else // datetimeoffset too: the driver sends no offset from a text, and takes no structure
             sqlType = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         size = static_cast<SQLULEN>(qMax<qsizetype>(qMax<qsizetype>(text.size(), declared), 1));
         put(buffer, text.utf16(), (text.size() + 1) * 2);

@@ -2,13 +2,10 @@
 
 #include "db/OdbcResultReader.h"
 
-#include <QDateTime>
+#include <QDate>
+
 
 namespace db {
-
-namespace {
-constexpr qint64 kMsPerDay = 86400000;
-}
 
 StoredRows::StoredRows(QList<ColumnType> types)
 {
@@ -50,12 +47,8 @@ int StoredRows::append(const QList<QVariant> &values)
         case ValueForm::Integer: m_store.setNumber(c, v.toLongLong()); break;
         case ValueForm::Float: m_store.setFloat(c, v.toDouble()); break;
         case ValueForm::Date: m_store.setNumber(c, v.toDate().toJulianDay()); break;
-        case ValueForm::Time: m_store.setNumber(c, v.toTime().msecsSinceStartOfDay()); break;
-        case ValueForm::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            m_store.setNumber(c, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
-            break;
-        }
+        case ValueForm::Time:
+        case ValueForm::DateTime: m_store.setNumber(c, storedTimeValue(v, m_types.at(c))); break;
         case ValueForm::Binary: {
             const QByteArray b = v.toByteArray();
             m_store.setBytes(c, b.constData(), b.size());

@@ -1,5 +1,6 @@
 #include "export/FieldText.h"
 
+#include "core/FineTime.h"
 #include "core/ValueText.h"
 
 #include <charconv>
@@ -134,13 +135,18 @@ QString FieldAsSQLValue(FieldType type, const QVariant &value, ScriptDialect dia
     case FieldType::ftDate:
         return QLatin1Char('\'') + value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
     case FieldType::ftTime:
-        return QLatin1Char('\'') + value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\'');
     case FieldType::ftDateTime:
     case FieldType::ftTimeStamp: {
-        const QString form = dialect == ScriptDialect::MSSQL
-                                 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
-                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-        return QLatin1Char('\'') + value.toDateTime().toString(form) + QLatin1Char('\'');
+        // Milliseconds, or all seven digits of a datetime2 or time value that has finer ones
+        // (a datetime column would not read seven).
+        const core::FineTime t = core::fineTimeOf(value);
+        const bool fine = t.ticks() % core::FineTime::ticksPerMs != 0;
+        QString text = t.time().toString(QStringLiteral("HH:mm:ss.")) + (fine ? t.fraction(7) : t.fraction(3));
+        if (type != FieldType::ftTime) {
+            const QLatin1Char separator(dialect == ScriptDialect::MSSQL ? 'T' : ' ');
+            text = t.date().toString(QStringLiteral("yyyy-MM-dd")) + separator + text;
+        }
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
     }
     case FieldType::ftBytes:
     case FieldType::ftVarBytes:

@@ -1,5 +1,6 @@
 #include "query/CellText.h"
 
+#include "core/FineTime.h"
 #include "core/ValueText.h"
 #include "db/DataSet.h"
 #include "db/FieldValue.h"
@@ -91,17 +92,6 @@ QString roundTripText(const db::Field &field, double value, const QLocale &local
     return text;
 }
 
-// Digits after the seconds that the column keeps: datetime keeps milliseconds (shown only
-// when there are some), smalldatetime none, datetime2(n) and time(n) n.
-int fractionDigits(const db::Field &field)
-{
-    if (field.serverTypeName == QLatin1String("datetime"))
-        return 3;
-    if (field.serverTypeName == QLatin1String("datetime2") || field.serverTypeName == QLatin1String("time"))
-        return qBound(0, field.scale, 7);
-    return 0;
-}
-
 // The locale's long time with the fraction after the seconds ("13:45:30.1230000").
 QString timeOfDayText(const QTime &time, const QString &fraction, const QLocale &locale)
 {
@@ -114,12 +104,12 @@ QString timeOfDayText(const QTime &time, const QString &fraction, const QLocale 
     return locale.toString(time, format);
 }
 
-QString fractionText(const db::Field &field, const QTime &time, bool always)
+QString fractionText(const db::Field &field, const core::FineTime &time, bool always)
 {
-    const int digits = fractionDigits(field);
-    if (digits == 0 || (!always && time.msec() == 0))
+    const int digits = db::fractionDigits(field);
+    if (digits == 0 || (!always && time.ticks() % core::FineTime::ticksPerSecond == 0))
         return {};
-    return QString::number(time.msec()).rightJustified(3, QLatin1Char('0')).leftJustified(digits, QLatin1Char('0')).left(digits);
+    return time.fraction(digits);
 }
 
 [[noreturn]] void refuse(const db::Field &field, const QString &text)
@@ -128,8 +118,9 @@ QString fractionText(const db::Field &field, const QTime &time, bool always)
 }
 
 // "H:mm", "H:mm:ss", "H:mm:ss.fffffff" (either decimal separator) or the locale's long time,
-// possibly with a fraction after the seconds. Fractions beyond milliseconds are refused.
-QTime parseTimeOfDay(const db::Field &field, const QString &typed, const QString &text, const QLocale &locale)
+// possibly with a fraction after the seconds, as 100-ns ticks since midnight. More fraction
+// digits than the column keeps are refused.
+qint64 parseTimeOfDay(const db::Field &field, const QString &typed, const QString &text, const QLocale &locale)
 {
     static const QRegularExpression plain(
         QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,7}))?)?$"));
@@ -156,20 +147,15 @@ QTime parseTimeOfDay(const db::Field &field, const QString &typed, const QString
         m = t.minute();
         sec = t.second();
     }
-    const int kept = fractionDigits(field);
+    const int kept = db::fractionDigits(field);
     while (digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
     if (digits.size() > kept)
-        db::refuseValue(field, typed,
-                        kept == 0 ? QStringLiteral("it keeps no fraction of a second")
-                                  : QStringLiteral("it keeps %1 digits after the seconds").arg(kept));
-    // Values are kept to the millisecond: finer digits would be cut without a word.
-    if (digits.size() > 3)
-        db::refuseValue(field, typed, QStringLiteral("digits after the milliseconds cannot be edited"));
-    const QTime t(h, m, sec, digits.leftJustified(3, QLatin1Char('0')).toInt());
-    if (!t.isValid())
+        db::refuseValue(field, typed, db::fractionDigitsText(kept));
+    if (!QTime(h, m, sec).isValid())
         refuse(field, typed);
-    return t;
+    return QTime(h, m, sec).msecsSinceStartOfDay() * core::FineTime::ticksPerMs
+           + digits.leftJustified(7, QLatin1Char('0')).toLongLong();
 }
 
 QDate parseDate(const db::Field &field, const QString &typed, const QString &text, const QLocale &locale)
@@ -191,14 +177,14 @@ QString editText(const db::Field &field, const QVariant &value)
     case FieldType::ftFloat:
         return roundTripText(field, value.toDouble(), locale);
     case FieldType::ftTime: {
-        const QTime t = value.toTime();
-        return timeOfDayText(t, fractionText(field, t, field.serverTypeName == QLatin1String("time")), locale);
+        const core::FineTime t = core::fineTimeOf(value);
+        return timeOfDayText(t.time(), fractionText(field, t, field.serverTypeName == QLatin1String("time")), locale);
     }
     case FieldType::ftDateTime:
     case FieldType::ftTimeStamp: {
-        const QDateTime dt = value.toDateTime();
-        const QString fraction = fractionText(field, dt.time(), field.serverTypeName == QLatin1String("datetime2"));
-        if (dt.time() == QTime(0, 0) && fraction.isEmpty())
+        const core::FineTime dt = core::fineTimeOf(value);
+        const QString fraction = fractionText(field, dt, field.serverTypeName == QLatin1String("datetime2"));
+        if (dt.ticks() == 0 && fraction.isEmpty())
             return core::dateText(dt.date(), locale);
         return core::dateText(dt.date(), locale) + QLatin1Char(' ') + timeOfDayText(dt.time(), fraction, locale);
     }
@@ -274,14 +260,16 @@ QVariant storedValue(const db::Field &field, const QVariant &entered)
     }
     case FieldType::ftDate:
         return parseDate(field, text, trimmed, locale);
+    // Times as core::FineTime, every typed digit kept: the data set turns them into the form
+    // the column keeps.
     case FieldType::ftTime:
-        return parseTimeOfDay(field, text, trimmed, locale);
+        return QVariant::fromValue(core::FineTime::timeOfDay(parseTimeOfDay(field, text, trimmed, locale)));
     case FieldType::ftDateTime:
     case FieldType::ftTimeStamp: {
         const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
         const QDate date = parseDate(field, text, space < 0 ? trimmed : trimmed.left(space), locale);
-        const QTime time = space < 0 ? QTime(0, 0) : parseTimeOfDay(field, text, trimmed.mid(space + 1), locale);
-        return QDateTime(date, time, Qt::UTC);
+        const qint64 ticks = space < 0 ? 0 : parseTimeOfDay(field, text, trimmed.mid(space + 1), locale);
+        return QVariant::fromValue(core::FineTime(date, ticks));
     }
     default:
         return entered;

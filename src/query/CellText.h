@@ -29,7 +29,8 @@ QVariant editValue(const db::Field &field, const QVariant &value);
 QVariant editValueOrNull(const db::DataSet *ds, int row, int column);
 
 // The value to store for what the user typed: an empty entry in a non-text field is NULL (a null
-// QVariant); numbers, dates and times are read in the regional format (and ISO 8601). Throws
+// QVariant); numbers, dates and times are read in the regional format (and ISO 8601), times and
+// date-times as core::FineTime with every typed fraction digit (up to the column's own). Throws
 // db::DbError naming the column and its type for a text that is not a value of the field's kind;
 // ranges and lengths are the data set's to check (db::DataSet::valueFor).
 QVariant storedValue(const db::Field &field, const QVariant &entered);

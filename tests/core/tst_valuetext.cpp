@@ -1,3 +1,4 @@
+#include "core/FineTime.h"
 #include "core/ValueText.h"
 
 #include <QtTest>
@@ -81,6 +82,14 @@ void TestValueText::byType_data()
     QTest::newRow("date-time at midnight: no time") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::UTC))
                                                     << FieldType::ftDateTime << "2024-01-02";
     QTest::newRow("null date-time") << null << FieldType::ftDateTime << "1899-12-30";
+    // datetime2 and time values: midnight only when all seven fraction digits are zero.
+    QTest::newRow("datetime2, one step after midnight")
+        << QVariant::fromValue(core::FineTime(QDate(1, 1, 1), 1)) << FieldType::ftDateTime << "0001-01-01 00:00:00";
+    QTest::newRow("datetime2 at midnight: no time")
+        << QVariant::fromValue(core::FineTime(QDate(9999, 12, 31), 0)) << FieldType::ftDateTime << "9999-12-31";
+    QTest::newRow("time(7), last step of the day")
+        << QVariant::fromValue(core::FineTime::timeOfDay(core::FineTime::ticksPerDay - 1)) << FieldType::ftTime
+        << "23:59:59";
     QTest::newRow("largeint") << QVariant(qint64(-9223372036854775807LL)) << FieldType::ftLargeint
                               << "-9223372036854775807";
     QTest::newRow("fmtbcd keeps digits") << QVariant(QStringLiteral("12345678901234567890.123456"))

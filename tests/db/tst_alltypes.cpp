@@ -1,4 +1,5 @@
 #include "common/TestServer.h"
+#include "core/FineTime.h"
 #include "core/ValueText.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
@@ -58,10 +59,13 @@ void TestAllTypes::column_data()
     QTest::newRow("money") << "c_money" << F::ftBCD << 9 << text("922337203685.4775");
     QTest::newRow("smallmoney") << "c_smallmoney" << F::ftBCD << 5 << text("214748.3647");
     QTest::newRow("date") << "c_date" << F::ftDate << 4 << QVariant(QDate(2024, 2, 29));
-    QTest::newRow("time(7)") << "c_time" << F::ftTime << 6 << QVariant(QTime(13, 45, 30, 123));
+    // datetime2 and time keep all seven digits of the sample's 13:45:30.1234567.
+    constexpr qint64 fine = 495301234567; // 100 ns since midnight
+    QTest::newRow("time(7)") << "c_time" << F::ftTime << 6 << QVariant::fromValue(core::FineTime::timeOfDay(fine));
     QTest::newRow("datetime") << "c_datetime" << F::ftDateTime << 9 << dt(13, 45, 30, 123);
     QTest::newRow("smalldatetime") << "c_smalldatetime" << F::ftDateTime << 5 << dt(13, 45, 0, 0);
-    QTest::newRow("datetime2(7)") << "c_datetime2" << F::ftDateTime << 9 << dt(13, 45, 30, 123);
+    QTest::newRow("datetime2(7)") << "c_datetime2" << F::ftDateTime << 9
+                                  << QVariant::fromValue(core::FineTime(QDate(2024, 2, 29), fine));
     QTest::newRow("datetimeoffset") << "c_datetimeoffset" << F::ftWideString << 70
                                     << text("2024-02-29 13:45:30.1234567 +02:00");
     QTest::newRow("char(10)") << "c_char" << F::ftFixedChar << 11 << text("char      ");

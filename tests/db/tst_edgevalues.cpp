@@ -1,5 +1,6 @@
 #include "common/ScratchDatabase.h"
 #include "common/TestServer.h"
+#include "core/FineTime.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
@@ -107,8 +108,9 @@ void TestEdgeValues::datesBeforeTheYear1000_data()
         << "CAST('2024-02-29 13:45:30.5 +02:00' AS datetimeoffset)"
         << QVariant(QStringLiteral("2024-02-29 13:45:30.5000000 +02:00"));
     QTest::newRow("date, year 1") << "CAST('0001-01-01' AS date)" << QVariant(QDate(1, 1, 1));
-    QTest::newRow("datetime2, year 999") << "CAST('0999-12-31 23:59:59' AS datetime2)"
-                                         << QVariant(QDateTime(QDate(999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    QTest::newRow("datetime2, year 999")
+        << "CAST('0999-12-31 23:59:59.9999999' AS datetime2)"
+        << QVariant::fromValue(core::FineTime(QDate(999, 12, 31), core::FineTime::ticksPerDay - 1));
 }
 
 void TestEdgeValues::datesBeforeTheYear1000()

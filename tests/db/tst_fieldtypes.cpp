@@ -171,18 +171,18 @@ void TestFieldTypes::decimalText()
 void TestFieldTypes::timeOfDay_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("ms");
-    QTest::newRow("seconds") << "13:45:30" << qint64(49530000);
-    QTest::newRow("seven places cut to milliseconds") << "13:45:30.1234567" << qint64(49530123);
-    QTest::newRow("one place") << "00:00:01.5" << qint64(1500);
-    QTest::newRow("end of day") << "23:59:59.999" << qint64(86399999);
+    QTest::addColumn<qint64>("ticks"); // 100 ns
+    QTest::newRow("seconds") << "13:45:30" << qint64(495300000000);
+    QTest::newRow("seven places") << "13:45:30.1234567" << qint64(495301234567);
+    QTest::newRow("one place") << "00:00:01.5" << qint64(15000000);
+    QTest::newRow("last step of the day") << "23:59:59.9999999" << qint64(863999999999);
     QTest::newRow("garbage") << "x" << qint64(0);
 }
 
 void TestFieldTypes::timeOfDay()
 {
     QFETCH(QString, text);
-    QTEST(parseTimeOfDay(text), "ms");
+    QTEST(timeOfDayTicks(text), "ticks");
 }
 
 QTEST_GUILESS_MAIN(TestFieldTypes)

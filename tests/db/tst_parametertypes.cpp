@@ -1,5 +1,6 @@
 #include "common/ScratchDatabase.h"
 #include "common/TestServer.h"
+#include "core/FineTime.h"
 #include "db/Connection.h"
 #include "db/ConnectionImpl.h"
 #include "db/DataSet.h"
@@ -35,7 +36,7 @@ void TestParameterTypes::initTestCase()
     q.setCommandText(QStringLiteral(
         "CREATE TABLE dbo.Typed (v varchar(10), n nvarchar(10), c char(3), i int, ti tinyint, si smallint, "
         "bi bigint, d38 decimal(38,0), d102 numeric(10,2), r real, f float, d7 datetime2(7), dt datetime, "
-        "d date, b bit, vb varbinary(4))"));
+        "d date, b bit, vb varbinary(4), t7 time(7), t2 time(2), o7 datetimeoffset(7), g uniqueidentifier)"));
     q.execute();
     q.setCommandText(QStringLiteral("SELECT * FROM dbo.Typed WHERE 1 = 0"));
     q.open();
@@ -61,9 +62,38 @@ void TestParameterTypes::boundAsTheColumnsOwnType_data()
                                    << "-12345678.9000"; // read back as a fixed-point field: four places
     QTest::newRow("real") << "r" << QVariant(double(0.1f)) << "real" << QString::number(double(0.1f), 'g', 17);
     QTest::newRow("float") << "f" << QVariant(0.30000000000000004) << "float" << "0.30000000000000004";
-    QTest::newRow("datetime2(7)") << "d7" << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC))
-                                  << "datetime2(7)" << "9999-12-31T23:59:59.999Z";
+    QTest::newRow("datetime2(7), all digits")
+        << "d7" << QVariant::fromValue(core::FineTime(QDate(9999, 12, 31), core::FineTime::ticksPerDay - 1))
+        << "datetime2(7)" << "9999-12-31 23:59:59.9999999";
+    QTest::newRow("datetime2(7), below a millisecond")
+        << "d7" << QVariant::fromValue(core::FineTime(QDate(2024, 5, 6), 255'291'234'567)) << "datetime2(7)"
+        << "2024-05-06 07:05:29.1234567";
+    QTest::newRow("datetime2(7) from a QDateTime")
+        << "d7" << QVariant(QDateTime(QDate(1601, 1, 1), QTime(0, 0, 0, 1), Qt::UTC)) << "datetime2(7)"
+        << "1601-01-01 00:00:00.0010000";
+    // The driver counts the days of dates before 1601 wrongly (0001-01-01 becomes a day the server
+    // cannot read): they go as ISO text, which the server converts to the column's type.
+    QTest::newRow("datetime2(7), year 1")
+        << "d7" << QVariant::fromValue(core::FineTime(QDate(1, 1, 1), 1)) << "nvarchar" << "0001-01-01 00:00:00.0000001";
     QTest::newRow("date") << "d" << QVariant(QDate(2024, 2, 29)) << "date" << "2024-02-29";
+    QTest::newRow("date, year 1") << "d" << QVariant(QDate(1, 1, 1)) << "nvarchar" << "0001-01-01";
+    QTest::newRow("date, last before 1601") << "d" << QVariant(QDate(1600, 12, 31)) << "nvarchar" << "1600-12-31";
+    QTest::newRow("date, 1601") << "d" << QVariant(QDate(1601, 1, 1)) << "date" << "1601-01-01";
+    QTest::newRow("time(7), all digits") << "t7" << QVariant::fromValue(core::FineTime::timeOfDay(core::FineTime::ticksPerDay - 1))
+                                         << "time(7)" << "23:59:59.9999999";
+    QTest::newRow("time(7), one step") << "t7" << QVariant::fromValue(core::FineTime::timeOfDay(1)) << "time(7)"
+                                       << "00:00:00.0000001";
+    // The driver sends every time with seven digits (as every timestamp as datetime2(7)).
+    QTest::newRow("time(2)") << "t2" << QVariant::fromValue(core::FineTime::timeOfDay(123'400'000)) << "time(7)"
+                             << "00:00:12.3400000";
+    // The driver sends a datetimeoffset text without its offset and takes no datetimeoffset
+    // structure: the value goes as its text, which the server converts exactly.
+    QTest::newRow("datetimeoffset(7)") << "o7" << QVariant(QStringLiteral("0001-01-01 00:00:00.0000001 -14:00"))
+                                       << "nvarchar" << "0001-01-01 00:00:00.0000001 -14:00";
+    QTest::newRow("datetimeoffset(7), late") << "o7" << QVariant(QStringLiteral("9999-12-31 23:59:59.9999999 +14:00"))
+                                             << "nvarchar" << "9999-12-31 23:59:59.9999999 +14:00";
+    QTest::newRow("uniqueidentifier") << "g" << QVariant(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"))
+                                      << "uniqueidentifier" << "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
     QTest::newRow("bit") << "b" << QVariant(true) << "bit" << "true";
     QTest::newRow("varbinary") << "vb" << QVariant(QByteArray("\x01\x02", 2)) << "varbinary" << "\x01\x02";
 }
@@ -80,9 +110,13 @@ void TestParameterTypes::boundAsTheColumnsOwnType()
     m_connection.open();
     odbc::Handle stmt = m_connection.impl()->newStatement();
     ParameterBinder binder(stmt);
-    binder.bind(1, value, *field);
     std::vector<SQLWCHAR> sql = odbc::toWide(QStringLiteral("SELECT ? AS p"));
-    QVERIFY(SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), sql.data(), SQL_NTS)));
+    try {
+        binder.bind(1, value, *field);
+        odbc::check(SQLExecDirectW(stmt.get(), sql.data(), SQL_NTS), stmt, "Selecting the parameter");
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
     OdbcResultReader reader(stmt);
     QList<Field> fields;
     QList<ColumnType> types;
@@ -92,15 +126,15 @@ void TestParameterTypes::boundAsTheColumnsOwnType()
     QString described = p.serverTypeName;
     if (described == QLatin1String("decimal") || described == QLatin1String("numeric"))
         described += QStringLiteral("(%1,%2)").arg(p.precision).arg(p.scale);
-    else if (described == QLatin1String("datetime2"))
+    else if (described == QLatin1String("datetime2") || described == QLatin1String("time")
+             || described == QLatin1String("datetimeoffset"))
         described += QStringLiteral("(%1)").arg(p.scale);
     QCOMPARE(described, type);
     RowStore store(QList<RowStore::Kind>{OdbcResultReader::storeKind(types.first().form)});
     reader.fetchAll(types, store);
     QCOMPARE(store.rowCount(), 1);
     const QVariant back = storedCellValue(store, 0, 0, types.first());
-    const QString text = back.typeId() == QMetaType::QDateTime ? back.toDateTime().toString(Qt::ISODateWithMs)
-                         : back.typeId() == QMetaType::QByteArray ? QString::fromLatin1(back.toByteArray())
+    const QString text = back.typeId() == QMetaType::QByteArray ? QString::fromLatin1(back.toByteArray())
                          : back.typeId() == QMetaType::Double   ? QString::number(back.toDouble(), 'g', 17)
                                                                   : back.toString();
     QCOMPARE(text, valueText);

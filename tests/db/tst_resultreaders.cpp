@@ -1,4 +1,5 @@
 #include "common/ScratchDatabase.h"
+#include "db/BlockValues.h"
 #include "db/ColumnBlock.h"
 #include "db/ConnectionImpl.h"
 #include "db/DataSet.h"
@@ -29,6 +30,8 @@ private slots:
     void variantValues();
     void piecewiseReadEndsWithoutProgress_data();
     void piecewiseReadEndsWithoutProgress();
+    void everyFractionDigitIsRead_data();
+    void everyFractionDigitIsRead();
 
 private:
     void exec(const QString &sql);
@@ -297,6 +300,51 @@ void TestResultReaders::piecewiseReadEndsWithoutProgress()
                                   static_cast<qsizetype>(value.size() / 2));
     });
     QTEST(text, "text");
+}
+
+// datetime2(n), time(n) and datetimeoffset(n) keep every fraction digit (100 ns) through both
+// readers, in bound blocks and value by value (a long column in the result), as the same value.
+void TestResultReaders::everyFractionDigitIsRead_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("text"); // the value's text (FineTime's ISO form for datetime2 and time)
+    QTest::newRow("datetime2(7)") << "CAST('2024-05-06 07:08:09.1234567' AS datetime2(7))"
+                                  << "2024-05-06 07:08:09.1234567";
+    QTest::newRow("datetime2(7), first step") << "CAST('0001-01-01 00:00:00.0000001' AS datetime2(7))"
+                                              << "0001-01-01 00:00:00.0000001";
+    QTest::newRow("datetime2(7), last step") << "CAST('9999-12-31 23:59:59.9999999' AS datetime2(7))"
+                                             << "9999-12-31 23:59:59.9999999";
+    QTest::newRow("datetime2(4)") << "CAST('2024-05-06 07:08:09.1234' AS datetime2(4))" << "2024-05-06 07:08:09.1234000";
+    QTest::newRow("time(7), last step") << "CAST('23:59:59.9999999' AS time(7))" << "23:59:59.9999999";
+    QTest::newRow("time(5)") << "CAST('00:00:00.00001' AS time(5))" << "00:00:00.0000100";
+    QTest::newRow("datetimeoffset(7)") << "CAST('0001-01-01 00:00:00.0000001 -14:00' AS datetimeoffset(7))"
+                                       << "0001-01-01 00:00:00.0000001 -14:00";
+    QTest::newRow("datetime, 1/300 s") << "CAST('2024-02-29 13:45:30.997' AS datetime)" << "2024-02-29T13:45:30.997Z";
+}
+
+void TestResultReaders::everyFractionDigitIsRead()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, text);
+    for (const bool valueByValue : {false, true}) {
+        const QString sql = QStringLiteral("SELECT %1 AS v%2").arg(expression, valueByValue ? QStringLiteral(", CAST(N'x' AS nvarchar(max)) AS longText") : QString());
+        DataSet q(&m_connection);
+        q.setCommandText(sql);
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.value(0, 0).toString(), text);
+
+        ForwardQuery query(m_connection);
+        QVERIFY(query.open(sql));
+        const ColumnBlock *block = query.fetchColumns();
+        QVERIFY(block);
+        QCOMPARE(block->rowCount(), 1);
+        const BlockForm form = blockFormOf(query.fields().first(), query.types().first());
+        const QVariant value = blockValue(*block, 0, 0, query.types().first(), form);
+        QCOMPARE(value.toString(), text);
+        QCOMPARE(value, q.value(0, 0)); // the same value, of the same type
+        query.close();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResultReaders)

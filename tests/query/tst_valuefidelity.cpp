@@ -32,6 +32,8 @@ private slots:
     void valueTheColumnCannotHoldIsRefused();
     void clickElsewhereKeepsTheRefusedEntry_data();
     void clickElsewhereKeepsTheRefusedEntry();
+    void rowIsFoundByEveryDigitOfItsKey_data();
+    void rowIsFoundByEveryDigitOfItsKey();
 
 private:
     void exec(const QString &sql);
@@ -67,15 +69,17 @@ void tst_ValueFidelity::initTestCase()
 
 void tst_ValueFidelity::init()
 {
-    try {
-        exec(QStringLiteral("DROP TABLE dbo.Vals"));
-    } catch (const db::DbError &) {
+    for (const char *table : {"dbo.Vals", "dbo.Keyed"}) {
+        try {
+            exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        } catch (const db::DbError &) {
+        }
     }
     exec(QStringLiteral(
         "CREATE TABLE dbo.Vals (id int NOT NULL PRIMARY KEY, i int NULL, ti tinyint NULL, si smallint NULL, "
         "bi bigint NULL, f float NULL, r real NULL, dc decimal(38,0) NULL, d2 decimal(10,2) NULL, m money NULL, "
         "s nvarchar(5) NULL, v varchar(5) NULL, d date NULL, dt datetime NULL, d7 datetime2(7) NULL, "
-        "t7 time(7) NULL, b bit NULL)"));
+        "t7 time(7) NULL, b bit NULL, d3 datetime2(3) NULL, o7 datetimeoffset(7) NULL)"));
     exec(QStringLiteral("INSERT INTO dbo.Vals (id, i, s) VALUES (1, 1, N'one'), (2, 2, N'two')"));
 
     m_query = std::make_unique<db::DataSet>(&m_connection);
@@ -164,6 +168,14 @@ void tst_ValueFidelity::untouchedEditorChangesNothing_data()
     QTest::newRow("datetime with milliseconds") << "dt" << "'2024-01-02 03:04:05.123'" << "2024-01-02 03:04:05.123";
     QTest::newRow("datetime2(7)") << "d7" << "'2024-01-02 03:04:05.123'" << "2024-01-02 03:04:05.1230000";
     QTest::newRow("time(7)") << "t7" << "'23:59:59.5'" << "23:59:59.5000000";
+    QTest::newRow("datetime2(7), all digits") << "d7" << "'2024-05-06 07:08:09.1234567'"
+                                              << "2024-05-06 07:08:09.1234567";
+    QTest::newRow("datetime2(7), one step after midnight") << "d7" << "'0001-01-01 00:00:00.0000001'"
+                                                           << "0001-01-01 00:00:00.0000001";
+    QTest::newRow("time(7), last step of the day") << "t7" << "'23:59:59.9999999'" << "23:59:59.9999999";
+    QTest::newRow("datetime2(3)") << "d3" << "'2024-05-06 07:08:09.12'" << "2024-05-06 07:08:09.120";
+    QTest::newRow("datetimeoffset(7)") << "o7" << "'2024-05-06 07:08:09.1234567 -14:00'"
+                                       << "2024-05-06 07:08:09.1234567 -14:00";
 }
 
 void tst_ValueFidelity::untouchedEditorChangesNothing()
@@ -217,6 +229,15 @@ void tst_ValueFidelity::typedValueComesBackExactly_data()
     same("datetime", "dt", QStringLiteral("2024-01-02 03:04:05.127"));
     same("datetime2(7), milliseconds", "d7", QStringLiteral("9999-12-31 23:59:59.9990000"));
     same("time(7), milliseconds", "t7", QStringLiteral("00:00:00.0010000"));
+    same("datetime2(7), all digits", "d7", QStringLiteral("2024-05-06 07:08:09.1234567"));
+    // Before 1601 the value goes to the server as text (the driver miscounts such days).
+    same("datetime2(7), year 1, one step", "d7", QStringLiteral("0001-01-01 00:00:00.0000001"));
+    same("date, year 1", "d", QStringLiteral("0001-01-01"));
+    same("time(7), all digits", "t7", QStringLiteral("23:59:59.9999999"));
+    same("time(7), one step", "t7", QStringLiteral("00:00:00.0000001"));
+    same("datetime2(3)", "d3", QStringLiteral("2024-05-06 07:08:09.123"));
+    same("datetimeoffset(7)", "o7", QStringLiteral("0001-01-01 00:00:00.0000001 -14:00"));
+    QTest::newRow("time(7), fewer digits") << "t7" << "12:00:00.12" << "12:00:00.1200000";
     QTest::newRow("int, emptied is NULL") << "i" << "" << "NULL";
     QTest::newRow("int, sign and spaces") << "i" << " +42 " << "42";
 }
@@ -306,11 +327,19 @@ void tst_ValueFidelity::valueTheColumnCannotHoldIsRefused_data()
                                      << "\"2024-02-30\" is not a valid value for the column \"d\" (date).";
     QTest::newRow("impossible time") << "t7" << "24:00:00"
                                      << "\"24:00:00\" is not a valid value for the column \"t7\" (time(7)).";
-    // The seventh digit is the column's, but values are kept to the millisecond: refused, not cut.
-    QTest::newRow("time(7), below a millisecond")
-        << "t7" << "12:00:00.1234567"
-        << "\"12:00:00.1234567\" is not a valid value for the column \"t7\" (time(7)): digits after the "
-           "milliseconds cannot be edited.";
+    // More digits than the column keeps would be rounded by the server: refused, not cut.
+    QTest::newRow("datetime2(3), four digits")
+        << "d3" << "2024-05-06 07:08:09.1234"
+        << "\"2024-05-06 07:08:09.1234\" is not a valid value for the column \"d3\" (datetime2(3)): it keeps 3 "
+           "digits after the seconds.";
+    QTest::newRow("time(7), eight digits")
+        << "t7" << "12:00:00.12345678"
+        << "\"12:00:00.12345678\" is not a valid value for the column \"t7\" (time(7)): it keeps 7 digits "
+           "after the seconds.";
+    QTest::newRow("datetime, four digits")
+        << "dt" << "2024-05-06 07:08:09.1234"
+        << "\"2024-05-06 07:08:09.1234\" is not a valid value for the column \"dt\" (datetime): it keeps 3 "
+           "digits after the seconds.";
     QTest::newRow("bit") << "b" << "maybe"
                          << "\"maybe\" is not a valid value for the column \"b\" (bit): it holds True or False.";
 }
@@ -396,6 +425,82 @@ void tst_ValueFidelity::clickElsewhereKeepsTheRefusedEntry()
     QTest::keyClick(m_grid, Qt::Key_Down);
     QTRY_COMPARE(serverText(QStringLiteral("ti"), 1), QStringLiteral("200"));
     QCOMPARE(ui.messages().size(), 1);
+}
+
+void tst_ValueFidelity::rowIsFoundByEveryDigitOfItsKey_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("key");   // the edited row's, as typed and shown
+    QTest::addColumn<QString>("other"); // another row's, one step away
+    QTest::addColumn<QString>("newKey");
+    QTest::newRow("datetime2(7)") << "datetime2(7)" << "2024-05-06 07:08:09.1234567" << "2024-05-06 07:08:09.1234568"
+                                  << "2024-05-06 07:08:09.1234566";
+    QTest::newRow("time(7)") << "time(7)" << "07:08:09.1234567" << "07:08:09.1234568" << "07:08:09.0000001";
+    QTest::newRow("datetimeoffset(7)") << "datetimeoffset(7)" << "2024-05-06 07:08:09.1234567 +02:00"
+                                       << "2024-05-06 07:08:09.1234568 +02:00"
+                                       << "2024-05-06 07:08:09.1234567 -05:00";
+    QTest::newRow("date before 1601") << "date" << "0001-01-01" << "0001-01-02" << "1600-12-31";
+    QTest::newRow("uniqueidentifier") << "uniqueidentifier" << "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"
+                                      << "{6F9619FF-8B86-D011-B42D-00C04FC964FE}"
+                                      << "{00000000-0000-0000-0000-000000000001}";
+}
+
+// The write-back finds a row by every digit of its key and of the original value of a changed
+// column: a datetime2(7) key read to the millisecond would match no row, and the change would be
+// refused as made by someone else.
+void tst_ValueFidelity::rowIsFoundByEveryDigitOfItsKey()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, key);
+    QFETCH(QString, other);
+    QFETCH(QString, newKey);
+    const auto literal = [](QString text) { return QLatin1Char('\'') + text.remove(QLatin1Char('{')).remove(QLatin1Char('}')) + QLatin1Char('\''); };
+    ScriptedInteraction ui;
+    exec(QStringLiteral("CREATE TABLE dbo.Keyed (n int NOT NULL, k %1 NOT NULL PRIMARY KEY, t time(7) NULL, "
+                        "v nvarchar(10) NULL)").arg(type));
+    exec(QStringLiteral("INSERT INTO dbo.Keyed VALUES (1, %1, '12:00:00.1234567', N'old'), (2, %2, NULL, N'other')")
+             .arg(literal(key), literal(other)));
+    const auto open = [&] {
+        m_query->close();
+        m_query->setLockType(db::LockType::BatchOptimistic);
+        m_query->setCommandText(QStringLiteral("SELECT * FROM dbo.Keyed ORDER BY n"));
+        m_query->open();
+        QCoreApplication::processEvents();
+    };
+    const auto type_ = [&](const QString &name, const QString &text) {
+        QWidget *editor = openEditor(0, column(name));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeText(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto serverRow = [&](const QString &k) {
+        db::DataSet q(&m_other);
+        q.setCommandText(QStringLiteral("SELECT v, t FROM dbo.Keyed WHERE k = %1").arg(literal(k)));
+        q.open();
+        return q.recordCount() != 1 ? QStringLiteral("(%1 rows)").arg(q.recordCount())
+                                    : q.value(0, 0).toString() + QLatin1Char(' ') + editText(q.field(1), q.value(0, 1));
+    };
+
+    open();
+    QCOMPARE(editText(m_query->field(column(QStringLiteral("k"))), m_query->value(0, column(QStringLiteral("k")))), key);
+    type_(QStringLiteral("v"), QStringLiteral("new"));
+    type_(QStringLiteral("t"), QStringLiteral("12:00:00.7654321"));
+    QTest::keyClick(m_grid, Qt::Key_Down); // leaving the row sends it
+    QCOMPARE(ui.messages(), QStringList());
+    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(serverRow(key), QStringLiteral("new 12:00:00.7654321"));
+
+    // The key itself changed: found by its old digits, written with the new ones.
+    open();
+    type_(QStringLiteral("k"), newKey);
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(ui.messages(), QStringList());
+    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(serverRow(newKey), QStringLiteral("new 12:00:00.7654321"));
+    QCOMPARE(serverRow(key), QStringLiteral("(0 rows)"));
+    QCOMPARE(serverRow(other), QStringLiteral("other "));
 }
 
 QTEST_MAIN(tst_ValueFidelity)

@@ -147,6 +147,26 @@ class QueriesTest(SqlCase):
         self.assertEqual(cur.execute(f"SELECT COUNT(*) FROM dbo.[{name}] WHERE cs = 'case'").fetchval(), 0)
         self.assertEqual(tuple(cur.execute(f"SELECT c, v FROM dbo.[{name}]").fetchone()), ("char      ", "v  "))
 
+    def test_seventh_fraction_digit_is_stored(self):
+        conn = self.connect()
+        name = self.table(conn, "id int, d7 datetime2(7), t7 time(7), o7 datetimeoffset(7)")
+        cur = conn.cursor()
+        cur.execute(f"INSERT INTO dbo.[{name}] VALUES (1, '2024-05-06 07:08:09.1234567', '23:59:59.9999999', "
+                    "'2024-05-06 07:08:09.1234567 +02:00'), "
+                    "(2, '0001-01-01T00:00:00.0000001', '00:00:00.0000001', '0001-01-01 00:00:00.0000001 -14:00')")
+        cur.execute(f"UPDATE dbo.[{name}] SET d7 = '9999-12-31 23:59:59.9999999' WHERE id = 1")
+        rows = cur.execute(f"SELECT CAST(d7 AS nvarchar(30)), CAST(t7 AS nvarchar(20)), "
+                           f"CAST(o7 AS nvarchar(40)) FROM dbo.[{name}] ORDER BY id").fetchall()
+        self.assertEqual([tuple(r) for r in rows],
+                         [("9999-12-31 23:59:59.9999999", "23:59:59.9999999", "2024-05-06 07:08:09.1234567 +02:00"),
+                          ("0001-01-01 00:00:00.0000001", "00:00:00.0000001", "0001-01-01 00:00:00.0000001 -14:00")])
+        # Each is found by its own text, every digit and the offset compared.
+        for column, value, id_ in (("d7", "0001-01-01 00:00:00.0000001", 2), ("t7", "23:59:59.9999999", 1),
+                                   ("o7", "2024-05-06 07:08:09.1234567 +02:00", 1)):
+            with self.subTest(column=column):
+                found = cur.execute(f"SELECT id FROM dbo.[{name}] WHERE {column} = '{value}'").fetchall()
+                self.assertEqual([r[0] for r in found], [id_])
+
 
 class TransactionsTest(SqlCase):
     def test_rollback_commit_and_a_second_connection(self):
