@@ -1,3 +1,4 @@
+#include "core/FineTime.h"
 #include "export/ExportFormat.h"
 #include "export/FieldText.h"
 #include "export/ScriptTableName.h"
@@ -110,6 +111,16 @@ void TestFieldText::fieldAsSqlValue_data()
         << F::ftDateTime << QVariant(QDateTime(QDate(2021, 3, 5), QTime(14, 30, 5, 120), Qt::UTC))
         << "'2021-03-05T14:30:05.120'" << "'2021-03-05 14:30:05.120'";
     QTest::newRow("time") << F::ftTime << QVariant(QTime(13, 45, 30, 123)) << "'13:45:30.123'" << "'13:45:30.123'";
+    // datetime2 and time values with digits below the millisecond keep all seven.
+    QTest::newRow("datetime2, one step after midnight")
+        << F::ftDateTime << QVariant::fromValue(core::FineTime(QDate(1, 1, 1), 1)) << "'0001-01-01T00:00:00.0000001'"
+        << "'0001-01-01 00:00:00.0000001'";
+    QTest::newRow("datetime2, milliseconds")
+        << F::ftDateTime << QVariant::fromValue(core::FineTime(QDate(2021, 3, 5), 522'051'230'000))
+        << "'2021-03-05T14:30:05.123'" << "'2021-03-05 14:30:05.123'";
+    QTest::newRow("time(7), last step")
+        << F::ftTime << QVariant::fromValue(core::FineTime::timeOfDay(core::FineTime::ticksPerDay - 1))
+        << "'23:59:59.9999999'" << "'23:59:59.9999999'";
     QTest::newRow("guid without braces") << F::ftGuid << text("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")
                                          << "'6F9619FF-8B86-D011-B42D-00C04FC964FF'"
                                          << "'6F9619FF-8B86-D011-B42D-00C04FC964FF'";

@@ -1,3 +1,4 @@
+#include "common/LiveGrid.h"
 #include "common/ScratchDatabase.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
@@ -5,8 +6,6 @@
 #include "db/DataSet.h"
 #include "db/DbError.h"
 #include "query/CellText.h"
-#include "query/DataSource.h"
-#include "query/SQLEditForm.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,7 +20,6 @@ class tst_ValueFidelity : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void untouchedEditorChangesNothing_data();
@@ -36,39 +34,26 @@ private slots:
     void rowIsFoundByEveryDigitOfItsKey();
 
 private:
-    void exec(const QString &sql);
-    void openLive();
+    void exec(const QString &sql) { m_live->exec(sql); }
+    void openLive() { m_live->open(QStringLiteral("SELECT * FROM dbo.Vals ORDER BY id")); }
     int column(const QString &name) const;
-    QWidget *openEditor(int row, int column);
-    static void typeText(QWidget *editor, const QString &text);
+    QWidget *openEditor(int row, int column) { return m_live->openEditor(row, column); }
+    static void typeText(QWidget *editor, const QString &text) { LiveGrid::typeText(editor, text); }
     // The column's value in row id on the server, as the grid's editor would start with it
     // ("NULL" for NULL), read through a data set of its own.
     QString serverText(const QString &name, int id);
 
     ScratchDatabase m_database{QStringLiteral("ValueFidelity")};
-    db::Connection m_connection;
-    db::Connection m_other; // reads what the server holds
-    std::unique_ptr<db::DataSet> m_query;
-    std::unique_ptr<TDataSource> m_source;
-    std::unique_ptr<TSQLEditForm> m_form;
+    std::unique_ptr<LiveGrid> m_live;
+    db::DataSet *m_query = nullptr;
     QTableView *m_grid = nullptr;
 };
 
-void tst_ValueFidelity::exec(const QString &sql)
-{
-    db::DataSet q(&m_other);
-    q.setCommandText(sql);
-    q.execute();
-}
-
-void tst_ValueFidelity::initTestCase()
-{
-    m_connection.setConnectionString(m_database.connectionString());
-    m_other.setConnectionString(m_database.connectionString());
-}
-
 void tst_ValueFidelity::init()
 {
+    m_live = std::make_unique<LiveGrid>(m_database.connectionString());
+    m_query = &m_live->query();
+    m_grid = m_live->grid();
     for (const char *table : {"dbo.Vals", "dbo.Keyed"}) {
         try {
             exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
@@ -81,35 +66,14 @@ void tst_ValueFidelity::init()
         "s nvarchar(5) NULL, v varchar(5) NULL, d date NULL, dt datetime NULL, d7 datetime2(7) NULL, "
         "t7 time(7) NULL, b bit NULL, d3 datetime2(3) NULL, o7 datetimeoffset(7) NULL)"));
     exec(QStringLiteral("INSERT INTO dbo.Vals (id, i, s) VALUES (1, 1, N'one'), (2, 2, N'two')"));
-
-    m_query = std::make_unique<db::DataSet>(&m_connection);
-    m_source = std::make_unique<TDataSource>();
-    m_source->SetDataSet(m_query.get());
-    m_form = std::make_unique<TSQLEditForm>();
-    m_form->bindResult(
-        m_source.get(), &m_connection, [] { return true; }, [] { return false; });
-    m_form->resize(900, 400);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_grid = m_form->findChild<QTableView *>(QStringLiteral("DBGrid1"));
-    QVERIFY(m_grid);
+    QVERIFY(m_live->show());
 }
 
 void tst_ValueFidelity::cleanup()
 {
-    m_form.reset();
-    m_source->SetDataSet(nullptr);
-    m_query.reset();
-    m_source.reset();
-}
-
-void tst_ValueFidelity::openLive()
-{
-    m_query->close();
-    m_query->setLockType(db::LockType::BatchOptimistic);
-    m_query->setCommandText(QStringLiteral("SELECT * FROM dbo.Vals ORDER BY id"));
-    m_query->open();
-    QCoreApplication::processEvents();
+    m_query = nullptr;
+    m_grid = nullptr;
+    m_live.reset();
 }
 
 int tst_ValueFidelity::column(const QString &name) const
@@ -117,29 +81,9 @@ int tst_ValueFidelity::column(const QString &name) const
     return m_query->fieldIndex(name);
 }
 
-QWidget *tst_ValueFidelity::openEditor(int row, int column)
-{
-    m_grid->setFocus();
-    m_grid->setCurrentIndex(m_grid->model()->index(row, column));
-    QTest::keyClick(m_grid, Qt::Key_F2);
-    QWidget *editor = QApplication::focusWidget();
-    return editor != m_grid ? editor : nullptr;
-}
-
-void tst_ValueFidelity::typeText(QWidget *editor, const QString &text)
-{
-    // Key by key as a keyboard sends them; the test library's key clicks know only ASCII.
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-    }
-}
-
 QString tst_ValueFidelity::serverText(const QString &name, int id)
 {
-    db::DataSet q(&m_other);
+    db::DataSet q(&m_live->other());
     q.setCommandText(QStringLiteral("SELECT %1 FROM dbo.Vals WHERE id = %2").arg(name).arg(id));
     q.open();
     if (q.recordCount() != 1)
@@ -460,13 +404,7 @@ void tst_ValueFidelity::rowIsFoundByEveryDigitOfItsKey()
                         "v nvarchar(10) NULL)").arg(type));
     exec(QStringLiteral("INSERT INTO dbo.Keyed VALUES (1, %1, '12:00:00.1234567', N'old'), (2, %2, NULL, N'other')")
              .arg(literal(key), literal(other)));
-    const auto open = [&] {
-        m_query->close();
-        m_query->setLockType(db::LockType::BatchOptimistic);
-        m_query->setCommandText(QStringLiteral("SELECT * FROM dbo.Keyed ORDER BY n"));
-        m_query->open();
-        QCoreApplication::processEvents();
-    };
+    const auto open = [&] { m_live->open(QStringLiteral("SELECT * FROM dbo.Keyed ORDER BY n")); };
     const auto type_ = [&](const QString &name, const QString &text) {
         QWidget *editor = openEditor(0, column(name));
         QVERIFY(editor);
@@ -476,7 +414,7 @@ void tst_ValueFidelity::rowIsFoundByEveryDigitOfItsKey()
         QCoreApplication::processEvents();
     };
     const auto serverRow = [&](const QString &k) {
-        db::DataSet q(&m_other);
+        db::DataSet q(&m_live->other());
         q.setCommandText(QStringLiteral("SELECT v, t FROM dbo.Keyed WHERE k = %1").arg(literal(k)));
         q.open();
         return q.recordCount() != 1 ? QStringLiteral("(%1 rows)").arg(q.recordCount())
