@@ -431,7 +431,9 @@ def canonical_date_text(text: Any, type_name: str) -> str:
     if type_name == "time":
         return time_text(_time_of(d))
     if type_name == "datetimeoffset":
-        return to_sqlite(d if d.tzinfo else d.replace(tzinfo=dt.timezone.utc))
+        d = d if d.tzinfo else with_tick(d.replace(tzinfo=dt.timezone.utc), tick_of(d))
+        d.astimezone(dt.timezone.utc)  # the instant is kept in UTC: OverflowError beyond 9999
+        return to_sqlite(d)
     if type_name == "smalldatetime" and d.year < 2079:
         d = (d + dt.timedelta(seconds=30)).replace(second=0, microsecond=0)
     d = with_tick(d.replace(tzinfo=None), tick_of(d))  # replace() drops the seventh digit

@@ -222,6 +222,43 @@ QVariant timeFieldValue(const Field &field, const ColumnType &type, const QVaria
     return t.toDateTime();
 }
 
+// A datetimeoffset (kept as text) in the form the server writes it, "yyyy-MM-dd hh:mm:ss" with
+// the column's fraction digits and " +hh:mm", so that it reads back as typed. A date, time or
+// offset that does not exist, or more fraction digits than the column keeps, are refused.
+QVariant offsetValue(const Field &field, const QVariant &value, const QString &shown)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2})[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?\\s*(?:([+-])(\\d{2}):(\\d{2})|Z)?$"));
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty()) // not text to the server: nothing entered is NULL, as for a date
+        return {};
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        refuseValue(field, shown);
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    const QTime time(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    const int offset = m.captured(7).toInt() * 60 + m.captured(8).toInt();
+    if (!date.isValid() || !time.isValid() || m.captured(8).toInt() > 59 || offset > 14 * 60)
+        refuseValue(field, shown);
+    const bool west = m.captured(6) == QLatin1String("-") && offset != 0;
+    // The server keeps the instant in UTC, which must be a date of years 1 to 9999 too.
+    const QDate utc = QDateTime(date, time, Qt::UTC).addSecs((west ? offset : -offset) * 60LL).date();
+    if (utc.year() < 1 || utc.year() > 9999)
+        refuseValue(field, shown, QStringLiteral("in UTC it falls outside the years 1 to 9999"));
+    QString digits = m.captured(5);
+    const int kept = qBound(0, field.scale, 7);
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    if (digits.size() > kept)
+        refuseValue(field, shown, fractionDigitsText(kept));
+    QString out = m.captured(1) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+    if (kept > 0)
+        out += QLatin1Char('.') + digits.leftJustified(kept, QLatin1Char('0'));
+    return out + (west ? QStringLiteral(" -") : QStringLiteral(" +")) + QStringLiteral("%1:%2")
+                      .arg(offset / 60, 2, 10, QLatin1Char('0'))
+                      .arg(offset % 60, 2, 10, QLatin1Char('0'));
+}
+
 QVariant textValue(const Field &field, const QVariant &value)
 {
     const QString s = value.toString();
@@ -299,7 +336,10 @@ QVariant fieldValue(const Field &field, const ColumnType &type, const QVariant &
                         QStringLiteral("it holds %1 bytes, the value has %2").arg(length).arg(bytes.size()));
         return bytes;
     }
-    case ValueForm::Text: return textValue(field, value);
+    case ValueForm::Text:
+        if (field.serverTypeName == QLatin1String("datetimeoffset"))
+            return offsetValue(field, value, shown);
+        return textValue(field, value);
     case ValueForm::Guid: return value.toString();
     }
     refuseValue(field, shown);

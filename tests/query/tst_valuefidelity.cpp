@@ -64,7 +64,7 @@ void tst_ValueFidelity::init()
         "CREATE TABLE dbo.Vals (id int NOT NULL PRIMARY KEY, i int NULL, ti tinyint NULL, si smallint NULL, "
         "bi bigint NULL, f float NULL, r real NULL, dc decimal(38,0) NULL, d2 decimal(10,2) NULL, m money NULL, "
         "s nvarchar(5) NULL, v varchar(5) NULL, d date NULL, dt datetime NULL, d7 datetime2(7) NULL, "
-        "t7 time(7) NULL, b bit NULL, d3 datetime2(3) NULL, o7 datetimeoffset(7) NULL)"));
+        "t7 time(7) NULL, b bit NULL, d3 datetime2(3) NULL, o7 datetimeoffset(7) NULL, o0 datetimeoffset(0) NULL)"));
     exec(QStringLiteral("INSERT INTO dbo.Vals (id, i, s) VALUES (1, 1, N'one'), (2, 2, N'two')"));
     QVERIFY(m_live->show());
 }
@@ -182,6 +182,12 @@ void tst_ValueFidelity::typedValueComesBackExactly_data()
     same("datetime2(3)", "d3", QStringLiteral("2024-05-06 07:08:09.123"));
     same("datetimeoffset(7)", "o7", QStringLiteral("0001-01-01 00:00:00.0000001 -14:00"));
     QTest::newRow("time(7), fewer digits") << "t7" << "12:00:00.12" << "12:00:00.1200000";
+    // A datetimeoffset is kept in the form the server writes it, so it reads back as it was kept.
+    QTest::newRow("datetimeoffset(7), fewer digits") << "o7" << "2024-05-06 07:08:09.5 +02:00"
+                                                     << "2024-05-06 07:08:09.5000000 +02:00";
+    QTest::newRow("datetimeoffset(7), ISO with Z") << "o7" << "2024-05-06T07:08:09Z" << "2024-05-06 07:08:09.0000000 +00:00";
+    same("datetimeoffset(0)", "o0", QStringLiteral("9999-12-31 23:59:59 +05:30"));
+    QTest::newRow("datetimeoffset, emptied is NULL") << "o7" << "" << "NULL";
     QTest::newRow("int, emptied is NULL") << "i" << "" << "NULL";
     QTest::newRow("int, sign and spaces") << "i" << " +42 " << "42";
 }
@@ -280,6 +286,20 @@ void tst_ValueFidelity::valueTheColumnCannotHoldIsRefused_data()
         << "t7" << "12:00:00.12345678"
         << "\"12:00:00.12345678\" is not a valid value for the column \"t7\" (time(7)): it keeps 7 digits "
            "after the seconds.";
+    QTest::newRow("datetimeoffset, impossible date")
+        << "o7" << "2024-02-30 00:00:00 +00:00"
+        << "\"2024-02-30 00:00:00 +00:00\" is not a valid value for the column \"o7\" (datetimeoffset(7)).";
+    QTest::newRow("datetimeoffset, offset beyond 14 hours")
+        << "o7" << "2024-05-06 07:08:09 +14:01"
+        << "\"2024-05-06 07:08:09 +14:01\" is not a valid value for the column \"o7\" (datetimeoffset(7)).";
+    QTest::newRow("datetimeoffset, after 9999 in UTC")
+        << "o0" << "9999-12-31 23:59:59 -05:30"
+        << "\"9999-12-31 23:59:59 -05:30\" is not a valid value for the column \"o0\" (datetimeoffset(0)): in UTC "
+           "it falls outside the years 1 to 9999.";
+    QTest::newRow("datetimeoffset(0), a fraction")
+        << "o0" << "2024-05-06 07:08:09.5 +00:00"
+        << "\"2024-05-06 07:08:09.5 +00:00\" is not a valid value for the column \"o0\" (datetimeoffset(0)): it "
+           "keeps no fraction of a second.";
     QTest::newRow("datetime, four digits")
         << "dt" << "2024-05-06 07:08:09.1234"
         << "\"2024-05-06 07:08:09.1234\" is not a valid value for the column \"dt\" (datetime): it keeps 3 "
