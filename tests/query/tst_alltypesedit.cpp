@@ -156,9 +156,12 @@ void tst_AllTypesEdit::typedValueComesBack_data()
     same("c_numeric", "12345678901234567890.12345678");
     same("c_money", "922337203685477.5807");
     same("c_smallmoney", "-214748.3648");
-    same("c_date", "9999-12-31");
+    same("c_date", "0001-01-01");
     same("c_datetime", "1753-01-01 00:00:00.003");
     QTest::newRow("c_smalldatetime") << "c_smalldatetime" << "2079-06-06 23:59" << "2079-06-06 23:59:00";
+    same("c_time", "23:59:59.9999999");
+    same("c_datetime2", "0001-01-01 00:00:00.0000001");
+    same("c_datetimeoffset", "2024-02-29 13:45:30.9876543 -05:30");
     QTest::newRow("c_char") << "c_char" << "abc" << "abc       "; // char(10) pads
     same("c_varchar", "varchar 'quoted'");
     same("c_varcharmax", "varchar(max) new");
