@@ -34,6 +34,7 @@ public:
     db::DataSet &query() { return *m_query; }
     db::Connection &connection() { return m_connection; }
     db::Connection &other() { return m_other; }
+    TDataSource &source() { return *m_source; }
     TSQLEditForm &form() { return *m_form; }
 
 private:

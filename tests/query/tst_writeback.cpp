@@ -1,3 +1,4 @@
+#include "common/LiveGrid.h"
 #include "common/ScratchDatabase.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
@@ -22,7 +23,6 @@ class tst_WriteBack : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void editAndMoveWritesBack_data();
@@ -43,34 +43,24 @@ private:
     void typeIntoCell(int row, int column, const QString &text);
 
     ScratchDatabase m_database{QStringLiteral("GridWriteBack")};
-    db::Connection m_connection;
-    db::Connection m_other; // someone else on the server
-    std::unique_ptr<db::DataSet> m_query;
-    std::unique_ptr<TDataSource> m_source;
-    std::unique_ptr<TSQLEditForm> m_form;
+    std::unique_ptr<LiveGrid> m_panel; // its second session is someone else on the server
+    db::DataSet *m_query = nullptr;
     QTableView *m_grid = nullptr;
 };
 
 void tst_WriteBack::exec(const QString &sql)
 {
-    db::DataSet q(&m_other);
-    q.setCommandText(sql);
-    q.execute();
+    m_panel->exec(sql);
 }
 
 QStringList tst_WriteBack::rows(const QString &sql)
 {
-    return queryRows(m_other, sql);
-}
-
-void tst_WriteBack::initTestCase()
-{
-    m_connection.setConnectionString(m_database.connectionString());
-    m_other.setConnectionString(m_database.connectionString());
+    return queryRows(m_panel->other(), sql);
 }
 
 void tst_WriteBack::init()
 {
+    m_panel = std::make_unique<LiveGrid>(m_database.connectionString());
     for (const char *t : {"Keyed", "NoKey", "Other"}) {
         try {
             exec(QStringLiteral("DROP TABLE dbo.%1").arg(QLatin1String(t)));
@@ -86,43 +76,25 @@ void tst_WriteBack::init()
     exec(QStringLiteral("CREATE TABLE dbo.Other (id int NOT NULL PRIMARY KEY, label nvarchar(10) NULL)"));
     exec(QStringLiteral("INSERT INTO dbo.Other VALUES (1, N'x')"));
 
-    m_query = std::make_unique<db::DataSet>(&m_connection);
-    m_source = std::make_unique<TDataSource>();
-    m_source->SetDataSet(m_query.get());
-    m_form = std::make_unique<TSQLEditForm>();
-    m_form->bindResult(
-        m_source.get(), &m_connection, [] { return true; }, [] { return false; });
-    m_form->resize(600, 400);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_grid = m_form->findChild<QTableView *>(QStringLiteral("DBGrid1"));
-    QVERIFY(m_grid);
+    QVERIFY(m_panel->show(QSize(600, 400)));
+    m_grid = m_panel->grid();
+    m_query = &m_panel->query();
 }
 
 void tst_WriteBack::cleanup()
 {
-    m_form.reset();
-    m_source->SetDataSet(nullptr);
-    m_query.reset();
-    m_source.reset();
+    m_panel.reset();
 }
 
 void tst_WriteBack::openLive(const QString &sql)
 {
-    m_query->close();
-    m_query->setLockType(db::LockType::BatchOptimistic);
-    m_query->setCommandText(sql);
-    m_query->open();
-    QCoreApplication::processEvents();
+    m_panel->open(sql);
 }
 
 void tst_WriteBack::typeIntoCell(int row, int column, const QString &text)
 {
-    m_grid->setFocus();
-    m_grid->setCurrentIndex(m_grid->model()->index(row, column));
-    QTest::keyClick(m_grid, Qt::Key_F2); // opens the cell editor
-    QWidget *editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != m_grid);
+    QWidget *editor = m_panel->openEditor(row, column);
+    QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -246,7 +218,7 @@ void tst_WriteBack::navigatorInsertPosts()
 {
     ScriptedInteraction ui;
     TDBNavigate nav;
-    nav.SetDataSource(m_source.get());
+    nav.SetDataSource(&m_panel->source());
     openLive(QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id"));
     QTest::mouseClick(nav.Button(nbInsert), Qt::LeftButton);
     QCOMPARE(m_query->state(), db::DataSetState::Insert);
@@ -277,7 +249,7 @@ void tst_WriteBack::notUpdatableResultOpensReadOnly()
     QFETCH(bool, live);
     QFETCH(bool, reasonShown);
     ScriptedInteraction ui;
-    QSignalSpy status(m_form.get(), &TSQLEditForm::statusMessage);
+    QSignalSpy status(&m_panel->form(), &TSQLEditForm::statusMessage);
     m_query->setLockType(live ? db::LockType::BatchOptimistic : db::LockType::ReadOnly);
     m_query->setCommandText(select);
     m_query->open();
