@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Driver text of a decimal and of a time of day.
     const QString driverText = QString::fromUtf8(bytes);
     const QString decimal = db::normalizedDecimal(driverText, static_cast<signed char>(data[1]) % 40);
-    const qint64 ms = db::parseTimeOfDay(driverText);
-    check(ms >= 0 || driverText.contains(u'-'), "a time of day before midnight", shown(driverText));
+    const qint64 ticks = db::timeOfDayTicks(driverText);
+    check(ticks >= 0 || driverText.contains(u'-'), "a time of day before midnight", shown(driverText));
     Q_UNUSED(decimal);
     return 0;
 }
