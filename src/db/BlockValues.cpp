@@ -16,15 +16,6 @@ QStringView wide(const char *data, SQLLEN length)
     return QStringView(reinterpret_cast<const char16_t *>(data), static_cast<qsizetype>(length / 2));
 }
 
-// In braces and upper case, as the data sets hand GUIDs out.
-QString guidText(QStringView raw)
-{
-    QString s = raw.trimmed().toString().toUpper();
-    if (!s.startsWith(QLatin1Char('{')))
-        s = QLatin1Char('{') + s + QLatin1Char('}');
-    return s;
-}
-
 qint64 integerAt(const char *data)
 {
     qint64 v;

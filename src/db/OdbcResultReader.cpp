@@ -42,14 +42,6 @@ SQLLEN elementSizeFor(const ColumnType &t)
     return 0;
 }
 
-QString guidText(QStringView raw)
-{
-    QString s = raw.trimmed().toString().toUpper();
-    if (!s.startsWith(QLatin1Char('{')))
-        s = QLatin1Char('{') + s + QLatin1Char('}');
-    return s;
-}
-
 // Stores one fixed-size or bound value. offsetText: a datetimeoffset's text, whose year the
 // driver writes without leading zeros ("1-01-01 ..."); every other date shows four digits.
 void storeValue(RowStore &store, int column, const ColumnType &t, const char *data, SQLLEN length,
@@ -147,6 +139,14 @@ QString fourDigitYear(QStringView text)
     if (dash <= 0 || dash >= 4)
         return text.toString();
     return QString(4 - dash, QLatin1Char('0')) + text.toString();
+}
+
+QString guidText(QStringView raw)
+{
+    QString s = raw.trimmed().toString().toUpper();
+    if (!s.startsWith(QLatin1Char('{')))
+        s = QLatin1Char('{') + s + QLatin1Char('}');
+    return s;
 }
 
 QString normalizedDecimal(QString text, int decimals)

@@ -84,5 +84,6 @@ qint64 timestampValue(const SQL_TIMESTAMP_STRUCT &ts, ValueForm form);
 qint64 timeOfDayTicks(QStringView text); // "hh:mm:ss[.fffffff]" -> 100 ns since midnight
 QString normalizedDecimal(QString text, int decimals); // decimals < 0: keep the digits as given
 QString fourDigitYear(QStringView text); // "1-01-01 00:00" -> "0001-01-01 00:00"
+QString guidText(QStringView raw);       // in braces and upper case, as the data sets hand GUIDs out
 
 } // namespace db

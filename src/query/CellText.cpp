@@ -112,11 +112,6 @@ QString fractionText(const db::Field &field, const core::FineTime &time, bool al
     return time.fraction(digits);
 }
 
-[[noreturn]] void refuse(const db::Field &field, const QString &text)
-{
-    db::refuseValue(field, text);
-}
-
 // "H:mm", "H:mm:ss", "H:mm:ss.fffffff" (either decimal separator) or the locale's long time,
 // possibly with a fraction after the seconds, as 100-ns ticks since midnight. More fraction
 // digits than the column keeps are refused.
@@ -142,7 +137,7 @@ qint64 parseTimeOfDay(const db::Field &field, const QString &typed, const QStrin
         }
         const QTime t = locale.toTime(rest, core::longTimeFormat(locale));
         if (!t.isValid())
-            refuse(field, typed);
+            db::refuseValue(field, typed);
         h = t.hour();
         m = t.minute();
         sec = t.second();
@@ -153,7 +148,7 @@ qint64 parseTimeOfDay(const db::Field &field, const QString &typed, const QStrin
     if (digits.size() > kept)
         db::refuseValue(field, typed, db::fractionDigitsText(kept));
     if (!QTime(h, m, sec).isValid())
-        refuse(field, typed);
+        db::refuseValue(field, typed);
     return QTime(h, m, sec).msecsSinceStartOfDay() * core::FineTime::ticksPerMs
            + digits.leftJustified(7, QLatin1Char('0')).toLongLong();
 }
@@ -164,7 +159,7 @@ QDate parseDate(const db::Field &field, const QString &typed, const QString &tex
     if (!date.isValid())
         date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid())
-        refuse(field, typed);
+        db::refuseValue(field, typed);
     return date;
 }
 
@@ -237,7 +232,7 @@ QVariant storedValue(const db::Field &field, const QVariant &entered)
         if (!ok)
             v = QLocale::c().toDouble(trimmed, &ok);
         if (!ok)
-            refuse(field, text);
+            db::refuseValue(field, text);
         return v;
     }
     case FieldType::ftBCD:
@@ -247,7 +242,7 @@ QVariant storedValue(const db::Field &field, const QVariant &entered)
         QString plain = trimmed;
         plain.replace(locale.decimalPoint(), QStringLiteral("."));
         if (!number.match(plain).hasMatch())
-            refuse(field, text);
+            db::refuseValue(field, text);
         return plain;
     }
     case FieldType::ftBoolean: {

@@ -1,5 +1,6 @@
 #include "common/LiveGrid.h"
 
+#include "query/CellText.h"
 #include "query/DataSource.h"
 #include "query/SQLEditForm.h"
 
@@ -69,4 +70,14 @@ void LiveGrid::exec(const QString &sql)
     db::DataSet q(&m_other);
     q.setCommandText(sql);
     q.execute();
+}
+
+QString LiveGrid::serverEditText(const QString &select)
+{
+    db::DataSet q(&m_other);
+    q.setCommandText(select);
+    q.open();
+    if (q.recordCount() != 1)
+        return QStringLiteral("(%1 rows)").arg(q.recordCount());
+    return q.isNull(0, 0) ? QStringLiteral("NULL") : editText(q.field(0), q.value(0, 0));
 }

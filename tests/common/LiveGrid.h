@@ -29,6 +29,9 @@ public:
     // Key by key as a keyboard sends them; the test library's key clicks know only ASCII.
     static void typeText(QWidget *editor, const QString &text);
     void exec(const QString &sql); // through the second session
+    // The value of the one row and column a SELECT finds, read through the second session, as
+    // the grid's editor would start with it: "NULL" for NULL, "(n rows)" for another count.
+    QString serverEditText(const QString &select);
 
     QTableView *grid() const { return m_grid; }
     db::DataSet &query() { return *m_query; }

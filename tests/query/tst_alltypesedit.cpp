@@ -3,7 +3,6 @@
 #include "common/ScriptedInteraction.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
-#include "query/CellText.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -94,12 +93,7 @@ QWidget *tst_AllTypesEdit::openEditor(int row, const QString &column)
 
 QString tst_AllTypesEdit::serverText(const QString &column, int id)
 {
-    db::DataSet q(&m_panel->other());
-    q.setCommandText(QStringLiteral("SELECT %1 FROM dbo.AllTypes WHERE id = %2").arg(column).arg(id));
-    q.open();
-    if (q.recordCount() != 1)
-        return QStringLiteral("(%1 rows)").arg(q.recordCount());
-    return q.isNull(0, 0) ? QStringLiteral("NULL") : editText(q.field(0), q.value(0, 0));
+    return m_panel->serverEditText(QStringLiteral("SELECT %1 FROM dbo.AllTypes WHERE id = %2").arg(column).arg(id));
 }
 
 void tst_AllTypesEdit::untouchedEditorSendsNothing_data()

@@ -83,12 +83,7 @@ int tst_ValueFidelity::column(const QString &name) const
 
 QString tst_ValueFidelity::serverText(const QString &name, int id)
 {
-    db::DataSet q(&m_live->other());
-    q.setCommandText(QStringLiteral("SELECT %1 FROM dbo.Vals WHERE id = %2").arg(name).arg(id));
-    q.open();
-    if (q.recordCount() != 1)
-        return QStringLiteral("(%1 rows)").arg(q.recordCount());
-    return q.isNull(0, 0) ? QStringLiteral("NULL") : editText(q.field(0), q.value(0, 0));
+    return m_live->serverEditText(QStringLiteral("SELECT %1 FROM dbo.Vals WHERE id = %2").arg(name).arg(id));
 }
 
 void tst_ValueFidelity::untouchedEditorChangesNothing_data()

@@ -309,11 +309,8 @@ void tst_WriteBack::refusedEntryIsShownByTheGrid()
     QFETCH(QString, message);
     ScriptedInteraction ui;
     openLive(QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id"));
-    m_grid->setFocus();
-    m_grid->setCurrentIndex(m_grid->model()->index(1, column));
-    QTest::keyClick(m_grid, Qt::Key_F2);
-    QWidget *editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != m_grid);
+    QWidget *editor = m_panel->openEditor(1, column);
+    QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
