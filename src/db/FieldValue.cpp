@@ -186,13 +186,15 @@ QVariant decimalValue(const Field &field, const QVariant &value, const QString &
                     scale == 0 ? QStringLiteral("it holds whole numbers")
                                : QStringLiteral("it holds %1 digits after the decimal point").arg(scale));
     if (money) {
-        // The ranges are not whole powers of ten.
-        const double x = digits.toDouble();
-        const double limit = field.serverTypeName == QLatin1String("smallmoney") ? 214748.3648 : 922337203685477.5808;
-        if (x < -limit || x > limit - (field.serverTypeName == QLatin1String("smallmoney") ? 0.0001 : 0.0))
-            refuseValue(field, shown, field.serverTypeName == QLatin1String("smallmoney")
-                                                 ? QStringLiteral("it holds -214748.3648 to 214748.3647")
-                                                 : QStringLiteral("it holds -922337203685477.5808 to 922337203685477.5807"));
+        // The ranges are not whole powers of ten: compared exactly, in ten-thousandths (a double
+        // cannot tell 922337203685477.5808 from the largest value). At most 15 whole digits and
+        // four places, checked above, fit 64 bits.
+        const bool small = field.serverTypeName == QLatin1String("smallmoney");
+        const quint64 units = whole.toULongLong() * 10000u + fraction.leftJustified(4, QLatin1Char('0')).toULongLong();
+        const quint64 largest = small ? 2147483647u : 9223372036854775807u;
+        if (units > largest + (digits.startsWith(QLatin1Char('-')) ? 1u : 0u))
+            refuseValue(field, shown, small ? QStringLiteral("it holds -214748.3648 to 214748.3647")
+                                            : QStringLiteral("it holds -922337203685477.5808 to 922337203685477.5807"));
     }
     // A fixed-point field shows four places.
     return normalizedDecimal(digits, field.type == FieldType::ftBCD ? 4 : -1);
@@ -257,6 +259,22 @@ QVariant offsetValue(const Field &field, const QVariant &value, const QString &s
     return out + (west ? QStringLiteral(" -") : QStringLiteral(" +")) + QStringLiteral("%1:%2")
                       .arg(offset / 60, 2, 10, QLatin1Char('0'))
                       .arg(offset % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A GUID as the readers hand it out, in braces and upper case; the server reads 32 hex digits in
+// groups of 8-4-4-4-12, with or without braces. Nothing entered is NULL.
+QVariant guidValue(const Field &field, const QVariant &value, const QString &shown)
+{
+    QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
+        text = text.mid(1, text.size() - 2);
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!form.match(text).hasMatch())
+        refuseValue(field, shown, QStringLiteral("it holds a GUID such as {6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+    return guidText(text);
 }
 
 QVariant textValue(const Field &field, const QVariant &value)
@@ -340,7 +358,7 @@ QVariant fieldValue(const Field &field, const ColumnType &type, const QVariant &
         if (field.serverTypeName == QLatin1String("datetimeoffset"))
             return offsetValue(field, value, shown);
         return textValue(field, value);
-    case ValueForm::Guid: return value.toString();
+    case ValueForm::Guid: return guidValue(field, value, shown);
     }
     refuseValue(field, shown);
 }

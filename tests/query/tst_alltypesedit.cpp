@@ -21,6 +21,8 @@ private slots:
     void untouchedEditorSendsNothing();
     void typedValueComesBack_data();
     void typedValueComesBack();
+    void entryTheColumnCannotHoldIsRefused_data();
+    void entryTheColumnCannotHoldIsRefused();
 
 private:
     void openLive();
@@ -166,6 +168,10 @@ void tst_AllTypesEdit::typedValueComesBack_data()
     same("c_ntext", "ntext ✓");
     same("c_xml", "<list><item n=\"1\">x</item></list>");
     same("c_uniqueidentifier", "{00000000-0000-0000-0000-0000000000FF}");
+    QTest::newRow("c_uniqueidentifier, lower case without braces")
+        << "c_uniqueidentifier" << "6f9619ff-8b86-d011-b42d-00c04fc964fe" << "{6F9619FF-8B86-D011-B42D-00C04FC964FE}";
+    QTest::newRow("c_money, smallest") << "c_money" << "-922337203685477.5808" << "-922337203685477.5808";
+    QTest::newRow("c_smallmoney, largest") << "c_smallmoney" << "214748.3647" << "214748.3647";
 }
 
 void tst_AllTypesEdit::typedValueComesBack()
@@ -192,6 +198,52 @@ void tst_AllTypesEdit::typedValueComesBack()
     QCOMPARE(editor->property("text").toString(), expected);
     QTest::keyClick(editor, Qt::Key_Escape);
     QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
+}
+
+// Refused where it is typed, naming the column and its type, with the editor kept open: values
+// one step beyond the money ranges (which a double cannot tell from the limits) and text that is
+// no GUID, which the server would only refuse when the row is written.
+void tst_AllTypesEdit::entryTheColumnCannotHoldIsRefused_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why");
+
+    const QString money = QStringLiteral("it holds -922337203685477.5808 to 922337203685477.5807");
+    const QString smallMoney = QStringLiteral("it holds -214748.3648 to 214748.3647");
+    const QString guid = QStringLiteral("it holds a GUID such as {6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    QTest::newRow("money above the largest") << "c_money" << "922337203685477.5808" << money;
+    QTest::newRow("money below the smallest") << "c_money" << "-922337203685477.5809" << money;
+    QTest::newRow("smallmoney above the largest") << "c_smallmoney" << "214748.3648" << smallMoney;
+    QTest::newRow("smallmoney below the smallest") << "c_smallmoney" << "-214748.3649" << smallMoney;
+    QTest::newRow("no GUID") << "c_uniqueidentifier" << "not-a-guid" << guid;
+    QTest::newRow("GUID, a digit short") << "c_uniqueidentifier" << "6F9619FF-8B86-D011-B42D-00C04FC964F" << guid;
+    QTest::newRow("GUID, one brace") << "c_uniqueidentifier" << "{6F9619FF-8B86-D011-B42D-00C04FC964FF" << guid;
+}
+
+void tst_AllTypesEdit::entryTheColumnCannotHoldIsRefused()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    ScriptedInteraction ui;
+    openLive();
+    const QString before = serverText(column, 1);
+    QWidget *editor = openEditor(0, column);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    LiveGrid::typeText(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString type = m_query->field(m_query->fieldIndex(column)).serverTypeName;
+    QCOMPARE(ui.messages(), QStringList{QStringLiteral("\"%1\" is not a valid value for the column \"%2\" (%3): %4.")
+                                            .arg(typed, column, type, why)});
+    QCOMPARE(QApplication::focusWidget(), editor); // still open with what was typed
+    QCOMPARE(editor->property("text").toString(), typed);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(serverText(column, 1), before);
 }
 
 QTEST_MAIN(tst_AllTypesEdit)
