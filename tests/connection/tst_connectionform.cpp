@@ -6,6 +6,7 @@
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
 #include "connection/ConnectionForm.h"
+#include "db/BlockingCall.h"
 #include "db/ServerDiscovery.h"
 #include "schema/XTreeView.h"
 #include "ui/PleaseWaitPanel.h"
@@ -32,6 +33,7 @@ private slots:
     void testWithoutServerWarns();
     void testWithoutDatabaseUsesMaster();
     void testFailureShowsServerMessage();
+    void stoppedTestSaysSoInTheStatusLine();
     void serverChoiceListsDatabases();
     void apply_data();
     void apply();
@@ -192,6 +194,25 @@ void tst_ConnectionForm::testFailureShowsServerMessage()
     QCOMPARE(ui.calls.first().type, ui::MsgType::Error);
     QVERIFY(ui.messages().first() != QLatin1String("Connection successful!"));
     QVERIFY(!ui.messages().first().isEmpty());
+    QVERIFY(p.get<QPlainTextEdit>("SQLstrMemo")->toPlainText().isEmpty());
+}
+
+// Stop pressed the moment the test connection starts: a remark in the window's status line, no
+// error box and no "Connection successful!".
+void tst_ConnectionForm::stoppedTestSaysSoInTheStatusLine()
+{
+    ScriptedInteraction ui;
+    MainFormHarness h;
+    const Panel p = open(h, false);
+    p.useLogin(MainFormHarness::testServerName(), testserver::password());
+    db::setBlockingRunner([](const std::function<void()> &work, const std::function<void()> &cancel) {
+        cancel();
+        work();
+    });
+    QTest::mouseClick(p.get<QPushButton>("TestConButton"), Qt::LeftButton);
+    db::setBlockingRunner({});
+    QCOMPARE(ui.messages(), QStringList());
+    QCOMPARE(h.form().findChild<QLabel *>(QStringLiteral("StatusNote"))->text(), QStringLiteral("Stopped by the user."));
     QVERIFY(p.get<QPlainTextEdit>("SQLstrMemo")->toPlainText().isEmpty());
 }
 
