@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-open-bench CONNECTION_STRING SQL
 // Opens SQL into a data set the way the window runs a query (the program's wait: the server
 // call on a worker thread while the event loop turns, the "Please wait" dialog after a moment)

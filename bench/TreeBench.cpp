@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-tree-bench CONNECTION_STRING DATABASE
 // Expands DATABASE in the schema tree the way a user opens it (the database node, then its
 // tables) and prints the seconds from the click to the painted list, the CPU seconds this

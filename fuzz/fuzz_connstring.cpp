@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A connection string typed or pasted into the connection-string editor: the editor's field
 // split, the masking for display, and the translation into the driver's ODBC string.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names from the server (objects, columns) turned into SQL text: the bracketed object name of
 // the schema tree and the statement built for a table dropped on the SQL entry.
 // Input: the object name on the first line, field names on the lines after it.

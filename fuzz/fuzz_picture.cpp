@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures from blob columns and from picture files: the kind told by the first bytes, the
 // decoding for the picture control, and the conversion a file goes through before it is stored.
 

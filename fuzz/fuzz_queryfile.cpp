@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Query files from disk, in any encoding and with any line ends.
 
 #include "FuzzSupport.h"

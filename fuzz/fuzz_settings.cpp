@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as a user may have edited it: every key the program reads, the connection
 // string built from them, and that string masked for display.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers to the server-discovery request come from any machine that answers on UDP 1434.
 
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SQL text as it stands in the SQL entry: the SELECT test, the line split and the batches cut
 // at GO lines.
 

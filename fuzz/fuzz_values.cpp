@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values as a server sends them: the text forms the driver hands over for decimals and times,
 // and the display text of a value of any field type (grid, exports, command-line tool).
 // Input: a field type, a value kind, then the value's bytes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The benchmark behind scripts/bench.sh: tarnwell-query (printing, and exporting as comma-separated
 text) against FreeTDS's bsqldb over the same rows of the same server, each client process measured alone (user + system CPU and peak memory
 by GNU time, wall time around it), in turns, several times; the table shows the medians.

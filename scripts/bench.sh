@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmark: tarnwell-query against FreeTDS's bsqldb over the same rows (median CPU, wall time and
 # peak memory of each client alone), and the schema tree over a database of 10,000 tables.
 # Not part of the test run. Options: scripts/bench.sh --help (the work is in scripts/bench.py).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Refuses an include of a folder above the including file's own folder under src/.
 
 Each folder of src/ is one library; a folder may include its own headers and those of folders on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, starts the bundled sample server on 127.0.0.1 and runs
 # Tarnwell against it. The sample data lives in build/demo-server and survives between runs.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (clang with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
 # into build-fuzz/ and runs each for SECONDS (default 60) from its seed corpus in
 # fuzz/corpus/<target>/. Fails when any target finds something: a crash, a sanitizer report, a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the project's scripts (sourced, not run): installs the Debian packages that are
 # missing and registers the FreeTDS ODBC driver under the name the program looks for.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts or stops a private SQL Server test server for one run.
 #   testserver.sh start DIR   - fresh data in DIR/data, random sa password in DIR/password,
 #                               port in DIR/port, pid in DIR/pid; returns once it listens

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """System views and the catalog facts that functions and error messages need (OBJECT_ID, the
 constraint named in a duplicate-key or foreign-key error).
 

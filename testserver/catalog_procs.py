@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The catalog procedures ODBC drivers and tools call: sp_tables, sp_columns, sp_pkeys,
 sp_statistics, sp_special_columns, sp_fkeys, sp_databases, sp_stored_procedures,
 sp_datatype_info, sp_server_info, sp_helpuser, sp_who and sp_describe_first_result_set."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The control flow of a batch: IF/ELSE, WHILE with BREAK/CONTINUE, BEGIN...END blocks,
 BEGIN TRY...END CATCH, RETURN; and the evaluation of conditions and expressions."""
 from __future__ import annotations

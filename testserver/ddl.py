@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """CREATE / DROP / ALTER / TRUNCATE of databases, schemas, views, procedures and indexes, and the
 dispatch of CREATE (tables are made in ddl_table.py)."""
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """ALTER TABLE: add a column or a constraint, drop a column or a constraint.
 
 SQLite cannot add a constraint to a table, so the table is rebuilt: a copy is made from its own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """CREATE TABLE: each column's T-SQL type kept in SQLite's declared type (sqltypes.decltype),
 CHECK constraints that make SQLite refuse what SQL Server refuses (too long strings, text in number
 columns, numbers out of range), an identity trigger for IDENTITY columns, triggers that keep dates

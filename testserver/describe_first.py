@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """sp_describe_first_result_set: the columns of a batch's first result, as SQL Server documents.
 
 With @browse_information_mode = 1 the source_* columns name the base column and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The SQL engine of the test server: logins, databases and sessions (see engine_api.md).
 
 Each session has one SQLite connection (an empty in-memory main database) to which the database

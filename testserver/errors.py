@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """SQLite's failures turned into SQL Server's error numbers and texts."""
 from __future__ import annotations
 

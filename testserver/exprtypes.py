@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The SQL Server type of a select-list expression that is not a plain column.
 
 Works on the expression's tokens (after tsql_ops rewriting, so tw_add/tw_mul/tw_div/tw_mod stand

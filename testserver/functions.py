@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """T-SQL built-in functions that SQLite lacks, registered on each session's connection as tw_*.
 
 A function that must fail as SQL Server would (divide by zero, bad conversion) records the

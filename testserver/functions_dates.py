@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """T-SQL's date and time functions for SQLite (GETDATE, DATEPART, DATEADD, DATEDIFF, ...), and the
 functions that keep stored dates in one text form and convert to date types."""
 from __future__ import annotations

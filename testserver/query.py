@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Queries and data changes: name resolution, result metadata and rows, DML row counts.
 
 A result's columns are described by creating a temporary view over the translated query and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the SQL engine hands to the protocol layer.
 
 The protocol layer (tds.py, server.py) knows TDS and nothing of SQL; the engine (engine.py and its

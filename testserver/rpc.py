@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Procedure calls: RPC requests from the client driver and EXEC in batches.
 
 sp_executesql / sp_prepare / sp_execute / sp_prepexec / sp_unprepare bind their values as

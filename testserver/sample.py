@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The sample databases Shop and VORN, created by --sample when missing; same content every time.
 
 They are built with T-SQL through the engine itself, so the sample also shows what the server

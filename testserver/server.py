@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A local stand-in for SQL Server: speaks TDS 7.4 on 127.0.0.1 and runs T-SQL on SQLite files.
 
     python3 testserver/server.py --port PORT --data DIR --sa-password PASSWORD [--sample]

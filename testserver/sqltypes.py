@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """SQL Server data types: parsing T-SQL type names, how a column's type is kept in SQLite, and the
 conversion of stored values to the Python values results.py promises.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Statements that are not queries: USE, SET, DECLARE, PRINT, RAISERROR, THROW, transactions,
 WAITFOR; and the dispatch of each statement to its handler (control flow is in control.py)."""
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The SQLite files behind the databases, and the catalog tables kept in each of them.
 
 Every database is one SQLite file DIR/<name>.sqlite. Besides the user tables (SQLite table name

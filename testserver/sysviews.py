@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The system views a statement may read (sys.*, INFORMATION_SCHEMA.*): their columns and how
 their rows are made from a database's catalog."""
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One client connection: packet framing, the login handshake and the request loop.
 
 Threads: the connection's own thread logs in and runs every request through the engine (the

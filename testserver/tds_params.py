@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Typed RPC parameters: TYPE_INFO and value of each parameter, decoded into results.Param."""
 from __future__ import annotations
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reading TDS input: a bounds-checked cursor over one message."""
 from __future__ import annotations
 

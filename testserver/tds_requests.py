@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Decoding of client messages: PRELOGIN, LOGIN7, SQL batch, RPC (with typed parameters) and
 transaction-manager requests. Malformed input raises ProtocolError, never anything else."""
 from __future__ import annotations

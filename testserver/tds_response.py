@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The token stream of one request, built from the engine's items.
 
 The engine yields items statement by statement; each DONE is held back until the next item shows

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builders for the tokens of a TDS 7.4 tabular response."""
 from __future__ import annotations
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Column descriptions for result sets: the TYPE_INFO of each SQL Server type and the encoder of its
 values, built once per column and called per value.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Wire forms of single SQL Server values (TDS 7.4): type tags, collation, and the encodings of
 dates, times, decimals, money, PLP streams and sql_variant. Values are coerced from close relatives
 (a str for a date, an int for a bit) rather than refused, because the engine's values come from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the T-SQL translation shares with the rest of the engine: the translation result, the
 context it resolves names through, error helpers, and small readers of token lists (comma lists,
 type names, select items, common table expression names)."""

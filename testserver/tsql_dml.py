@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """T-SQL's UPDATE ... FROM and DELETE ... FROM forms, rewritten into forms SQLite runs.
 
     UPDATE o SET o.Amount = 0 FROM dbo.Orders o JOIN dbo.Customers c ON c.CustomerID = o.CustomerID

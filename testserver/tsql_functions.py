@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """T-SQL built-in function calls in translation: names mapped to SQLite's or the session's tw_*
 functions, date parts passed as text, CAST and CONVERT to SQLite's storage classes."""
 from __future__ import annotations

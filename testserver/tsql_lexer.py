@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Tokens of T-SQL text and the split of a batch into statements.
 
 T-SQL needs no semicolons between statements, so a batch is split where a new statement keyword

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Arithmetic operators whose SQLite meaning differs from T-SQL's.
 
 T-SQL's '+' joins strings, '+' and '-' with a date and a number move the date by days, '/' and

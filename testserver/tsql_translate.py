@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """T-SQL query statements (SELECT, INSERT, UPDATE, DELETE, WITH) translated to SQLite.
 
 This is the one place where T-SQL becomes SQLite. The rules:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's start-up: first show, activation and the server list.
 #include "app/BlinkTimer.h"
 #include "app/ConnectionController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/WindowSizer.h"
 
 QRect WindowSizer::ToggleWindowHeight(const QRect &frame, const QRect &mouseScreen, const QRect &windowScreen)

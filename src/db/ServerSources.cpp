@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where discovery finds the hosts to ask: the local machine, FreeTDS's and unixODBC's
 // configuration files and the hosts named in the settings.
 #include "db/ServerDiscovery.h"

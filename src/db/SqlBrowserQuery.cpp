@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network side of discovery: one connected UDP socket per host address, so that each answer
 // (or the refusal a closed port brings back) is known to come from the host that was asked.
 #include "db/ServerDiscovery.h"

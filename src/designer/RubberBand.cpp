@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer/RubberBand.h"
 
 #include "designer/DesignGeometry.h"

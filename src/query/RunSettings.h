@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The six switches of "Set SQL Options". All off at start; they last while the program runs.

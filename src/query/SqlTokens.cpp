@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/SqlTokens.h"
 
 #include "query/StatementKind.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewers/PixView.h"
 
 #include "db/DbError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box as the user reaches it: from the menu and from the tool button of a running main
 // window connected to the test server.
 #include "about/AboutBox.h"
@@ -95,7 +96,7 @@ void tst_AboutBox::opensAndCloses()
         QString title;
         QSize size;
         QStringList tabs, tabNames;
-        QString firstTab, sql, environment, memoryBefore, memoryAfter, version, release, notice;
+        QString firstTab, sql, environment, memoryBefore, memoryAfter, version, release, notice, licence;
         int barValue = -1;
     } seen;
     bool shown = false;
@@ -115,6 +116,7 @@ void tst_AboutBox::opensAndCloses()
         seen.version = box->findChild<QLabel *>(QStringLiteral("Label5"))->text();
         seen.release = box->findChild<QLabel *>(QStringLiteral("BuildInfoLbl"))->text();
         seen.notice = box->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+        seen.licence = box->findChild<QLabel *>(QStringLiteral("LicenceLbl"))->text();
 
         // The memory page follows the machine while the box is open.
         about::MemorySources sources;
@@ -158,6 +160,8 @@ void tst_AboutBox::opensAndCloses()
     QCOMPARE(seen.version, QStringLiteral("Version " TARNWELL_VERSION));
     QVERIFY2(seen.release.startsWith(QStringLiteral("Release " TARNWELL_VERSION "  (Build ")), qPrintable(seen.release));
     QVERIFY(seen.notice.endsWith(QString::number(QDate::currentDate().year())));
+    QVERIFY2(seen.licence.contains(QStringLiteral("GNU General Public License, version 3 or later")),
+             qPrintable(seen.licence));
 
     // The connection string with the sa login, its password hidden.
     QVERIFY2(seen.sql.startsWith(QStringLiteral("\n\nConnection String:\n")), qPrintable(seen.sql));

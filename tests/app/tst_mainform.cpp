@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window against the test server: start-up with and without a settings file, the
 // command line, the instance box, the activation rule and the blinking connection button.
 #include "app/BlinkTimer.h"

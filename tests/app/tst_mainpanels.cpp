@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's panels and buttons without a server: which commands each panel enables,
 // the tree panel button, the window-size buttons, the folder button, help and hints.
 #include "app/HelpWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program updates: the manifest check, the wizard's text and the archive copy before an update.
 #include "app/ProgramUpdates.h"
 #include "common/ScriptedInteraction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long queries run on a worker thread behind a "Please wait" dialog: the window keeps handling
 // events, Stop cancels the query, errors come back to the caller, other input is held back.
 #include "app/MainForm.h"

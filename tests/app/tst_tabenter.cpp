@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enter and Escape move the focus in the single-line fields of the main window and its hosted
 // forms; buttons, multi-line text and other windows keep their own meaning of the keys.
 #include "app/TabEnter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain pieces behind the main window: window-size arithmetic, the status-line progress
 // facility and the activation rule.
 #include "app/ActivationRule.h"

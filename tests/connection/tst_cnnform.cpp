@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection-string editor: one field per line, joined back with ";", and "Change" handing
 // the string to the connection.
 #include "common/ScriptedInteraction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection panel against the test server: login fields, the connection test, the server
 // choice, applying and cancelling.
 #include "app/ConnectionController.h"

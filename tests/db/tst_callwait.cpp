@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every server call of the data-access layer goes through the program's wait and can be stopped:
 // a query's open and execute, connecting, the schema rowsets and the write-back. A Stop that
 // comes before the call has a statement (while it still connects) is not lost, and a row locked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/DbError.h"
 #include "db/OdbcConnectionString.h"
 #include "db/OdbcHandle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesignerGestures.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks that it holds what a Linux desktop expects:
 # both programs, a launcher entry that desktop-file-validate accepts, the icon in the hicolor
-# theme at the sizes the entry can be drawn at, and the README.
+# theme at the sizes the entry can be drawn at, the README and the licence.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -13,7 +14,7 @@ status=0
 for f in bin/tarnwell bin/tarnwell-query share/applications/tarnwell.desktop \
          share/icons/hicolor/scalable/apps/tarnwell.svg \
          share/icons/hicolor/48x48/apps/tarnwell.png share/icons/hicolor/256x256/apps/tarnwell.png \
-         share/doc/tarnwell/README.md; do
+         share/doc/tarnwell/README.md share/doc/tarnwell/LICENSE; do
     if [ ! -s "$prefix/$f" ]; then
         echo "missing after install: $f"
         status=1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ScratchDatabase.h"
 #include "common/TestServer.h"
 #include "export/ExportWriter.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The include-order check on small source trees: what it lets through and what it refuses."""
 import importlib.util
 import pathlib

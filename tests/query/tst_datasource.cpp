@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/DbError.h"
 #include "viewers/FieldDataLink.h"
 #include "viewers/LiveResult.h"

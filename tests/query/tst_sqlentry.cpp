@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL entry of the main window as a user works in it, against the test server: the keys that
 // run the entry, undo and redo across every command that replaces its text, and what a live
 // script says about lines after its last GO.

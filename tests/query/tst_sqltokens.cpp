@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the SQL entry tells the parts of T-SQL apart: the line tokenizer over a table of lines, and
 // the highlighter carrying comments and strings from line to line in a document.
 #include "query/SqlHighlighter.h"

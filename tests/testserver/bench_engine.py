@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How fast the test server's engine fills and reads a million-row table (no socket).
 
 Run by hand: /usr/bin/python3 tests/testserver/bench_engine.py [ROWS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How fast the test server streams rows (run by hand; not part of the test run).
 
     /usr/bin/python3 tests/testserver/bench_protocol.py [RUN_DIR]

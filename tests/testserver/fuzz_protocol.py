@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The test server under malformed traffic: mutated and random TDS sessions, built from packets the
 FreeTDS driver sent (fuzz/corpus/testserver/), played over loopback against a private server for
 a bounded time, while a normal client keeps working on another connection.

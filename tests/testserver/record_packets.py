@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Records what the FreeTDS driver sends to the test server, one file per TDS message with its
 packet headers, as the seed packets of the server's fuzz test (fuzz_protocol.py).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Malformed TDS traffic for the test server: a private server to aim it at, the seed messages
 recorded from the FreeTDS driver (fuzz/corpus/testserver/, see record_packets.py), mutated
 sessions built from them, and one session played over loopback with the verdict on how the

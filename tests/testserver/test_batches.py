@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Rows go out in batches, converted and encoded column by column. The bytes on the wire and the
 values the engine hands over must be exactly those of the row-by-row path, for every kind of value
 a column can hold (the stored kind or an odd one), with NULLs anywhere, and the rows before a

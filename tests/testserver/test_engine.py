@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The test server's SQL engine, driven directly (no socket): T-SQL translation, result types,
 SQL Server's errors and batch behaviour, procedures, catalog procedures and the sample data."""
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Messages that are no errors, through the real client stack (pyodbc over unixODBC and FreeTDS):
 PRINT, RAISERROR below severity 11 and the warning an aggregate gives when it skips a NULL arrive
 as informational messages, with the numbers and states SQL Server gives them."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The test server's protocol side, driven through the real client stack (pyodbc over unixODBC and
 the FreeTDS driver, and FreeTDS's tsql) against the server CTest started for this run."""
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The test server's SQL through the real client stack (pyodbc over unixODBC and FreeTDS), against
 the server CTest started for this run: what the program and its data-access layer rely on."""
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Answers the server must give exactly as SQL Server gives them, because clients that were only
 ever tried against a kinder server break on the real one: rows before an error, exact decimals,
 sql_variant values, fractions of a second, lock waits, character data."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The top-level error guard and the scripted stand-in for modal boxes that every GUI test uses.
 #include "common/ScriptedInteraction.h"
 #include "db/DbError.h"
