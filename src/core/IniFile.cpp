@@ -1,30 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/IniFile.h"
 
+#include "core/TextDecoding.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 namespace core {
 
 namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned codes keep their
-// Latin-1 (control character) meaning.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString fromCp1252(const QByteArray &bytes)
-{
-    QString text = QString::fromLatin1(bytes);
-    for (QChar &c : text) {
-        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
-            c = QChar(Cp1252High[c.unicode() - 0x80]);
-    }
-    return text;
-}
 
 QString unquote(const QString &value)
 {
@@ -37,17 +20,6 @@ QString unquote(const QString &value)
 }
 
 } // namespace
-
-QString IniFile::decode(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return fromCp1252(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
 
 IniFile IniFile::load(const QString &path)
 {
@@ -63,7 +35,7 @@ IniFile IniFile::parse(const QByteArray &bytes)
 {
     IniFile ini;
     ini.m_exists = true;
-    QString text = decode(bytes);
+    QString text = decodeUtf8OrWindows1252(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     Section *current = nullptr; // pairs before the first section header belong to no section
     for (QStringView rawLine : QStringView(text).split(u'\n')) {

@@ -23,7 +23,6 @@ public:
     static IniFile load(const QString &path);
     // UTF-8 when the bytes are valid UTF-8 (a BOM is skipped), else Windows-1252.
     static IniFile parse(const QByteArray &bytes);
-    static QString decode(const QByteArray &bytes);
 
     bool exists() const { return m_exists; }
     QString value(const QString &section, const QString &key) const;

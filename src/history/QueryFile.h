@@ -19,7 +19,6 @@ public:
 
 QByteArray encodeQueryText(const QString &text);
 QString decodeQueryText(const QByteArray &bytes);
-QString decodeWindows1252(const QByteArray &bytes);
 
 // Both throw QueryFileError with a message naming the file.
 QString readQueryFile(const QString &fileName);

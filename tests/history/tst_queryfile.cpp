@@ -18,7 +18,6 @@ private slots:
     void decode();
     void encode_data();
     void encode();
-    void windows1252Table();
     void roundTrip();
     void savedAsRead_data();
     void savedAsRead();
@@ -84,22 +83,6 @@ void tst_QueryFile::encode()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(encodeQueryText(text), bytes);
-}
-
-void tst_QueryFile::windows1252Table()
-{
-    QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(char(b));
-    const QString text = decodeWindows1252(all);
-    QCOMPARE(text.size(), 256);
-    QCOMPARE(text.at(0x41), QChar('A'));
-    QCOMPARE(text.at(0x80), QChar(0x20AC));
-    QCOMPARE(text.at(0x8A), QChar(0x0160));
-    QCOMPARE(text.at(0x9F), QChar(0x0178));
-    QCOMPARE(text.at(0x81), QChar(0x0081)); // unassigned: the C1 control
-    QCOMPARE(text.at(0xA0), QChar(0x00A0));
-    QCOMPARE(text.at(0xFF), QChar(0x00FF));
 }
 
 void tst_QueryFile::roundTrip()
