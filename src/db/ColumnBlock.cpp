@@ -2,7 +2,6 @@
 #include "db/ColumnBlock.h"
 
 #include "db/DbError.h"
-#include "db/OdbcResultReader.h"
 
 #include <algorithm>
 
@@ -196,6 +195,62 @@ bool ColumnBlock::fetchUnbound()
     }
     m_rows = 1;
     return true;
+}
+
+SQLSMALLINT cTypeFor(ValueForm form)
+{
+    switch (form) {
+    case ValueForm::Integer: return SQL_C_SBIGINT;
+    case ValueForm::Float: return SQL_C_DOUBLE;
+    case ValueForm::Decimal: return SQL_C_CHAR;
+    case ValueForm::Date:
+    case ValueForm::DateTime: return SQL_C_TYPE_TIMESTAMP;
+    case ValueForm::Binary: return SQL_C_BINARY;
+    case ValueForm::Time:
+    case ValueForm::Text:
+    case ValueForm::Guid: return SQL_C_WCHAR;
+    }
+    return SQL_C_WCHAR;
+}
+
+bool readPieces(const odbc::Handle &stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::vector<char> &out,
+                SQLLEN pieceBytes)
+{
+    const SQLLEN piece = qMax<SQLLEN>(pieceBytes, 4);
+    const SQLLEN terminator = cType == SQL_C_WCHAR ? 2 : cType == SQL_C_CHAR ? 1 : 0;
+    const SQLLEN room = piece - terminator;
+    SQLLEN left = SQL_NO_TOTAL; // what the driver said was left before the last piece
+    const auto stalled = [column] {
+        return DbError(QStringLiteral("Reading column %1 stopped: the driver says more of the value "
+                                      "follows but hands over nothing new.").arg(column));
+    };
+    for (;;) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(piece));
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(stmt.get(), column, cType, out.data() + at, piece, &ind);
+        if (rc == SQL_NO_DATA) { // everything was handed over before
+            out.resize(at);
+            return true;
+        }
+        if (!SQL_SUCCEEDED(rc))
+            out.resize(at);
+        odbc::checkAll(rc, stmt, "Reading a value");
+        if (ind == SQL_NULL_DATA) {
+            out.resize(at);
+            return false;
+        }
+        const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+        out.resize(at + static_cast<size_t>(got));
+        // The rest fitted: done, whatever the return code says (for sql_variant the driver
+        // answers "success with info" for ever, handing over the same value).
+        if (rc == SQL_SUCCESS || (ind != SQL_NO_TOTAL && ind <= room))
+            return true;
+        // "More to come" must hand over something, and what is left must shrink by it.
+        if (got <= 0 || (ind != SQL_NO_TOTAL && left != SQL_NO_TOTAL && ind > left - room))
+            throw stalled();
+        left = ind;
+    }
 }
 
 } // namespace db

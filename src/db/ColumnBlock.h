@@ -10,6 +10,19 @@
 
 namespace db {
 
+// The C type each form of value is fetched in: numbers and times typed, so the driver writes no
+// text that would only be parsed again; decimals as the driver's exact digits.
+SQLSMALLINT cTypeFor(ValueForm form);
+
+// Reads a value of the current row with SQLGetData, piece by piece, and appends its bytes
+// (without terminator) to out; false for NULL. Called after a bound fetch cut the value short,
+// it appends the rest: the driver goes on where the binding stopped. Every "more to come" answer
+// must hand over something and shrink what is left, or the read ends with a DbError naming the
+// column: a driver that keeps answering so without progress (as for some sql_variant values)
+// would otherwise hold the reader for ever.
+bool readPieces(const odbc::Handle &stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::vector<char> &out,
+                SQLLEN pieceBytes = 64 * 1024);
+
 // One block of a result's rows as the driver hands them over: per column an array of values in
 // a typed C form (SQL_C_SBIGINT, SQL_C_DOUBLE, SQL_C_TYPE_TIMESTAMP, SQL_C_BINARY, decimal digits
 // as SQL_C_CHAR, other values as UTF-16 SQL_C_WCHAR) and their length indicators, thousands of
@@ -19,7 +32,8 @@ namespace db {
 // block's last row (the driver's current row); later blocks then hold one row each, so every
 // later such value can be completed too. Buffers come from the heap, aligned for the C structures
 // the driver writes into them, and element sizes keep every element aligned.
-// For readers that turn values into text themselves: nothing is copied or converted per value.
+// The one fetch of result rows: the forward-only reader writes text straight from the block, the
+// data set's reader (OdbcResultReader) copies the values into its row store.
 class ColumnBlock
 {
 public:
@@ -35,6 +49,8 @@ public:
         std::vector<std::pair<int, SQLLEN>> wholeAt; // (row, where its value starts in whole)
     };
 
+    static constexpr int RowsPerBlock = 4096;
+
     ColumnBlock() = default;
     ~ColumnBlock();
     ColumnBlock(const ColumnBlock &) = delete;
@@ -42,7 +58,7 @@ public:
 
     // Prepares the buffers for the executed statement's current result; rowsPerBlock is the
     // target for a bound result (fewer when the rows are wide). Throws DbError.
-    void attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock = 4096);
+    void attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock = RowsPerBlock);
     // Fetches the next block; false once the result has no more rows. Throws DbError.
     bool fetch();
     void detach(); // gives the statement back without bindings

@@ -10,43 +10,11 @@ namespace db {
 
 namespace {
 
-struct Binding
-{
-    SQLSMALLINT cType = SQL_C_WCHAR;
-    SQLLEN elementSize = 0;
-    std::vector<char> buffer;
-    std::vector<SQLLEN> indicators;
-};
-
-// A fixed-size value read with SQLGetData: aligned for every C structure the driver writes.
-union FixedValue
-{
-    SQLBIGINT integer;
-    double real;
-    SQL_TIMESTAMP_STRUCT timestamp;
-    char bytes[sizeof(SQL_TIMESTAMP_STRUCT)];
-};
-
-SQLLEN elementSizeFor(const ColumnType &t)
-{
-    switch (t.form) {
-    case ValueForm::Integer:
-    case ValueForm::Float: return 8;
-    case ValueForm::Date:
-    case ValueForm::DateTime: return sizeof(SQL_TIMESTAMP_STRUCT);
-    case ValueForm::Decimal: return t.fetchLength + 1;
-    case ValueForm::Binary: return qMax(t.fetchLength, 1);
-    case ValueForm::Time:
-    case ValueForm::Text:
-    case ValueForm::Guid: return (static_cast<SQLLEN>(t.fetchLength) + 1) * 2;
-    }
-    return 0;
-}
-
-// Stores one fixed-size or bound value. offsetText: a datetimeoffset's text, whose year the
-// driver writes without leading zeros ("1-01-01 ..."); every other date shows four digits.
+// Stores one value of a column block in its column's stored form. offsetText: a datetimeoffset's
+// text, whose year the driver writes without leading zeros ("1-01-01 ..."); every other date
+// shows four digits.
 void storeValue(RowStore &store, int column, const ColumnType &t, const char *data, SQLLEN length,
-                bool offsetText = false)
+                bool offsetText)
 {
     if (offsetText && t.form == ValueForm::Text) {
         const QString s = fourDigitYear(QStringView(reinterpret_cast<const char16_t *>(data), length / 2));
@@ -219,213 +187,23 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
     }
 }
 
-struct OdbcResultReader::Bound
-{
-    std::vector<Binding> bindings;
-    std::vector<SQLUSMALLINT> status;
-    SQLULEN fetched = 0;
-    SQLULEN arraySize = 1;
-};
-
 OdbcResultReader::OdbcResultReader(const odbc::Handle &stmt) : m_stmt(stmt) {}
 
-OdbcResultReader::~OdbcResultReader()
+void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock)
 {
-    unbind();
-}
-
-void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store)
-{
-    while (fetchBlock(types, store)) {
-    }
-}
-
-bool OdbcResultReader::fetchBlock(const QList<ColumnType> &types, RowStore &store)
-{
-    if (m_done)
-        return false;
-    if (!m_bound && !m_unbound) {
-        const bool anyLong = std::any_of(types.begin(), types.end(), [](const ColumnType &t) { return t.isLong; });
-        if (anyLong)
-            m_unbound = true;
-        else
-            bind(types);
-    }
-    const bool more = m_unbound ? fetchUnboundRows(types, store, 1000) : fetchBoundBlock(types, store);
-    if (!more) {
-        m_done = true;
-        unbind();
-    }
-    return more;
-}
-
-void OdbcResultReader::bind(const QList<ColumnType> &types)
-{
-    m_bound = std::make_unique<Bound>();
-    SQLLEN rowBytes = 0;
-    std::vector<Binding> &bindings = m_bound->bindings;
-    bindings.resize(static_cast<size_t>(types.size()));
-    for (qsizetype i = 0; i < types.size(); ++i) {
-        Binding &b = bindings[static_cast<size_t>(i)];
-        b.cType = cTypeFor(types.at(i).form);
-        b.elementSize = elementSizeFor(types.at(i));
-        rowBytes += b.elementSize + static_cast<SQLLEN>(sizeof(SQLLEN));
-    }
-    // About a megabyte of buffers per block: few round trips, little memory.
-    const SQLULEN arraySize = static_cast<SQLULEN>(qBound<SQLLEN>(SQLLEN(1), SQLLEN(1 << 20) / qMax<SQLLEN>(rowBytes, 1), SQLLEN(1000)));
-    m_bound->arraySize = arraySize;
-    m_bound->status.resize(arraySize);
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    odbc::check(SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
-                m_stmt, "Setting the row array size");
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &m_bound->fetched, 0);
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, m_bound->status.data(), 0);
-    for (qsizetype i = 0; i < types.size(); ++i) {
-        Binding &b = bindings[static_cast<size_t>(i)];
-        b.buffer.resize(static_cast<size_t>(b.elementSize) * arraySize);
-        b.indicators.resize(arraySize);
-        odbc::check(SQLBindCol(m_stmt.get(), static_cast<SQLUSMALLINT>(i + 1), b.cType, b.buffer.data(),
-                               b.elementSize, b.indicators.data()),
-                    m_stmt, "Binding the result's columns");
-    }
-}
-
-void OdbcResultReader::unbind()
-{
-    if (!m_bound)
-        return;
-    m_bound.reset();
-    SQLFreeStmt(m_stmt.get(), SQL_UNBIND);
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-    SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-}
-
-bool OdbcResultReader::fetchBoundBlock(const QList<ColumnType> &types, RowStore &store)
-{
-    const SQLRETURN rc = SQLFetch(m_stmt.get());
-    if (rc == SQL_NO_DATA)
-        return false;
-    odbc::checkAll(rc, m_stmt, "Reading the result");
-    const std::vector<Binding> &bindings = m_bound->bindings;
-    std::vector<char> whole;
-    bool cut = false;
-    for (SQLULEN r = 0; r < m_bound->fetched; ++r) {
-        // A row that failed has failed the fetch already (checkAll). FreeTDS marks every row
-        // after a cut binary value as failed too, though its values are there: the indicators
-        // below tell what is whole.
-        if (m_bound->status[r] == SQL_ROW_NOROW)
-            continue;
-        for (qsizetype c = 0; c < types.size(); ++c) {
-            const Binding &b = bindings[static_cast<size_t>(c)];
-            const SQLLEN ind = b.indicators[r];
-            const int column = static_cast<int>(c);
-            if (ind == SQL_NULL_DATA) {
-                store.setNull(column);
-                continue;
-            }
-            const char *data = b.buffer.data() + r * b.elementSize;
-            const SQLLEN terminator = (b.cType == SQL_C_WCHAR ? 2 : b.cType == SQL_C_CHAR ? 1 : 0);
-            const bool variable = terminator > 0 || b.cType == SQL_C_BINARY;
-            const SQLLEN room = b.elementSize - terminator;
-            if (variable && (ind == SQL_NO_TOTAL || ind > room)) {
-                // Only the driver's current row, the block's last, can still hand over the rest.
-                if (r + 1 != m_bound->fetched)
-                    throw DbError(QStringLiteral("A value of column %1 is longer than the server declared "
-                                                 "and cannot be read whole.").arg(c + 1));
-                whole.assign(data, data + room);
-                readPieces(m_stmt, static_cast<SQLUSMALLINT>(c + 1), b.cType, whole);
-                storeValue(store, column, types.at(c), whole.data(), static_cast<SQLLEN>(whole.size()),
-                           isOffsetText(c));
-                cut = true;
-                continue;
-            }
-            storeValue(store, column, types.at(c), data, variable ? ind : b.elementSize, isOffsetText(c));
-        }
-        store.finishRow();
-    }
-    if (cut && !m_rowByRow) {
-        // The declared sizes cannot be trusted: every later row is the current row of its fetch.
-        m_rowByRow = true;
-        odbc::check(SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0),
-                    m_stmt, "Setting the row array size");
-    }
-    return true;
-}
-
-bool OdbcResultReader::fetchUnboundRows(const QList<ColumnType> &types, RowStore &store, int maxRows)
-{
-    std::vector<char> value;
-    for (int row = 0; row < maxRows; ++row) {
-        const SQLRETURN rc = SQLFetch(m_stmt.get());
-        if (rc == SQL_NO_DATA)
-            return false;
-        odbc::checkAll(rc, m_stmt, "Reading the result");
-        for (qsizetype c = 0; c < types.size(); ++c) {
-            const ColumnType &t = types.at(c);
-            const SQLSMALLINT cType = cTypeFor(t.form);
-            const int column = static_cast<int>(c);
-            const auto col = static_cast<SQLUSMALLINT>(c + 1);
-            if (cType != SQL_C_WCHAR && cType != SQL_C_CHAR && cType != SQL_C_BINARY) {
-                // The driver writes the C structure itself here: the buffer must be aligned for it.
-                FixedValue fixed;
-                SQLLEN ind = 0;
-                odbc::checkAll(SQLGetData(m_stmt.get(), col, cType, &fixed, sizeof fixed, &ind), m_stmt,
-                               "Reading a value");
-                if (ind == SQL_NULL_DATA)
-                    store.setNull(column);
+    ColumnBlock block;
+    block.attach(m_stmt, types, rowsPerBlock);
+    const int columns = block.columnCount();
+    while (block.fetch()) {
+        for (int row = 0; row < block.rowCount(); ++row) {
+            for (int c = 0; c < columns; ++c) {
+                if (block.isNull(c, row))
+                    store.setNull(c);
                 else
-                    storeValue(store, column, t, fixed.bytes, static_cast<SQLLEN>(sizeof fixed));
-                continue;
+                    storeValue(store, c, types.at(c), block.data(c, row), block.length(c, row), isOffsetText(c));
             }
-            value.clear();
-            if (readPieces(m_stmt, col, cType, value))
-                storeValue(store, column, t, value.data(), static_cast<SQLLEN>(value.size()), isOffsetText(c));
-            else
-                store.setNull(column);
+            store.finishRow();
         }
-        store.finishRow();
-    }
-    return true;
-}
-
-bool readPieces(const odbc::Handle &stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::vector<char> &out,
-                SQLLEN pieceBytes)
-{
-    const SQLLEN piece = qMax<SQLLEN>(pieceBytes, 4);
-    const SQLLEN terminator = cType == SQL_C_WCHAR ? 2 : cType == SQL_C_CHAR ? 1 : 0;
-    const SQLLEN room = piece - terminator;
-    SQLLEN left = SQL_NO_TOTAL; // what the driver said was left before the last piece
-    const auto stalled = [column] {
-        return DbError(QStringLiteral("Reading column %1 stopped: the driver says more of the value "
-                                      "follows but hands over nothing new.").arg(column));
-    };
-    for (;;) {
-        const size_t at = out.size();
-        out.resize(at + static_cast<size_t>(piece));
-        SQLLEN ind = 0;
-        const SQLRETURN rc = SQLGetData(stmt.get(), column, cType, out.data() + at, piece, &ind);
-        if (rc == SQL_NO_DATA) { // everything was handed over before
-            out.resize(at);
-            return true;
-        }
-        if (!SQL_SUCCEEDED(rc))
-            out.resize(at);
-        odbc::checkAll(rc, stmt, "Reading a value");
-        if (ind == SQL_NULL_DATA) {
-            out.resize(at);
-            return false;
-        }
-        const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
-        out.resize(at + static_cast<size_t>(got));
-        // The rest fitted: done, whatever the return code says (for sql_variant the driver
-        // answers "success with info" for ever, handing over the same value).
-        if (rc == SQL_SUCCESS || (ind != SQL_NO_TOTAL && ind <= room))
-            return true;
-        // "More to come" must hand over something, and what is left must shrink by it.
-        if (got <= 0 || (ind != SQL_NO_TOTAL && left != SQL_NO_TOTAL && ind > left - room))
-            throw stalled();
-        left = ind;
     }
 }
 
@@ -480,22 +258,6 @@ qint64 storedTimeValue(const QVariant &value, const ColumnType &t)
     if (t.form == ValueForm::Time)
         return v.ticks();
     return v.date().toJulianDay() * core::FineTime::ticksPerDay + v.ticks();
-}
-
-SQLSMALLINT cTypeFor(ValueForm form)
-{
-    switch (form) {
-    case ValueForm::Integer: return SQL_C_SBIGINT;
-    case ValueForm::Float: return SQL_C_DOUBLE;
-    case ValueForm::Decimal: return SQL_C_CHAR;
-    case ValueForm::Date:
-    case ValueForm::DateTime: return SQL_C_TYPE_TIMESTAMP;
-    case ValueForm::Binary: return SQL_C_BINARY;
-    case ValueForm::Time:
-    case ValueForm::Text:
-    case ValueForm::Guid: return SQL_C_WCHAR;
-    }
-    return SQL_C_WCHAR;
 }
 
 } // namespace db

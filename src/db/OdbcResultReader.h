@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/ColumnBlock.h"
 #include "db/Field.h"
 #include "db/FieldTypeMapping.h"
 #include "db/OdbcHandle.h"
@@ -8,54 +9,25 @@
 
 #include <QList>
 #include <QVariant>
-#include <memory>
-#include <vector>
 
 namespace db {
 
-// The C type each form of value is fetched in: numbers and times typed, so the driver writes no
-// text that would only be parsed again; decimals as the driver's exact digits.
-SQLSMALLINT cTypeFor(ValueForm form);
-
-// Reads a value of the current row with SQLGetData, piece by piece, and appends its bytes
-// (without terminator) to out; false for NULL. Called after a bound fetch cut the value short,
-// it appends the rest: the driver goes on where the binding stopped. Every "more to come" answer
-// must hand over something and shrink what is left, or the read ends with a DbError naming the
-// column: a driver that keeps answering so without progress (as for some sql_variant values)
-// would otherwise hold the reader for ever.
-bool readPieces(const odbc::Handle &stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::vector<char> &out,
-                SQLLEN pieceBytes = 64 * 1024);
-
 // Reads the current result of an executed statement: its columns, then all its rows into a
-// RowStore. Rows come in blocks of bound columns (row arrays); a result with long columns
-// ((max), text, image, xml, sql_variant) is read row by row with SQLGetData, which block cursors
-// do not allow. A value longer than its column's declared size (the driver reports some types
-// short) is completed piecewise when it is in the block's last row, the driver's current row;
-// from then on the result comes one row per fetch, so every later one can be completed too.
+// RowStore. The rows come through ColumnBlock, the block fetch the forward-only reader uses too
+// (bound row arrays, long columns value by value, values longer than declared completed).
 class OdbcResultReader
 {
 public:
     explicit OdbcResultReader(const odbc::Handle &stmt);
-    ~OdbcResultReader(); // releases the column bindings
-    OdbcResultReader(const OdbcResultReader &) = delete;
-    OdbcResultReader &operator=(const OdbcResultReader &) = delete;
 
     // Field names are made unique; types per FieldTypeMapping.
     void describe(QList<Field> &fields, QList<ColumnType> &types);
-    void fetchAll(const QList<ColumnType> &types, RowStore &store);
-    // Appends the next block of rows (one block fetch, or up to about a thousand rows of a
-    // result with long columns) to store; false once the result has no more rows. For readers
-    // that hand rows on as they come instead of keeping them.
-    bool fetchBlock(const QList<ColumnType> &types, RowStore &store);
+    // rowsPerBlock: the most rows one fetch brings (see ColumnBlock::attach). Throws DbError.
+    void fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock = ColumnBlock::RowsPerBlock);
 
     static RowStore::Kind storeKind(ValueForm form);
 
 private:
-    struct Bound;
-    void bind(const QList<ColumnType> &types);
-    void unbind();
-    bool fetchBoundBlock(const QList<ColumnType> &types, RowStore &store);
-    bool fetchUnboundRows(const QList<ColumnType> &types, RowStore &store, int maxRows);
     bool isOffsetText(qsizetype column) const
     {
         return column < m_offsetText.size() && m_offsetText.at(column);
@@ -63,10 +35,6 @@ private:
 
     const odbc::Handle &m_stmt;
     QList<bool> m_offsetText; // per column of the described result: a datetimeoffset
-    std::unique_ptr<Bound> m_bound;
-    bool m_unbound = false;
-    bool m_rowByRow = false; // bound, one row per fetch: a value was longer than declared
-    bool m_done = false;
 };
 
 // One cell of a row store as the data sets hand values out: invalid for NULL; bool, int,

@@ -17,9 +17,9 @@
 
 using namespace db;
 
-// Both result readers (the data set's OdbcResultReader and the block-fetch ColumnBlock of
-// tarnwell-query) under values that do not fit what the driver declared, and column types whose
-// piecewise reads the driver answers oddly (sql_variant).
+// The block fetch (ColumnBlock, as tarnwell-query takes it) and the data set's reader over it
+// (OdbcResultReader, into a RowStore) under values that do not fit what the driver declared, and
+// column types whose piecewise reads the driver answers oddly (sql_variant).
 class TestResultReaders : public QObject
 {
     Q_OBJECT
@@ -192,7 +192,7 @@ void TestResultReaders::valuesLongerThanDeclared()
             for (const ColumnType &t : types)
                 kinds.append(OdbcResultReader::storeKind(t.form));
             RowStore store(kinds);
-            reader.fetchAll(types, store);
+            reader.fetchAll(types, store, FirstLong);
             for (int r = 0; r < store.rowCount(); ++r)
                 rows << QStringList{cellText(storedCellValue(store, r, 0, types.at(0))),
                                     cellText(storedCellValue(store, r, 1, types.at(1))),
