@@ -4,10 +4,10 @@
 
 #include "FuzzSupport.h"
 
-#include "connection/ConnectionStrings.h"
 #include "core/PasswordMask.h"
 #include "db/DbError.h"
 #include "db/OdbcConnectionString.h"
+#include "settings/ConnectionStrings.h"
 
 #include <QRegularExpression>
 

@@ -4,11 +4,11 @@
 
 #include "FuzzSupport.h"
 
-#include "connection/BackendSettings.h"
-#include "connection/ConnectionStrings.h"
 #include "core/IniFile.h"
 #include "core/PasswordMask.h"
 #include "db/OdbcConnectionString.h"
+#include "settings/BackendSettings.h"
+#include "settings/ConnectionStrings.h"
 
 namespace cs = connection::ConnectionStrings;
 using fuzz::check;

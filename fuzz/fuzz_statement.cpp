@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "core/TextLines.h"
-#include "query/StatementKind.h"
+#include "runner/StatementKind.h"
 
 using fuzz::check;
 using fuzz::shown;

@@ -15,11 +15,12 @@ import sys
 LAYERS = [
     ["core"],
     ["db"],
+    ["settings", "history", "runner", "export", "about"],
     ["ui"],
-    ["connection", "schema", "history"],
+    ["connection", "schema"],
     ["query"],
     ["viewers", "controls"],
-    ["export", "designer", "about"],
+    ["exportmenu", "designer", "aboutbox"],
     ["app"],
     ["cli"],
 ]

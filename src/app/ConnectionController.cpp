@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConnectionController.h"
 
-#include "connection/ConnectionStrings.h"
 #include "db/BlockingCall.h"
 #include "db/DbError.h"
 #include "schema/SchemaNode.h"
+#include "settings/ConnectionStrings.h"
 #include "ui/Interaction.h"
 
 #include <QApplication>

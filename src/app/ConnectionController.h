@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "connection/BackendSettings.h"
 #include "connection/ConnectionTarget.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "schema/SchemaTree.h"
+#include "settings/BackendSettings.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 
 #include "app/ActivationRule.h"
 #include "app/WindowSizer.h"
-#include "query/RunSettings.h"
+#include "runner/RunSettings.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands: connection, panels, progress, window size and the small handlers.
-#include "about/AboutBox.h"
+#include "aboutbox/AboutBox.h"
 #include "app/BlinkTimer.h"
 #include "app/ConnectionController.h"
 #include "app/HelpWindow.h"

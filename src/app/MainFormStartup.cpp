@@ -9,14 +9,14 @@
 #include "app/PleaseWait.h"
 #include "app/ProgramUpdates.h"
 #include "app/QueryWait.h"
-#include "connection/BackendSettings.h"
 #include "connection/ConnectionForm.h"
-#include "connection/EnvStrings.h"
 #include "db/ServerDiscovery.h"
 #include "designer/MDIViewChild.h"
 #include "history/QueryFile.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
+#include "settings/BackendSettings.h"
+#include "settings/EnvStrings.h"
 #include "ui/Interaction.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "export/ExportWriter.h"
 #include "export/ForwardRowSource.h"
 #include "export/ScriptTableName.h"
-#include "query/QueryRunner.h"
-#include "query/StatementKind.h"
+#include "runner/QueryRunner.h"
+#include "runner/StatementKind.h"
 
 #include <QElapsedTimer>
 

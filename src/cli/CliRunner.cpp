@@ -7,8 +7,6 @@
 #include "cli/CliExport.h"
 #include "cli/RowStream.h"
 
-#include "connection/BackendSettings.h"
-#include "connection/ConnectionStrings.h"
 #include "core/FieldType.h"
 #include "core/TextLines.h"
 #include "core/ValueText.h"
@@ -18,9 +16,11 @@
 #include "db/ForwardQuery.h"
 #include "db/ServerDiscovery.h"
 #include "history/QueryFile.h"
-#include "query/QueryRunner.h"
-#include "query/ScriptRun.h"
-#include "query/StatementKind.h"
+#include "runner/QueryRunner.h"
+#include "runner/ScriptRun.h"
+#include "runner/StatementKind.h"
+#include "settings/BackendSettings.h"
+#include "settings/ConnectionStrings.h"
 
 #include <QFile>
 #include <QFileDevice>

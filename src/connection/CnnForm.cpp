@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/CnnForm.h"
 
-#include "connection/ConnectionStrings.h"
+#include "settings/ConnectionStrings.h"
 #include "ui/Interaction.h"
 
 #include "ui_CnnForm.h"

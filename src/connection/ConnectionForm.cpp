@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection/ConnectionForm.h"
 
-#include "connection/ConnectionStrings.h"
+#include "settings/ConnectionStrings.h"
 #include "connection/ConnectionTarget.h"
 #include "db/Connection.h"
 #include "db/BlockingCall.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/ColumnWidths.h"
 
-#include "query/CellText.h"
+#include "runner/CellText.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -3,8 +3,8 @@
 
 #include "db/BatchStatement.h"
 #include "db/ErrorText.h"
-#include "query/CellText.h"
 #include "query/DataSource.h"
+#include "runner/CellText.h"
 
 #include <QIcon>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "query/RunReporter.h"
+#include "runner/RunReporter.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 #include "query/GridFind.h"
 
 #include "db/DataSet.h"
-#include "query/CellText.h"
 #include "query/DataSource.h"
+#include "runner/CellText.h"
 #include "ui/Interaction.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 #include "query/QueryCommands.h"
 
 #include "db/DataSet.h"
-#include "history/EntryText.h"
 #include "query/DataSetModel.h"
 #include "query/DataSource.h"
+#include "query/EntryText.h"
 #include "query/ErrForm.h"
 #include "query/SQLOptions.h"
 #include "ui/Interaction.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history/QueryFileActions.h"
 #include "history/QueryHistory.h"
 #include "query/FormRunReporter.h"
-#include "query/QueryRunner.h"
-#include "query/RunSettings.h"
+#include "query/QueryFileActions.h"
+#include "runner/QueryRunner.h"
+#include "runner/RunSettings.h"
 
 #include <QObject>
 #include <functional>

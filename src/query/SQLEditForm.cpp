@@ -2,9 +2,9 @@
 #include "query/SQLEditForm.h"
 
 #include "db/DataSet.h"
-#include "history/EntryText.h"
 #include "query/ColumnWidths.h"
 #include "query/DataSource.h"
+#include "query/EntryText.h"
 #include "query/ResultGrid.h"
 #include "query/SqlEntryDrop.h"
 #include "query/SqlHighlighter.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "query/RunSettings.h"
+#include "runner/RunSettings.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewers/FieldDataLink.h"
 
-#include "query/CellText.h"
 #include "query/DataSource.h"
+#include "runner/CellText.h"
 
 FieldDataLink::FieldDataLink(QObject *parent)
     : QObject(parent)

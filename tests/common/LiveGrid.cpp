@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/LiveGrid.h"
 
-#include "query/CellText.h"
 #include "query/DataSource.h"
 #include "query/SQLEditForm.h"
+#include "runner/CellText.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ScriptedInteraction.h"
 #include "history/QueryFile.h"
-#include "history/QueryFileActions.h"
 #include "history/QueryHistory.h"
+#include "query/QueryFileActions.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>

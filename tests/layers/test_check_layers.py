@@ -34,7 +34,7 @@ class CheckLayersTest(unittest.TestCase):
             ("spaced directive", "core/A.cpp", '  #  include "db/X.h"\n', True),
             ("higher folder", "query/A.cpp", '#include "viewers/FieldViewers.h"\n', True),
             ("top folder from the bottom", "core/A.h", '#include "app/MainForm.h"\n', True),
-            ("same layer", "schema/A.cpp", '#include "history/QueryFile.h"\n', True),
+            ("same layer", "schema/A.cpp", '#include "connection/CnnForm.h"\n', True),
             ("folder missing from the table", "app/A.cpp", '#include "gadgets/G.h"\n', True),
             ("promoted widget in a form", "connection/F.ui",
              "<customwidget><header>app/Panel.h</header></customwidget>\n", True),

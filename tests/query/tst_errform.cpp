@@ -2,7 +2,7 @@
 #include "common/ScriptedInteraction.h"
 #include "query/ErrForm.h"
 #include "query/FormRunReporter.h"
-#include "query/QueryRunner.h"
+#include "runner/QueryRunner.h"
 
 #include <QAction>
 #include <QLabel>

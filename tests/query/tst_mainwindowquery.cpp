@@ -9,7 +9,7 @@
 #include "db/DataSet.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
-#include "query/QueryRunner.h"
+#include "runner/QueryRunner.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
 #include "schema/SchemaNode.h"

@@ -9,9 +9,9 @@
 #include "db/DataSet.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
-#include "query/QueryRunner.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
+#include "runner/QueryRunner.h"
 #include "schema/XTreeView.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
-#include "query/CellText.h"
+#include "runner/CellText.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "runner/QueryRunner.h"
+
+#include "core/TextLines.h"
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/BlockingCall.h"
+#include "db/DbError.h"
+#include "runner/StatementKind.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace query {
+
+const QString QueryRunner::RefusalText = QStringLiteral("You may only produce a SELECT Query");
+const QString QueryRunner::TailNotRunText = QStringLiteral("The lines after the last GO were not run.");
+const QString QueryRunner::OpenTransactionText = QStringLiteral(
+        "The script left a transaction open; it will be rolled back before the next run. End it with "
+        "COMMIT or ROLLBACK.");
+
+QueryRunner::QueryRunner(db::DataSet *query, RunReporter *reporter)
+    : Query1(query), m_reporter(reporter)
+{
+}
+
+QString QueryRunner::recordsText(int count)
+{
+    return QStringLiteral("  ( %1 Records )  ").arg(count);
+}
+
+QStringList QueryRunner::errorBlock(const QStringList &batch, const QString &message)
+{
+    QStringList block{QStringLiteral("SQL EXECUTE ERROR")};
+    block += batch;
+    block << QString() << message << QString();
+    return block;
+}
+
+void QueryRunner::run(const QString &text, const RunSettings &settings)
+{
+    m_reporter->setRecordsText(QString());
+    m_reporter->setNotice(QString());
+    if (db::Connection *connection = Query1->connection())
+        connection->close();
+    const db::LockType lock =
+            settings.FAlive ? db::LockType::BatchOptimistic : db::LockType::ReadOnly;
+    if (Query1->lockType() != lock) {
+        Query1->close();
+        Query1->setLockType(lock);
+    }
+    if (settings.FAlive) {
+        DoQuery(text, settings.FResult);
+        return;
+    }
+    try {
+        DoSelectQuery(text);
+    } catch (const db::DbError &e) {
+        // The user knows they stopped it: a remark in the status line, no error box.
+        if (!db::isStopped(e))
+            throw;
+        m_reporter->setNotice(e.message());
+    }
+}
+
+void QueryRunner::DoSelectQuery(const QString &text)
+{
+    if (!isSingleSelect(text)) {
+        m_reporter->beep();
+        m_reporter->refuse(RefusalText);
+        return;
+    }
+    m_reporter->clearErrors();
+    Query1->close();
+    // "GO" lines are part of the command in this mode.
+    setCommand(core::splitLines(text));
+    // The rows are all read while the query opens; rolling back afterwards undoes anything the
+    // statement did besides reading them.
+    db::Connection *connection = Query1->connection();
+    if (connection)
+        connection->beginTransaction();
+    try {
+        Query1->open();
+    } catch (...) {
+        if (connection)
+            connection->rollbackTransaction();
+        throw;
+    }
+    if (connection)
+        connection->rollbackTransaction();
+    m_reporter->setRecordsText(recordsText(Query1->recordCount()));
+}
+
+void QueryRunner::DoQuery(const QString &text, bool results)
+{
+    QString notice;
+    std::exception_ptr failure;
+    try {
+        notice = runLive(text, results);
+    } catch (const db::DbError &e) {
+        m_reporter->addMessages(Query1->messages()); // what the batch said before it ended
+        if (db::isStopped(e))
+            notice = e.message(); // no error box: the user knows they stopped it
+        else
+            failure = std::current_exception();
+    } catch (...) {
+        m_reporter->addMessages(Query1->messages());
+        failure = std::current_exception();
+    }
+    // Also after a failed or stopped statement: BEGIN TRAN may have run before it.
+    if (transactionLeftOpen()) {
+        m_reporter->addNote(OpenTransactionText);
+        notice = notice.isEmpty() ? OpenTransactionText : notice + QLatin1Char(' ') + OpenTransactionText;
+    }
+    if (!notice.isEmpty())
+        m_reporter->setNotice(notice);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool QueryRunner::transactionLeftOpen() const
+{
+    db::Connection *connection = Query1->connection();
+    if (!connection || !connection->isOpen())
+        return false; // a lost or closed connection holds no transaction
+    try {
+        db::DataSet probe(connection);
+        probe.setCommandText(QStringLiteral("SELECT @@TRANCOUNT AS trancount"));
+        probe.open();
+        return probe.asInteger(0) > 0;
+    } catch (const db::DbError &) {
+        return false; // nothing to tell then; the run's own outcome is what matters
+    }
+}
+
+QString QueryRunner::runLive(const QString &text, bool results)
+{
+    m_reporter->setIndicator(Indicator::None);
+    // Decided once for the whole script: a script that starts with a SELECT opens every batch.
+    const bool open = isSelectStatement(text) || results;
+    m_reporter->clearErrors();
+    Query1->close();
+    Query1->clearCommand();
+
+    // A batch's lines are gathered apart from the query and handed over only when the batch
+    // runs, so the rows of the last batch that opened stay in the grid after the script.
+    const QList<QStringList> batches = splitBatches(core::splitLines(text));
+    if (batches.size() > 1) {
+        // A script that uses "GO" ends its last batch with one; lines after it are not run. Say
+        // so, or the user takes the last statement for done. It is no error: no error window.
+        for (qsizetype i = 0; i + 1 < batches.size(); ++i)
+            ExecuteBatch(batches.at(i), open);
+        const QStringList &tail = batches.last();
+        const bool tailLeft = std::any_of(tail.cbegin(), tail.cend(),
+                                          [](const QString &line) { return !trimControl(line).isEmpty(); });
+        return tailLeft ? TailNotRunText : QString();
+    }
+    setCommand(batches.first());
+    if (open) {
+        Query1->open();
+    } else {
+        m_reporter->setIndicator(Indicator::Fine);
+        Query1->execute();
+    }
+    m_reporter->addMessages(Query1->messages());
+    return QString();
+}
+
+void QueryRunner::setCommand(const QStringList &lines)
+{
+    Query1->clearCommand();
+    for (const QString &line : lines)
+        Query1->addLine(line);
+}
+
+void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
+{
+    QString message;
+    try {
+        setCommand(batch);
+        if (open)
+            Query1->open();
+        else
+            Query1->execute();
+        m_reporter->setIndicator(Indicator::Fine);
+        m_reporter->addMessages(Query1->messages());
+        return;
+    } catch (const db::DbError &e) {
+        if (db::isStopped(e))
+            throw; // a stop ends the script here
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    m_reporter->beep();
+    m_reporter->setIndicator(Indicator::Alarm);
+    m_reporter->addErrorBlock(errorBlock(batch, message));
+    m_reporter->addMessages(Query1->messages());
+}
+
+} // namespace query

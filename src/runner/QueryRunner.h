@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "runner/RunReporter.h"
+#include "runner/RunSettings.h"
+
+#include <QStringList>
+
+namespace db {
+class DataSet;
+}
+
+namespace query {
+
+// Runs the SQL entry's text on the result query, read-only (one SELECT) or live (any SQL, split
+// into batches at "GO" lines). Errors of a batch go to the reporter; errors of a single command
+// or of a read-only open are thrown to the caller's top-level error report.
+class QueryRunner
+{
+public:
+    static const QString RefusalText; // "You may only produce a SELECT Query"
+    static const QString TailNotRunText; // "The lines after the last GO were not run."
+    // The connection is closed before every run, which rolls back what a live run left open.
+    static const QString OpenTransactionText;
+
+    QueryRunner(db::DataSet *query, RunReporter *reporter);
+
+    // One "Execute SQL" on the results panel, after the text has gone into the history: empties
+    // the records label, closes the connection, sets the lock type and runs in the chosen mode.
+    void run(const QString &text, const RunSettings &settings);
+
+    void DoSelectQuery(const QString &text);
+    void DoQuery(const QString &text, bool results);
+
+    // The lines of the error window's block for a failed batch.
+    static QStringList errorBlock(const QStringList &batch, const QString &message);
+    static QString recordsText(int count);
+
+private:
+    QString runLive(const QString &text, bool results); // the notice for the status line, or ""
+    bool transactionLeftOpen() const;
+    void ExecuteBatch(const QStringList &batch, bool open);
+    void setCommand(const QStringList &lines);
+
+    db::DataSet *Query1;
+    RunReporter *m_reporter;
+};
+
+} // namespace query
