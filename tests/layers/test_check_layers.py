@@ -30,7 +30,7 @@ class CheckLayersTest(unittest.TestCase):
             ("own folder", "query/A.cpp", '#include "query/B.h"\n', False),
             ("generated form header", "query/A.cpp", '#include "ui_A.h"\n', False),
             ("system header", "query/A.cpp", "#include <QString>\n", False),
-            ("folder not created yet but in the table", "export/W.cpp", '#include "query/B.h"\n', False),
+            ("folder not created yet but in the table", "exportmenu/W.cpp", '#include "query/B.h"\n', False),
             ("spaced directive", "core/A.cpp", '  #  include "db/X.h"\n', True),
             ("higher folder", "query/A.cpp", '#include "viewers/FieldViewers.h"\n', True),
             ("top folder from the bottom", "core/A.h", '#include "app/MainForm.h"\n', True),
