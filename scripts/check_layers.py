@@ -23,7 +23,7 @@ FREE, WIDGETS = "widget-free", "widgets"
 LAYERS = [
     (FREE, ["core"]),
     (FREE, ["db"]),
-    (FREE, ["settings", "history", "runner", "export", "about"]),
+    (FREE, ["settings", "history", "runner", "export", "about", "design"]),
     (WIDGETS, ["ui"]),
     (WIDGETS, ["connection", "schema"]),
     (WIDGETS, ["query"]),

@@ -338,16 +338,14 @@ void TMainForm::wireDesigner()
     // "Execute SQL" with the design panel in front: the design becomes the SQL entry's text,
     // to be run from the results panel.
     m_query->setDesignExecute([this] {
-        const RunSettings &options = m_query->settings();
-        m_mainView->setServerType(options.FComplex ? designer::DesignSql::Complex : designer::DesignSql::Simple);
-        m_mainView->setFullDBName(options.FFullName);
-        m_mainView->setDistinct(options.FDistinct);
-        m_mainView->CreateAliasNames();
-        m_mainView->ProduceTableLinkSQL();
-        m_mainView->ProduceOrderSQl();
-        m_mainView->ProduceSelectSQL();
+        const RunSettings &settings = m_query->settings();
+        design::SqlOptions options;
+        options.style = settings.FComplex ? design::SqlOptions::Complex : design::SqlOptions::Simple;
+        options.fullDatabaseName = settings.FFullName;
+        options.distinct = settings.FDistinct;
+        const QString statement = m_mainView->generateSql(options);
         m_query->Query1()->close();
-        history::replaceEntryText(m_sqlEditForm->SQLEntry(), m_mainView->statement()); // one undo step
+        history::replaceEntryText(m_sqlEditForm->SQLEntry(), statement); // one undo step
     });
     m_query->setDesignFileNew([this] {
         m_mainView->ClearAll();

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-TColGrid::TColGrid(QWidget *parent) : QAbstractScrollArea(parent), m_cells(0, 0)
+TColGrid::TColGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame); // flat
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -23,18 +23,34 @@ TColGrid::TColGrid(QWidget *parent) : QAbstractScrollArea(parent), m_cells(0, 0)
 
 QString TColGrid::Cells(int col, int row) const
 {
-    return m_cells.Cells(col, row);
+    if (row < 0 || row >= m_rows.size() || col < 0)
+        return QString();
+    return m_rows.at(row).value(col);
 }
 
 void TColGrid::setCells(int col, int row, const QString &text)
 {
-    m_cells.setCells(col, row, text);
+    if (row < 0 || row >= m_rows.size() || col < 0 || col >= ColCount())
+        return;
+    QStringList &cells = m_rows[row];
+    while (cells.size() <= col)
+        cells.append(QString());
+    cells[col] = text;
+    viewport()->update();
+}
+
+void TColGrid::setRowTexts(const QStringList &texts)
+{
+    setRowCount(texts.size() + 1);
+    for (int r = 1; r < RowCount(); ++r)
+        m_rows[r] = QStringList{QString(), texts.at(r - 1)};
     viewport()->update();
 }
 
 void TColGrid::setRowCount(int rows)
 {
-    m_cells.setRowCount(rows);
+    rows = qMax(rows, 0);
+    m_rows.resize(rows);
     if (m_row >= rows)
         m_row = qMax(rows - 1, 1);
     updateScrollBar();
@@ -43,7 +59,11 @@ void TColGrid::setRowCount(int rows)
 
 void TColGrid::setColCount(int cols)
 {
-    m_cells.setColCount(cols);
+    cols = qMax(cols, 0);
+    for (QStringList &cells : m_rows) {
+        while (cells.size() > cols)
+            cells.removeLast();
+    }
     while (m_widths.size() < cols)
         m_widths.append(64);
     while (m_widths.size() > cols)
@@ -127,15 +147,6 @@ QRect TColGrid::CellRect(int col, int row) const
         y = DefaultRowHeight * (1 + row - m_topRow);
     }
     return QRect(columnLeft(col), y, ColWidths(col), DefaultRowHeight);
-}
-
-void TColGrid::DeleteCurrentRow()
-{
-    designer::DeleteRow(*this, m_row);
-    if (m_row >= RowCount())
-        m_row = qMax(RowCount() - 1, 1);
-    updateScrollBar();
-    viewport()->update();
 }
 
 void TColGrid::noteSurfaceSize(QSize surface)
@@ -324,7 +335,7 @@ void TColGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Delete:
         if (event->modifiers() & Qt::ControlModifier) {
             if (m_rowDeletion)
-                DeleteCurrentRow();
+                emit rowDeletionRequested(this, m_row);
             return;
         }
         break;

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "designer/GridCells.h"
-
 #include <QAbstractScrollArea>
 #include <QList>
+#include <QStringList>
 
 // A string grid for the designer: text cells addressed (column, row), one fixed title row (row 0)
 // and one fixed indicator column (column 0) that stay in view while the data rows scroll; a
-// column of width -1 is hidden but keeps its cells. Nothing can be edited. Mouse and key events
-// are reported as signals after the grid has acted on them itself (a press on a data cell makes
-// it the current cell first). Ctrl+Delete deletes the current row.
-class TColGrid : public QAbstractScrollArea, public designer::GridCells
+// column of width -1 is hidden. Nothing can be edited: the grid shows what its owner puts in.
+// Mouse and key events are reported as signals after the grid has acted on them itself (a press
+// on a data cell makes it the current cell first). Ctrl+Delete asks to delete the current row.
+class TColGrid : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
@@ -30,13 +29,15 @@ public:
 
     explicit TColGrid(QWidget *parent = nullptr);
 
-    // Cells
-    QString Cells(int col, int row) const override;
-    void setCells(int col, int row, const QString &text) override;
-    int RowCount() const override { return m_cells.RowCount(); }
-    void setRowCount(int rows) override;
-    int ColCount() const override { return m_cells.ColCount(); }
+    // Cells; one beyond the last row or column reads empty.
+    QString Cells(int col, int row) const;
+    void setCells(int col, int row, const QString &text);
+    int RowCount() const { return m_rows.size(); }
+    void setRowCount(int rows);
+    int ColCount() const { return m_widths.size(); }
     void setColCount(int cols);
+    // Column 1 of the data rows, one row per text; the title row stays.
+    void setRowTexts(const QStringList &texts);
     int ColWidths(int col) const { return m_widths.value(col, -1); }
     void setColWidths(int col, int width);
 
@@ -53,9 +54,7 @@ public:
     // A cell's rectangle relative to the grid; a null rectangle (all zeros) when the cell's row or
     // column is out of view.
     QRect CellRect(int col, int row) const;
-    // The grid's own delete-current-row (what Ctrl+Delete does).
-    void DeleteCurrentRow();
-    // Whether Ctrl+Delete deletes the current row (on by default).
+    // Whether Ctrl+Delete asks to delete the current row (on by default).
     void setRowDeletion(bool on) { m_rowDeletion = on; }
 
     void setAnchors(int anchors) { m_anchors = anchors; }
@@ -73,6 +72,7 @@ signals:
     void gridMouseMove(TColGrid *grid, QMouseEvent *event);
     void gridMouseUp(TColGrid *grid, QMouseEvent *event);
     void gridKeyUp(TColGrid *grid, QKeyEvent *event);
+    void rowDeletionRequested(TColGrid *grid, int row);
     void topLeftChanged(TColGrid *grid);
 
 protected:
@@ -92,7 +92,7 @@ private:
     void updateScrollBar();
     void scrollToCurrent();
 
-    designer::CellTable m_cells;
+    QList<QStringList> m_rows;
     QList<int> m_widths;
     int m_col = 1;
     int m_row = 1;

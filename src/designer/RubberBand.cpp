@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer/RubberBand.h"
 
-#include "designer/DesignGeometry.h"
+#include "design/DesignGeometry.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,7 +130,7 @@ void TMRubberBand::DrawBand(int left, int top, int width, int height)
 {
     if (!m_parent)
         return; // a panel without a window would become a window of its own
-    const designer::BandEdges e = designer::bandEdges(QRect(left, top, width, height), m_shift);
+    const design::BandEdges e = design::bandEdges(QRect(left, top, width, height), m_shift);
     m_topBand->setGeometry(e.top);
     m_leftBand->setGeometry(e.left);
     m_bottomBand->setGeometry(e.bottom);
@@ -168,7 +168,7 @@ void TMRubberBand::PlaceGrabs(QWidget *control)
     m_shifted = control;
     m_origin = control->geometry();
     for (int i = 0; i < 8; ++i) {
-        const QPoint at = designer::grabPosition(i + 1, m_origin, m_grabSize, m_shift);
+        const QPoint at = design::grabPosition(i + 1, m_origin, m_grabSize, m_shift);
         m_grabs[i]->setGeometry(at.x(), at.y(), m_grabSize, m_grabSize);
     }
     ShowGrabs(true);
@@ -218,7 +218,7 @@ void TMRubberBand::GrabMouseDown(TMDesignPanel *grab, QPoint pos, QPoint globalP
         other->setVisible(other == grab);
     m_dragGrab = true;
     m_end = m_origin;
-    m_grabOff = designer::grabOffset(grab->pos(), pos, m_grabSize, m_shift);
+    m_grabOff = design::grabOffset(grab->pos(), pos, m_grabSize, m_shift);
     m_grabPress = pos;
     m_grabPressGlobal = globalPos;
 }
@@ -230,7 +230,7 @@ void TMRubberBand::GrabMouseMove(QPoint globalPos)
     // The mouse as if on the grab where it was pressed.
     const QPoint pos = m_grabPress + (globalPos - m_grabPressGlobal);
     const QPoint centre = pos + m_grabOff;
-    m_end = designer::resizedBounds(m_focusedGrab, m_origin, centre);
+    m_end = design::resizedBounds(m_focusedGrab, m_origin, centre);
     DrawBand(m_end.x(), m_end.y(), m_end.width(), m_end.height());
     TMDesignPanel *grab = m_grabs[m_focusedGrab - 1];
     grab->move(centre - QPoint(m_grabSize / 2, m_grabSize / 2) + m_shift);

@@ -131,15 +131,15 @@ void tst_DesignMain::workedExample()
     TColGrid *orders = dropTable("dbo.Orders");
     QVERIFY(customers && orders);
     QVERIFY(form->bars()->PointerBtn->isChecked());
-    QCOMPARE(customers->Cells(3, 0), "1");
-    QCOMPARE(orders->Cells(3, 0), "2");
+    QCOMPARE(view->tableWindow(1), customers);
+    QCOMPARE(view->tableWindow(2), orders);
 
     moveGrid(orders, QPoint(260, 40)); // side by side, in select mode
     QCOMPARE(orders->pos(), QPoint(260, 40));
     clickTool("LinkBtn");
     QVERIFY(!view->PointerAction());
     drag(orders, cellCentre(orders, 1, 2), customers, cellCentre(customers, 1, 1));
-    QCOMPARE(orders->Rows(2).mid(4, 2), (QStringList{"1", "1"}));
+    QCOMPARE(view->model().linkOf({2, 1}), (design::FieldRef{1, 0}));
     TColGrid *report = view->FieldTable();
     TColGrid *sort = view->SortTable();
     drag(customers, cellCentre(customers, 1, 2), report, cellCentre(report, 1, 1));
@@ -226,7 +226,7 @@ void tst_DesignMain::nothingToReportAndFileNew()
     // A table with odd names and nothing to report: the question, and the designer stays.
     TColGrid *dotted = dropTable("dbo.a.b");
     QVERIFY(dotted);
-    QCOMPARE(dotted->Cells(3, 0), "3");
+    QCOMPARE(view->tableWindow(3), dotted);
     QCOMPARE(dotted->pos(), QPoint(60, 60));
     clickTool("ExecuteSQLBtn");
     const QList<ScriptedInteraction::Call> boxes = ui.callsOf(ScriptedInteraction::Kind::MessageBox);

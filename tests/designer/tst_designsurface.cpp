@@ -5,7 +5,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "designer/ColGrid.h"
-#include "designer/DesignGeometry.h"
+#include "design/DesignGeometry.h"
 #include "designer/MDIViewChild.h"
 #include "designer/RubberBand.h"
 
@@ -46,6 +46,8 @@ private slots:
 private:
     TColGrid *addTable(const QString &database, const QString &table);
     TColGrid *grid(int number) const;
+    QString linkOf(int table, int row) const;
+    QStringList entries(const design::EntryList &list) const;
     QImage surfaceImage() const;
 
     std::unique_ptr<ScriptedInteraction> ui;
@@ -89,11 +91,30 @@ TColGrid *tst_DesignSurface::addTable(const QString &database, const QString &ta
 
 TColGrid *tst_DesignSurface::grid(int number) const
 {
-    for (TColGrid *g : view->grids()) {
-        if (g->Cells(3, 0) == QString::number(number))
-            return g;
+    return view->tableWindow(number);
+}
+
+// The link of a field row of a table window as "table.row", "" when it has none.
+QString tst_DesignSurface::linkOf(int table, int row) const
+{
+    const std::optional<design::FieldRef> link = view->model().linkOf({table, row - 1});
+    return link ? QStringLiteral("%1.%2").arg(link->table).arg(link->field + 1) : QString();
+}
+
+// What each row of a fixed grid holds, and that the grid shows it.
+QStringList tst_DesignSurface::entries(const design::EntryList &list) const
+{
+    TColGrid *shown = &list == &view->model().report() ? view->FieldTable() : view->SortTable();
+    QStringList out;
+    for (int r = 0; r < list.size(); ++r) {
+        const design::Entry &entry = list.at(r);
+        out.append(entry.isEmpty() ? QString() : entry.database + '|' + entry.table + '|' + entry.field);
+        if (shown->Cells(1, r + 1) != entry.text())
+            out.append("shown as " + shown->Cells(1, r + 1));
     }
-    return nullptr;
+    if (shown->RowCount() != list.size() + 1)
+        out.append(QStringLiteral("%1 rows shown").arg(shown->RowCount() - 1));
+    return out;
 }
 
 QImage tst_DesignSurface::surfaceImage() const
@@ -112,18 +133,22 @@ void tst_DesignSurface::tablesCascadeAndCountOn()
         QVERIFY(view->PointerAction());
         QCOMPARE(table->pos(), QPoint(20 * i, 20 * i));
         QCOMPARE(table->size(), QSize(180, surfaceHeight - 20 * i));
-        QCOMPARE(table->Cells(3, 0), QString::number(i));
+        QCOMPARE(grid(i), table);
+        QCOMPARE(table->objectName(), QStringLiteral("Table%1").arg(i));
         QVERIFY(!view->SelectedItem()); // the drop ends in select mode with nothing selected
         QVERIFY(table->ColWidths(0) == 10 && table->ColWidths(1) == 150);
-        for (int c = 2; c <= 6; ++c)
-            QCOMPARE(table->ColWidths(c), -1);
     }
     TColGrid *customers = grid(1);
-    QCOMPARE(customers->Rows(0).mid(1, 5), (QStringList{"dbo.Customers", "Shop", "1", "-1", "-1"}));
+    QCOMPARE(customers->Cells(1, 0), "dbo.Customers");
     for (int r = 1; r < customers->RowCount(); ++r)
         fields.append(customers->Cells(1, r));
     QCOMPARE(fields, (QStringList{"CustomerID", "Name", "City", "Email", "CreditLimit", "CreatedAt"}));
-    QCOMPARE(customers->Rows(2).mid(4, 3), (QStringList{"-1", "-1", "-1"}));
+    const design::Table *table = view->model().table(1);
+    QVERIFY(table);
+    QCOMPARE(table->name, "dbo.Customers");
+    QCOMPARE(table->database, "Shop");
+    QCOMPARE(table->fields, fields);
+    QVERIFY(table->links.isEmpty());
     QVERIFY(!connection->isOpen()); // closed again, as it was found
 
     // Deleted one by one and the design cleared: numbers and places are never given out again.
@@ -136,7 +161,8 @@ void tst_DesignSurface::tablesCascadeAndCountOn()
     view->ClearAll();
     view->setDataEntryType(0);
     TColGrid *fourth = addTable("Shop", "dbo.Orders");
-    QCOMPARE(fourth->Cells(3, 0), "4");
+    QCOMPARE(grid(4), fourth);
+    QCOMPARE(view->model().tables().size(), 1);
     QCOMPARE(fourth->pos(), QPoint(80, 80));
     // File New keeps one pair of fixed grids, empty, in their standard places.
     QCOMPARE(view->grids().size(), 3);
@@ -191,7 +217,7 @@ void tst_DesignSurface::oddNamesAndOtherDatabases()
     TColGrid *parts = addTable("VORN", "dbo.Parts");
     QVERIFY(parts);
     QCOMPARE(parts->Cells(1, 1), "PartNo");
-    QCOMPARE(parts->Cells(2, 0), "VORN");
+    QCOMPARE(view->model().table(1)->database, "VORN");
     TColGrid *dotted = addTable("Shop", "dbo.a.b");
     QVERIFY(dotted);
     QCOMPARE(dotted->Cells(1, 0), "dbo.a.b");
@@ -207,7 +233,8 @@ void tst_DesignSurface::failedFieldQueryLeavesNoWindow()
     // The next table still works, with the next number.
     TColGrid *next = addTable("Shop", "dbo.Orders");
     QVERIFY(next);
-    QCOMPARE(next->Cells(3, 0), "2");
+    QCOMPARE(grid(2), next);
+    QCOMPARE(next->pos(), QPoint(40, 40));
 }
 
 void tst_DesignSurface::linksByDragging()
@@ -219,25 +246,22 @@ void tst_DesignSurface::linksByDragging()
 
     // Orders.CustomerID (row 2) onto Customers.CustomerID (row 1): the link lives in the source row.
     drag(orders, cellCentre(orders, 1, 2), customers, cellCentre(customers, 1, 1));
-    QCOMPARE(orders->Cells(4, 2), "1");
-    QCOMPARE(orders->Cells(5, 2), "1");
+    QCOMPARE(linkOf(2, 2), "1.1");
 
     // Dropped again elsewhere: replaced, not added.
     drag(orders, cellCentre(orders, 1, 2), customers, cellCentre(customers, 1, 2));
-    QCOMPARE(orders->Cells(4, 2), "1");
-    QCOMPARE(orders->Cells(5, 2), "2");
+    QCOMPARE(linkOf(2, 2), "1.2");
 
     // Two rows may link to the same target row.
     drag(orders, cellCentre(orders, 1, 1), customers, cellCentre(customers, 1, 2));
-    QCOMPARE(orders->Rows(1).mid(4, 2), (QStringList{"1", "2"}));
-    QCOMPARE(orders->Rows(2).mid(4, 2), (QStringList{"1", "2"}));
+    QCOMPARE(linkOf(2, 1), "1.2");
+    QCOMPARE(linkOf(2, 2), "1.2");
 
     // Within one window, onto the title row, or a press that never becomes a drag: no link.
     drag(customers, cellCentre(customers, 1, 3), customers, cellCentre(customers, 1, 1));
     drag(customers, cellCentre(customers, 1, 4), orders, cellCentre(orders, 1, 0));
     click(customers, cellCentre(customers, 1, 5));
-    for (int r = 1; r < customers->RowCount(); ++r)
-        QCOMPARE(customers->Cells(4, r), "-1");
+    QVERIFY(view->model().table(1)->links.isEmpty());
     // In link mode nothing is selected or moved.
     QVERIFY(!view->SelectedItem());
     QCOMPARE(customers->pos(), QPoint(20, 20));
@@ -251,7 +275,7 @@ void tst_DesignSurface::selectModeMakesNoLinks()
     const QPoint from = cellCentre(orders, 1, 2);
     const QPoint to = orders->mapFrom(view->surface(), customers->geometry().topLeft() + cellCentre(customers, 1, 1));
     drag(orders, from, orders, to);
-    QCOMPARE(orders->Cells(4, 2), "-1");
+    QCOMPARE(linkOf(2, 2), "");
     // ... the grid moved instead, by the distance the mouse travelled.
     QCOMPARE(orders->pos(), QPoint(40, 40) + (to - from));
     QCOMPARE(view->SelectedItem(), orders);
@@ -270,14 +294,11 @@ void tst_DesignSurface::fieldDropsOnFixedGrids()
     drag(customers, cellCentre(customers, 1, 3), report, cellCentre(report, 1, 1)); // inserted before
     drag(orders, cellCentre(orders, 1, 1), report, QPoint(80, report->height() - 5)); // below the rows
     drag(customers, cellCentre(customers, 1, 2), report, cellCentre(report, 1, 2));   // already there
-    QStringList entries;
-    for (int r = 1; r < report->RowCount(); ++r)
-        entries.append(report->Cells(1, r));
-    QCOMPARE(entries, (QStringList{"dbo.Customers.City", "dbo.Customers.Name", "dbo.Orders.OrderDate",
-                                   "dbo.Orders.OrderID"}));
-    QCOMPARE(report->Rows(2), (QStringList{"", "dbo.Customers.Name", "Shop", "dbo.Customers", "Name", "-1"}));
+    QCOMPARE(entries(view->model().report()),
+             (QStringList{"Shop|dbo.Customers|City", "Shop|dbo.Customers|Name", "Shop|dbo.Orders|OrderDate",
+                          "Shop|dbo.Orders|OrderID"}));
     // No link came of it.
-    QCOMPARE(customers->Cells(4, 2), "-1");
+    QVERIFY(view->model().table(1)->links.isEmpty());
 }
 
 void tst_DesignSurface::reportGridStartsNoDragAndSortRowsStayHome()
@@ -292,11 +313,9 @@ void tst_DesignSurface::reportGridStartsNoDragAndSortRowsStayHome()
     drag(report, cellCentre(report, 1, 1), sort, cellCentre(sort, 1, 1));
     drag(sort, cellCentre(sort, 1, 1), report, cellCentre(report, 1, 1));
     drag(sort, cellCentre(sort, 1, 1), customers, cellCentre(customers, 1, 1));
-    QCOMPARE(report->RowCount(), 2);
-    QCOMPARE(report->Cells(1, 1), "dbo.Customers.Name");
-    QCOMPARE(sort->RowCount(), 2);
-    QCOMPARE(sort->Cells(1, 1), "dbo.Customers.City");
-    QCOMPARE(customers->Cells(4, 1), "-1");
+    QCOMPARE(entries(view->model().report()), QStringList{"Shop|dbo.Customers|Name"});
+    QCOMPARE(entries(view->model().sort()), QStringList{"Shop|dbo.Customers|City"});
+    QVERIFY(view->model().table(1)->links.isEmpty());
 }
 
 void tst_DesignSurface::sortRowsReorder()
@@ -307,10 +326,10 @@ void tst_DesignSurface::sortRowsReorder()
     view->setPointerAction(false);
     for (int r = 1; r <= 3; ++r)
         drag(customers, cellCentre(customers, 1, r), sort, QPoint(80, sort->height() - 4));
-    const auto order = [sort] {
+    const auto order = [this] {
         QStringList fields;
-        for (int r = 1; r < sort->RowCount(); ++r)
-            fields.append(sort->Cells(4, r));
+        for (const QString &entry : entries(view->model().sort()))
+            fields.append(entry.section('|', 2));
         return fields;
     };
     QCOMPARE(order(), (QStringList{"CustomerID", "Name", "City"}));
@@ -340,28 +359,25 @@ void tst_DesignSurface::deletingLinksAndRows()
     // A press on the target row selects the target window, not the link.
     click(customers, cellCentre(customers, 1, 1));
     QCOMPARE(view->SelectedItem(), customers);
-    QCOMPARE(view->SelectedLine(), -1);
+    QVERIFY(!view->selectedLink());
     // A press on the source row selects its link; deleting removes that link only.
     click(orders, cellCentre(orders, 1, 2));
-    QCOMPARE(view->SelectedTable(), "2");
-    QCOMPARE(view->SelectedLine(), 2);
+    QCOMPARE(view->selectedLink(), (design::FieldRef{2, 1}));
     QVERIFY(!view->SelectedItem());
     QVERIFY(view->GrabBox()->grab(1)->isHidden());
     view->DeleteSelectedItem();
-    QCOMPARE(orders->Rows(2).mid(4, 2), (QStringList{"-1", "-1"}));
-    QCOMPARE(orders->Rows(1).mid(4, 2), (QStringList{"1", "1"}));
+    QCOMPARE(linkOf(2, 2), "");
+    QCOMPARE(linkOf(2, 1), "1.1");
     QVERIFY(grid(2));
 
     // A fixed-grid row: pressed on, then deleted; the last one is emptied, the grid stays.
     click(report, cellCentre(report, 1, 1));
     QCOMPARE(view->SelectedItem(), report);
     view->DeleteSelectedItem();
-    QCOMPARE(report->RowCount(), 2);
-    QCOMPARE(report->Cells(1, 1), "dbo.Orders.OrderDate");
+    QCOMPARE(entries(view->model().report()), QStringList{"Shop|dbo.Orders|OrderDate"});
     click(report, cellCentre(report, 1, 1));
     view->DeleteSelectedItem();
-    QCOMPARE(report->RowCount(), 2);
-    QCOMPARE(report->Cells(1, 1), "");
+    QCOMPARE(entries(view->model().report()), QStringList{""});
     QVERIFY(view->grids().contains(report));
 
     // With nothing selected, deleting does nothing.
@@ -414,19 +430,18 @@ void tst_DesignSurface::deletingTableWindows()
 
     if (answer == QMessageBox::No) {
         QVERIFY(grid(1));
-        QCOMPARE(orders->Cells(4, 2), "1");
-        QCOMPARE(grid(1)->Cells(4, 3), "2");
-        QCOMPARE(report->RowCount(), 3);
+        QCOMPARE(linkOf(2, 2), "1.1");
+        QCOMPARE(linkOf(1, 3), "2.1");
+        QCOMPARE(entries(view->model().report()).size(), 2);
         return;
     }
     QVERIFY(!grid(1));
     QVERIFY(!view->SelectedItem());
     // Links into it and out of it are gone, and so are its entries in the fixed grids.
-    QCOMPARE(orders->Rows(2).mid(4, 2), (QStringList{"-1", "-1"}));
-    QCOMPARE(report->RowCount(), 2);
-    QCOMPARE(report->Cells(1, 1), "dbo.Orders.OrderDate");
-    QCOMPARE(sort->RowCount(), 2);
-    QCOMPARE(sort->Cells(1, 1), "");
+    QCOMPARE(linkOf(2, 2), "");
+    QVERIFY(!view->model().table(1));
+    QCOMPARE(entries(view->model().report()), QStringList{"Shop|dbo.Orders|OrderDate"});
+    QCOMPARE(entries(view->model().sort()), QStringList{""});
 }
 
 void tst_DesignSurface::ctrlDeleteKeepsFieldRows()
@@ -441,8 +456,7 @@ void tst_DesignSurface::ctrlDeleteKeepsFieldRows()
     // In a fixed grid Ctrl+Delete removes the current row at once.
     click(report, cellCentre(report, 1, 1));
     QTest::keyClick(report, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(report->RowCount(), 2);
-    QCOMPARE(report->Cells(1, 1), "dbo.Customers.City");
+    QCOMPARE(entries(view->model().report()), QStringList{"Shop|dbo.Customers|City"});
 
     // In a table window the field rows stay (links point at them); the release still deletes
     // the selected item, after asking.
@@ -462,7 +476,7 @@ void tst_DesignSurface::linkLinesBeneathGrids()
     orders->noteSurfaceSize(view->surface()->size());
     view->setPointerAction(false);
     drag(orders, cellCentre(orders, 1, 2), customers, cellCentre(customers, 1, 1));
-    QCOMPARE(orders->Cells(4, 2), "1");
+    QCOMPARE(linkOf(2, 2), "1.1");
 
     // From the left edge of Orders' row 2 to the right edge of Customers' row 1, 10 below the
     // rows' tops; visible in the gap between the grids.
@@ -480,7 +494,7 @@ void tst_DesignSurface::linkLinesBeneathGrids()
     orders->resize(180, 16 * 2 + 1); // title and one row visible
     orders->noteSurfaceSize(view->surface()->size());
     QCOMPARE(orders->CellRect(0, 2), QRect(0, 0, 0, 0));
-    const QLine low = designer::linkLine(orders->geometry(), QRect(0, orders->height() - 10, 10, 16),
+    const QLine low = design::linkLine(orders->geometry(), QRect(0, orders->height() - 10, 10, 16),
                                          customers->geometry(), customers->CellRect(0, 1));
     QCOMPARE(low.p1(), QPoint(400, 60 + orders->height()));
     image = surfaceImage();
@@ -490,7 +504,7 @@ void tst_DesignSurface::linkLinesBeneathGrids()
     orders->resize(180, 16 * 3); // title and two rows
     orders->setTopRow(3);
     QCOMPARE(orders->TopRow(), 3);
-    const QLine high = designer::linkLine(orders->geometry(), QRect(0, 0, 10, 16), customers->geometry(),
+    const QLine high = design::linkLine(orders->geometry(), QRect(0, 0, 10, 16), customers->geometry(),
                                           customers->CellRect(0, 1));
     QCOMPARE(high.p1(), QPoint(400, 70));
     image = surfaceImage();
@@ -510,7 +524,7 @@ void tst_DesignSurface::movingAndResizing()
     for (int g = 1; g <= 8; ++g) {
         QVERIFY(band->grab(g)->isVisible());
         QCOMPARE(band->grab(g)->geometry(),
-                 QRect(designer::grabPosition(g, customers->geometry(), 5), QSize(5, 5)));
+                 QRect(design::grabPosition(g, customers->geometry(), 5), QSize(5, 5)));
     }
 
     // Moving: while the button is held the red band follows and the grabs hide.

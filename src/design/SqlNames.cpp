@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "designer/SqlNames.h"
+#include "design/SqlNames.h"
 
 #include <QSet>
 
-namespace designer {
+namespace design {
 
 namespace {
 
@@ -111,4 +111,4 @@ QString aliasName(int index)
     }
 }
 
-} // namespace designer
+} // namespace design

@@ -7,7 +7,7 @@
 #include <functional>
 
 // The designer's drawing and dragging arithmetic, kept apart from the widgets.
-namespace designer {
+namespace design {
 
 // The band's four edges, each 2 pixels thick, around (left, top, width, height), moved by shift.
 struct BandEdges
@@ -40,4 +40,4 @@ QLine linkLine(const QRect &source, const QRect &sourceCell, const QRect &target
 // view, i.e. has a cell top above 0) -> gridHeight - 10, the grid's bottom edge; above it -> 0.
 int hiddenRowOffset(int gridHeight, int row, const std::function<int(int)> &cellTop);
 
-} // namespace designer
+} // namespace design

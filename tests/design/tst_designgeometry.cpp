@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "designer/DesignGeometry.h"
+#include "design/DesignGeometry.h"
 
 #include <QtTest>
 
-using namespace designer;
+using namespace design;
 
 // The arithmetic behind the red band, the grab handles and the link lines.
 class tst_DesignGeometry : public QObject
@@ -73,7 +73,7 @@ void tst_DesignGeometry::grabsSitOnCornersAndMiddles()
 
 void tst_DesignGeometry::bandEdges()
 {
-    const BandEdges e = designer::bandEdges(QRect(10, 20, 100, 50), QPoint(1, 2));
+    const BandEdges e = design::bandEdges(QRect(10, 20, 100, 50), QPoint(1, 2));
     QCOMPARE(e.top, QRect(11, 22, 100, 2));
     QCOMPARE(e.left, QRect(11, 22, 2, 50));
     QCOMPARE(e.bottom, QRect(11, 70, 100, 2));
@@ -104,7 +104,7 @@ void tst_DesignGeometry::linkLine()
     QFETCH(QRect, target);
     QFETCH(int, targetRowTop);
     QFETCH(QLine, expected);
-    QCOMPARE(designer::linkLine(source, QRect(0, sourceRowTop, 10, 16), target, QRect(0, targetRowTop, 10, 16)),
+    QCOMPARE(design::linkLine(source, QRect(0, sourceRowTop, 10, 16), target, QRect(0, targetRowTop, 10, 16)),
              expected);
 }
 

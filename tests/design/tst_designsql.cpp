@@ -1,97 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "designer/DesignSql.h"
-#include "designer/GridCells.h"
-#include "designer/SqlNames.h"
+#include "design/DesignModel.h"
+#include "design/DesignSql.h"
+#include "design/SqlNames.h"
 
 #include <QtTest>
-#include <memory>
-#include <vector>
 
-using namespace designer;
+using namespace design;
 
 namespace {
 
-// A design in plain cell tables, laid out as the surface lays out its grids: the Report Fields
-// and Sort grids first (they exist from the start), then the table windows numbered 1, 2, ...
+// A design built as the surface builds it, from short texts.
 struct Design
 {
-    std::vector<std::unique_ptr<CellTable>> grids;
-    CellTable *report = nullptr;
-    CellTable *sort = nullptr;
+    DesignModel model;
 
-    Design()
+    // "Shop|dbo.Customers|CustomerID,Name,City": database, table, fields; numbered 1, 2, ...
+    void addTable(const QString &item)
     {
-        report = fixedGrid(QStringLiteral("Report Fields"), QStringLiteral("-1"));
-        sort = fixedGrid(QStringLiteral("Sort Records By..."), QStringLiteral("-2"));
+        const QStringList parts = item.split(QLatin1Char('|'));
+        model.addTable(parts.at(0), parts.at(1), parts.at(2).split(QLatin1Char(',')));
     }
 
-    CellTable *fixedGrid(const QString &title, const QString &marker)
+    // "2.2>1.1": field 2 of table 2 dragged onto field 1 of table 1 (fields counted from 1, as
+    // the rows of their windows).
+    bool addLink(const QString &item)
     {
-        auto grid = std::make_unique<CellTable>(6, 2);
-        grid->setRows(0, {"", title, "", "-1", marker, "-1"});
-        grid->setRows(1, {"", "", "", "-1", "-1", "-1"});
-        grids.push_back(std::move(grid));
-        return grids.back().get();
-    }
-
-    // "Shop|dbo.Customers|CustomerID,Name,City"
-    void addTable(const QString &spec)
-    {
-        const QStringList parts = spec.split(QLatin1Char('|'));
-        const QStringList fields = parts.at(2).split(QLatin1Char(','));
-        auto grid = std::make_unique<CellTable>(7, fields.size() + 1);
-        grid->setRows(0, {"", parts.at(1), parts.at(0), QString::number(tables().size() + 1), "-1", "-1"});
-        for (int i = 0; i < fields.size(); ++i)
-            grid->setRows(i + 1, {"", fields.at(i), "", "", "-1", "-1", "-1"});
-        grids.push_back(std::move(grid));
-    }
-
-    QList<CellTable *> tables() const
-    {
-        QList<CellTable *> out;
-        for (const auto &g : grids) {
-            if (isTableWindow(*g))
-                out.append(g.get());
-        }
-        return out;
-    }
-
-    // "2.2>1.1": row 2 of table 2 linked to row 1 of table 1.
-    void addLink(const QString &spec)
-    {
-        const QStringList ends = spec.split(QLatin1Char('>'));
+        const QStringList ends = item.split(QLatin1Char('>'));
         const QStringList from = ends.at(0).split(QLatin1Char('.'));
         const QStringList to = ends.at(1).split(QLatin1Char('.'));
-        CellTable *source = tables().at(from.at(0).toInt() - 1);
-        source->setCells(4, from.at(1).toInt(), to.at(0));
-        source->setCells(5, from.at(1).toInt(), to.at(1));
+        return model.link({from.at(0).toInt(), from.at(1).toInt() - 1}, {to.at(0).toInt(), to.at(1).toInt() - 1});
     }
 
-    // Entries of a fixed grid from row 1 down: "1.Name" is field Name of table 1 dropped there,
-    // "" an empty row.
-    void addEntries(CellTable *grid, const QStringList &specs) const
+    // "1.Name" is field Name of table 1; "" an empty row.
+    Entry entry(const QString &item) const
     {
-        for (int i = 0; i < specs.size(); ++i) {
-            const int r = i + 1;
-            grid->setRowCount(qMax(grid->RowCount(), r + 1));
-            grid->setRows(r, {"", "", "", "-1", "-1", "-1"});
-            if (specs.at(i).isEmpty())
-                continue;
-            const int dot = specs.at(i).indexOf(QLatin1Char('.'));
-            const CellTable *table = tables().at(specs.at(i).left(dot).toInt() - 1);
-            const QString field = specs.at(i).mid(dot + 1);
-            grid->setCells(1, r, table->Cells(1, 0) + QLatin1Char('.') + field);
-            grid->setCells(2, r, table->Cells(2, 0));
-            grid->setCells(3, r, table->Cells(1, 0));
-            grid->setCells(4, r, field);
+        const int dot = item.indexOf(QLatin1Char('.'));
+        const Table *table = model.table(item.left(dot).toInt());
+        return Entry{table->database, table->name, item.mid(dot + 1), QString()};
+    }
+
+    // Entries of a fixed list from the first row down.
+    void addEntries(EntryList &list, const QStringList &items) const
+    {
+        for (const QString &item : items) {
+            if (!item.isEmpty())
+                list.append(entry(item));
+        }
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).isEmpty())
+                list.insertAt(i, Entry());
         }
     }
 
-    QList<GridCells *> all() const
+    QStringList texts(const EntryList &list) const
     {
-        QList<GridCells *> out;
-        for (const auto &g : grids)
-            out.append(g.get());
+        QStringList out;
+        for (const Entry &e : list.rows())
+            out.append(e.text());
         return out;
     }
 };
@@ -101,9 +66,9 @@ const QString Orders = QStringLiteral("Shop|dbo.Orders|OrderID,CustomerID,OrderD
 
 } // namespace
 
-// Generation turns the grids into one statement: FROM from the table windows, WHERE from the
-// links, ORDER BY from the Sort grid, the select list from the Report Fields grid, in the simple
-// or the complex style, with or without database names and DISTINCT.
+// Generation turns the design into one statement: FROM from the tables, WHERE from the links,
+// ORDER BY from the Sort list, the select list from the Report Fields list, in the simple or the
+// complex style, with or without database names and DISTINCT. The model keeps itself whole.
 class tst_DesignSql : public QObject
 {
     Q_OBJECT
@@ -116,6 +81,8 @@ private slots:
     void names();
     void rowEdits_data();
     void rowEdits();
+    void links();
+    void removingTables();
 };
 
 void tst_DesignSql::generate_data()
@@ -202,7 +169,7 @@ void tst_DesignSql::generate_data()
         << "SELECT x FROM dbo.A, dbo.B, dbo.C WHERE (dbo.A.x = dbo.B.p) AND (dbo.A.z = dbo.B.q) AND "
            "(dbo.C.k = dbo.A.x) "
         << true;
-    QTest::newRow("link to a window that is gone gives nothing")
+    QTest::newRow("link to a table not on the surface: refused, nothing")
         << QStringList{Customers, Orders} << QStringList{"2.2>7.1"} << QStringList{"1.Name"} << QStringList() << 0
         << false << false << "SELECT Name FROM dbo.Customers, dbo.Orders  " << true;
     // Names that are no regular identifiers are bracketed so the statement runs.
@@ -241,23 +208,21 @@ void tst_DesignSql::generate()
         design.addTable(t);
     for (const QString &l : links)
         design.addLink(l);
-    design.addEntries(design.report, report);
-    design.addEntries(design.sort, sort);
+    design.addEntries(design.model.report(), report);
+    design.addEntries(design.model.sort(), sort);
 
-    DesignSql sql;
-    sql.ServerType = style;
-    sql.FullDBName = fullName;
-    sql.Distinct = distinct;
-    // Twice: each step starts from nothing, and sort fields join the report grid only once.
+    SqlOptions options;
+    options.style = style;
+    options.fullDatabaseName = fullName;
+    options.distinct = distinct;
+    // Twice: each piece starts from nothing, and sort fields join the report list only once.
     for (int run = 0; run < 2; ++run) {
-        sql.CreateAliasNames(design.all());
-        sql.ProduceTableLinkSQL(design.all());
-        sql.ProduceOrderSQl(design.all());
-        QCOMPARE(sql.ProduceSelectSQL(design.all()), selected);
-        QCOMPARE(sql.statement(), expected);
+        const GeneratedSql sql = generateSql(design.model, options);
+        QCOMPARE(sql.hasSelectList, selected);
+        QCOMPARE(sql.text(), expected);
+        for (const QString &piece : {sql.select, sql.from, sql.where, sql.order})
+            QVERIFY(!piece.endsWith(QLatin1Char(' ')) && !piece.endsWith(QLatin1Char(',')));
     }
-    for (const QString *piece : {&sql.DataSelect, &sql.DataFrom, &sql.DataWhere, &sql.DataOrder})
-        QVERIFY(!piece->endsWith(QLatin1Char(' ')) && !piece->endsWith(QLatin1Char(',')));
 }
 
 void tst_DesignSql::sortFieldsJoinTheReportGrid()
@@ -265,17 +230,16 @@ void tst_DesignSql::sortFieldsJoinTheReportGrid()
     Design design;
     design.addTable(Customers);
     design.addTable(Orders);
-    design.addEntries(design.report, {"1.Name"});
-    design.addEntries(design.sort, {"2.OrderDate", "1.Name"});
-    DesignSql sql;
-    sql.CreateAliasNames(design.all());
-    sql.ProduceOrderSQl(design.all());
+    design.addEntries(design.model.report(), {"1.Name"});
+    design.addEntries(design.model.sort(), {"2.OrderDate", "1.Name"});
+    generateSql(design.model, SqlOptions());
     // The missing sort field is copied with its alias; the one already there is not repeated.
-    QCOMPARE(design.report->RowCount(), 3);
-    QCOMPARE(design.report->Rows(2), design.sort->Rows(1));
-    QCOMPARE(design.report->Cells(5, 2), "b");
-    QCOMPARE(design.report->Cells(5, 1), "a");
-    QCOMPARE(design.tables().at(1)->Cells(5, 0), "b");
+    const EntryList &report = design.model.report();
+    QCOMPARE(design.texts(report), (QStringList{"dbo.Customers.Name", "dbo.Orders.OrderDate"}));
+    QCOMPARE(report.at(1).database, "Shop");
+    QCOMPARE(report.at(1).alias, "b");
+    QCOMPARE(report.at(0).alias, "a");
+    QCOMPARE(design.model.table(2)->alias, "b");
 }
 
 void tst_DesignSql::aliasesPastTheAlphabet()
@@ -283,21 +247,21 @@ void tst_DesignSql::aliasesPastTheAlphabet()
     Design design;
     for (int i = 0; i < 60; ++i)
         design.addTable(QStringLiteral("Shop|dbo.T%1|ID").arg(i, 2, 10, QLatin1Char('0')));
-    design.addEntries(design.report, {"27.ID"});
-    DesignSql sql;
-    sql.ServerType = DesignSql::Complex;
-    sql.CreateAliasNames(design.all());
-    QVERIFY(sql.ProduceSelectSQL(design.all()));
-    QCOMPARE(sql.DataSelect, "SELECT aa.\"ID\"");
+    design.addEntries(design.model.report(), {"27.ID"});
+    SqlOptions options;
+    options.style = SqlOptions::Complex;
+    const GeneratedSql sql = generateSql(design.model, options);
+    QVERIFY(sql.hasSelectList);
+    QCOMPARE(sql.select, "SELECT aa.\"ID\"");
     QStringList aliases;
-    for (const CellTable *t : design.tables())
-        aliases.append(t->Cells(5, 0));
+    for (const Table &t : design.model.tables())
+        aliases.append(t.alias);
     QCOMPARE(aliases.mid(24, 4), (QStringList{"y", "z", "aa", "ab"}));
     // Every alias is usable as it stands: distinct, and no reserved word ("as", "by" are skipped).
     QCOMPARE(QSet<QString>(aliases.begin(), aliases.end()).size(), 60);
     for (const QString &a : aliases)
         QVERIFY2(isRegularIdentifier(a), qPrintable(a));
-    QVERIFY(sql.DataFrom.contains("dbo.T44 at, "));
+    QVERIFY(sql.from.contains("dbo.T44 at, "));
 }
 
 void tst_DesignSql::names_data()
@@ -326,7 +290,7 @@ void tst_DesignSql::names()
     QCOMPARE(quoteName(name), quoted);
 }
 
-// Row edits of the fixed grids. Rows are given by their cell 1 ("" = an empty row).
+// Row edits of the fixed lists. Rows are given by their field ("" = an empty row).
 void tst_DesignSql::rowEdits_data()
 {
     QTest::addColumn<QStringList>("rows");
@@ -337,17 +301,19 @@ void tst_DesignSql::rowEdits_data()
     QTest::newRow("append after the last row") << QStringList{"A"} << "append" << 0 << QStringList{"A", "new"};
     QTest::newRow("append reuses an empty last row") << QStringList{"A", ""} << "append" << 0
                                                      << QStringList{"A", "new"};
-    QTest::newRow("insert before an existing row") << QStringList{"A", "B"} << "insert" << 2
+    QTest::newRow("insert before an existing row") << QStringList{"A", "B"} << "insert" << 1
                                                    << QStringList{"A", "new", "B"};
-    QTest::newRow("insert on an empty row fills it") << QStringList{"A", "", "B"} << "insert" << 2
+    QTest::newRow("insert on an empty row fills it") << QStringList{"A", "", "B"} << "insert" << 1
                                                      << QStringList{"A", "new", "B"};
-    QTest::newRow("delete moves the rows below up") << QStringList{"A", "B", "C"} << "delete" << 1
+    QTest::newRow("insert past the end appends") << QStringList{"A"} << "insert" << 5 << QStringList{"A", "new"};
+    QTest::newRow("remove moves the rows below up") << QStringList{"A", "B", "C"} << "remove" << 0
                                                     << QStringList{"B", "C"};
-    QTest::newRow("delete the last row") << QStringList{"A", "B"} << "delete" << 2 << QStringList{"A"};
-    QTest::newRow("delete the only row empties it") << QStringList{"A"} << "delete" << 1 << QStringList{""};
-    QTest::newRow("move down") << QStringList{"A", "B", "C"} << "move 1" << 3 << QStringList{"B", "C", "A"};
-    QTest::newRow("move up") << QStringList{"A", "B", "C"} << "move 3" << 1 << QStringList{"C", "A", "B"};
-    QTest::newRow("move one step") << QStringList{"A", "B", "C"} << "move 2" << 3 << QStringList{"A", "C", "B"};
+    QTest::newRow("remove the last row") << QStringList{"A", "B"} << "remove" << 1 << QStringList{"A"};
+    QTest::newRow("remove the only row empties it") << QStringList{"A"} << "remove" << 0 << QStringList{""};
+    QTest::newRow("move down") << QStringList{"A", "B", "C"} << "move 0" << 2 << QStringList{"B", "C", "A"};
+    QTest::newRow("move up") << QStringList{"A", "B", "C"} << "move 2" << 0 << QStringList{"C", "A", "B"};
+    QTest::newRow("move one step") << QStringList{"A", "B", "C"} << "move 1" << 2 << QStringList{"A", "C", "B"};
+    QTest::newRow("move out of range: nothing") << QStringList{"A", "B"} << "move 1" << 2 << QStringList{"A", "B"};
 }
 
 void tst_DesignSql::rowEdits()
@@ -357,28 +323,79 @@ void tst_DesignSql::rowEdits()
     QFETCH(int, row);
     QFETCH(QStringList, expected);
 
-    CellTable grid(6, rows.size() + 1);
-    grid.setRows(0, {"", "Sort Records By...", "", "-1", "-2", "-1"});
-    for (int r = 0; r < rows.size(); ++r)
-        grid.setRows(r + 1, {"", rows.at(r), "db " + rows.at(r), "t " + rows.at(r), "f " + rows.at(r), "-1"});
-    if (edit == "append" || edit == "insert") {
-        const int at = edit == "append" ? AppendRow(grid) : InsertRowAt(grid, row);
-        QCOMPARE(grid.Cells(5, at), "-1");
-        grid.setCells(1, at, "new");
-    } else if (edit == "delete") {
-        DeleteRow(grid, row);
-    } else {
-        MoveRow(grid, edit.mid(5).toInt(), row);
-    }
+    Design design;
+    design.addTable("Shop|dbo.T|A,B,C,new");
+    EntryList list;
+    QStringList items;
+    for (const QString &r : rows)
+        items.append(r.isEmpty() ? QString() : "1." + r);
+    design.addEntries(list, items);
+    QCOMPARE(list.size(), rows.size());
+    if (edit == "append")
+        list.append(design.entry("1.new"));
+    else if (edit == "insert")
+        list.insertAt(row, design.entry("1.new"));
+    else if (edit == "remove")
+        list.removeAt(row);
+    else
+        list.move(edit.mid(5).toInt(), row);
     QStringList actual;
-    for (int r = 1; r < grid.RowCount(); ++r) {
-        actual.append(grid.Cells(1, r));
-        // Whole rows travel together.
-        if (!grid.Cells(1, r).isEmpty() && grid.Cells(1, r) != "new")
-            QCOMPARE(grid.Cells(4, r), "f " + grid.Cells(1, r));
-    }
+    for (const Entry &e : list.rows())
+        actual.append(e.field);
     QCOMPARE(actual, expected);
-    QCOMPARE(grid.Cells(1, 0), "Sort Records By...");
+}
+
+// A link belongs to the field it was dragged from: one per field, to a field of another table on
+// the surface.
+void tst_DesignSql::links()
+{
+    Design design;
+    design.addTable(Customers);
+    design.addTable(Orders);
+    design.addTable(Customers);
+    QVERIFY(design.addLink("2.2>1.1"));
+    QVERIFY(design.addLink("2.2>1.2")); // replaces
+    QVERIFY(design.addLink("2.1>1.2")); // the same target twice
+    QVERIFY(design.addLink("3.1>1.1")); // another window of the same table
+    QCOMPARE(design.model.linkOf({2, 1}), (FieldRef{1, 1}));
+    QCOMPARE(design.model.table(2)->links.size(), 2);
+    const QStringList refused{"1.1>1.2", "1.1>4.1", "1.4>2.1", "1.1>2.4", "1.0>2.1"};
+    for (const QString &link : refused)
+        QVERIFY2(!design.addLink(link), qPrintable(link));
+    QCOMPARE(design.model.table(1)->links.size(), 0);
+    design.model.unlink({2, 1});
+    QVERIFY(!design.model.linkOf({2, 1}));
+    QCOMPARE(generateSql(design.model, SqlOptions()).where,
+             "WHERE (dbo.Orders.OrderID = dbo.Customers.Name) AND (dbo.Customers.CustomerID = dbo.Customers.CustomerID)");
+}
+
+// A table taken off takes its links along, both ways, and the entries that name it unless another
+// window shows the same table; its number is not given out again.
+void tst_DesignSql::removingTables()
+{
+    Design design;
+    design.addTable(Customers);
+    design.addTable(Orders);
+    design.addTable("shop|DBO.CUSTOMERS|CustomerID,Name,City");
+    design.addLink("2.2>1.1");
+    design.addLink("1.3>2.1");
+    design.addLink("2.1>3.2");
+    design.addEntries(design.model.report(), {"1.Name", "2.OrderDate", "1.City"});
+    design.addEntries(design.model.sort(), {"1.City"});
+
+    design.model.removeTable(1);
+    QCOMPARE(design.model.table(2)->links.keys(), QList<int>{0});
+    QCOMPARE(design.texts(design.model.report()), (QStringList{"dbo.Customers.Name", "dbo.Orders.OrderDate",
+                                                                "dbo.Customers.City"}));
+    design.model.removeTable(3);
+    QVERIFY(design.model.table(2)->links.isEmpty());
+    QCOMPARE(design.texts(design.model.report()), QStringList{"dbo.Orders.OrderDate"});
+    QCOMPARE(design.texts(design.model.sort()), QStringList{""});
+    QCOMPARE(generateSql(design.model, SqlOptions()).text(), "SELECT OrderDate FROM dbo.Orders  ");
+
+    design.model.removeAllTables();
+    QVERIFY(design.model.tables().isEmpty());
+    QCOMPARE(design.model.addTable("Shop", "dbo.T", {"ID"}).number, 4);
 }
 
 QTEST_GUILESS_MAIN(tst_DesignSql)

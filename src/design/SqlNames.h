@@ -5,7 +5,7 @@
 
 // How the generated SELECT writes names. Ordinary names stay as they are, so the statement reads
 // like hand-written SQL; any other name is bracketed so the statement still runs.
-namespace designer {
+namespace design {
 
 // A regular T-SQL identifier: a letter or "_" first, then letters, digits, "_", "@", "$" or
 // "#", and no reserved word. A leading "@" or "#" is left out on purpose: it would name a
@@ -25,4 +25,4 @@ QString doubleQuoted(const QString &name);
 // "ab", ...; reserved words ("as", "by", ...) are skipped so an alias is always usable.
 QString aliasName(int index);
 
-} // namespace designer
+} // namespace design

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "designer/DesignGeometry.h"
+#include "design/DesignGeometry.h"
 
-namespace designer {
+namespace design {
 
 BandEdges bandEdges(const QRect &bounds, QPoint shift)
 {
@@ -91,4 +91,4 @@ int hiddenRowOffset(int gridHeight, int row, const std::function<int(int)> &cell
     return 0;
 }
 
-} // namespace designer
+} // namespace design
