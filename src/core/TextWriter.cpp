@@ -295,94 +295,94 @@ void TextWriter::hex(const unsigned char *data, size_t length)
     }
 }
 
-void TextWriter::value(const QVariant &value, FieldType type)
+void TextWriter::zero(TextRule rule)
+{
+    switch (rule) {
+    case TextRule::Integer:
+    case TextRule::Float:
+    case TextRule::FixedPoint: put('0'); return;
+    case TextRule::Boolean: boolean(false); return;
+    case TextRule::Date:
+    case TextRule::DateTime: {
+        const QDate zeroDate = zeroDateTime().date();
+        moment(rule, zeroDate.year(), zeroDate.month(), zeroDate.day(), 0, 0, 0, 0);
+        return;
+    }
+    case TextRule::Time: time(0, 0, 0, 0); return;
+    case TextRule::Text:
+    case TextRule::ExactDecimal:
+    case TextRule::Binary: return;
+    }
+}
+
+void TextWriter::value(const QVariant &value, TextRule rule)
 {
     const auto asText = [&](const QString &s) {
         text(reinterpret_cast<const char16_t *>(s.utf16()), static_cast<size_t>(s.size()), false);
     };
     const bool isString = value.typeId() == QMetaType::QString;
-    const ValueGroup group = valueGroup(type);
-    switch (group) {
-    case ValueGroup::String:
-    case ValueGroup::Memo:
+    switch (rule) {
+    case TextRule::Text:
         if (isString)
             asText(*static_cast<const QString *>(value.constData()));
         else
             asText(value.toString());
         return;
-    case ValueGroup::Integer: integer(value.toLongLong()); return;
-    case ValueGroup::Boolean: boolean(value.toBool()); return;
-    case ValueGroup::Float:
-        if (type == FieldType::ftBCD && isString) {
-            // The data set's four-place digits, narrowed into scratch space, read as a driver's
-            // text; anything else (more places, other characters) takes valueText's own path.
-            const QString &digits = *static_cast<const QString *>(value.constData());
-            m_ascii.clear();
-            for (const QChar c : digits) {
-                const char16_t u = c.unicode();
-                if (!((u >= '0' && u <= '9') || u == '.' || (u == '-' && m_ascii.empty())))
-                    break;
-                m_ascii.push_back(static_cast<char>(u));
-            }
-            const size_t point = m_ascii.find('.');
-            if (m_ascii.size() == static_cast<size_t>(digits.size()) && m_ascii.find('.', point + 1) == std::string::npos
-                && (point == std::string::npos || m_ascii.size() - point - 1 <= 4)) {
-                fixedPoint(m_ascii);
-                return;
-            }
-            break;
+    case TextRule::Integer:
+    case TextRule::Boolean: number(rule, rule == TextRule::Boolean ? value.toBool() : value.toLongLong()); return;
+    case TextRule::Float: floating(value.toDouble()); return;
+    case TextRule::FixedPoint: {
+        if (!isString) {
+            floating(value.toDouble());
+            return;
         }
-        floating(value.toDouble());
+        // The data set's four-place digits, narrowed into scratch space, read as a driver's
+        // text; anything else (more places, other characters) takes fixedPointText.
+        const QString &digits = *static_cast<const QString *>(value.constData());
+        m_ascii.clear();
+        for (const QChar c : digits) {
+            const char16_t u = c.unicode();
+            if (!((u >= '0' && u <= '9') || u == '.' || (u == '-' && m_ascii.empty())))
+                break;
+            m_ascii.push_back(static_cast<char>(u));
+        }
+        const size_t point = m_ascii.find('.');
+        if (m_ascii.size() == static_cast<size_t>(digits.size()) && m_ascii.find('.', point + 1) == std::string::npos
+            && (point == std::string::npos || m_ascii.size() - point - 1 <= 4))
+            fixedPoint(m_ascii);
+        else
+            put(fixedPointText(digits, m_locale));
         return;
-    case ValueGroup::Date: {
+    }
+    case TextRule::ExactDecimal: put(decimalText(value.toString(), m_locale)); return;
+    case TextRule::Date: {
         const QDate d = value.toDate();
-        if (!d.isValid())
-            break;
-        date(d.year(), d.month(), d.day());
+        if (d.isValid())
+            date(d.year(), d.month(), d.day());
+        else
+            put(dateText(d, m_locale));
         return;
     }
-    case ValueGroup::Time:
-    case ValueGroup::DateTime: {
+    case TextRule::Time:
+    case TextRule::DateTime: {
+        const bool timeOfDay = rule == TextRule::Time;
         const FineTime t = fineTimeOf(value);
-        if (!t.isValid() || (group == ValueGroup::Time) == t.hasDate())
-            break;
-        const QTime hms = t.time();
-        const int ticks = static_cast<int>(t.ticks() % FineTime::ticksPerSecond);
-        if (group == ValueGroup::Time) {
-            time(hms.hour(), hms.minute(), hms.second(), ticks);
-        } else {
-            const QDate d = t.date();
-            dateTime(d.year(), d.month(), d.day(), hms.hour(), hms.minute(), hms.second(), ticks);
+        if (!t.isValid() || timeOfDay == t.hasDate()) {
+            put(timeOfDay ? timeText(value.toTime(), m_locale) : dateTimeText(value.toDateTime(), m_locale));
+            return;
         }
+        const QTime hms = t.time();
+        const QDate d = t.date();
+        moment(rule, d.year(), d.month(), d.day(), hms.hour(), hms.minute(), hms.second(),
+               static_cast<int>(t.ticks() % FineTime::ticksPerSecond));
         return;
     }
-    case ValueGroup::Other:
-        switch (type) {
-        case FieldType::ftLargeint: integer(value.toLongLong()); return;
-        case FieldType::ftBytes:
-        case FieldType::ftVarBytes:
-        case FieldType::ftBlob:
-        case FieldType::ftGraphic:
-        case FieldType::ftTypedBinary:
-        case FieldType::ftUnknown:
-            if (value.typeId() == QMetaType::QByteArray) {
-                const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-                hex(reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<size_t>(bytes.size()));
-                return;
-            }
-            break;
-        case FieldType::ftFMTBcd:
-            break;
-        default:
-            if (isString) {
-                asText(*static_cast<const QString *>(value.constData()));
-                return;
-            }
-            break;
-        }
-        break;
+    case TextRule::Binary: {
+        const QByteArray bytes = value.toByteArray(); // shares the data of a QByteArray value
+        hex(reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<size_t>(bytes.size()));
+        return;
     }
-    put(valueText(value, type, m_locale));
+    }
 }
 
 } // namespace core

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/FieldType.h"
+#include "core/ServerTypes.h"
 
 #include <QLocale>
 #include <QString>
@@ -11,11 +12,13 @@
 
 namespace core {
 
-// Writes the display texts of values (the texts of ValueText.h, byte for byte) as UTF-8 into one
-// reusable buffer, for printing millions of values: numbers through std::to_chars, dates and
-// times of the C locale from their parts, the locale's pieces looked up once. Nothing is
-// allocated per value once the buffer has grown. Other locales' dates and times, floats of more
-// than 15 significant digits and malformed UTF-16 take ValueText's own path.
+// Writes the display texts of values as UTF-8 into one reusable buffer: the one implementation of
+// the text rules (core::TextRule) for the grid, the exports and tarnwell-query, whether a value
+// comes as a QVariant (value) or as a driver's bytes (number, digits, moment, text, hex; see
+// db::writeBlockText). Numbers go through std::to_chars, dates and times of the C locale are
+// written from their parts, the locale's pieces looked up once; nothing is allocated per value
+// once the buffer has grown. Other locales' dates and times, floats of more than 15 significant
+// digits and malformed UTF-16 take the locale helpers of ValueText.h.
 class TextWriter
 {
 public:
@@ -24,6 +27,8 @@ public:
     enum class LoneSurrogate { Replacement, QuestionMark };
 
     explicit TextWriter(const QLocale &locale, LoneSurrogate lone = LoneSurrogate::Replacement);
+
+    const QLocale &locale() const { return m_locale; }
 
     std::string &buffer() { return m_out; }
     void put(char c) { m_out.push_back(c); }
@@ -44,8 +49,39 @@ public:
     // UTF-16 text; escape: tab, CR, LF and backslash as \t, \r, \n and \\.
     void text(const char16_t *text, size_t length, bool escape);
     void hex(const unsigned char *data, size_t length); // 0x and upper-case hex digits
-    // valueText's text of a value that is not NULL, unescaped, as valueText(value, type, locale).
-    void value(const QVariant &value, FieldType type);
+
+    // A value of a column whose text follows `rule`, as the driver hands it over. number: an
+    // integer or bit (Integer, Boolean); digits: a driver's decimal text (FixedPoint,
+    // ExactDecimal); moment: a date, time or both (Date, Time, DateTime; the parts the rule does
+    // not show are ignored).
+    void number(TextRule rule, long long value)
+    {
+        if (rule == TextRule::Boolean)
+            boolean(value != 0);
+        else
+            integer(value);
+    }
+    void digits(TextRule rule, std::string_view text)
+    {
+        if (rule == TextRule::FixedPoint)
+            fixedPoint(text);
+        else
+            exactDecimal(text);
+    }
+    void moment(TextRule rule, int year, int month, int day, int hour, int minute, int second, int ticks)
+    {
+        if (rule == TextRule::Date)
+            date(year, month, day);
+        else if (rule == TextRule::Time)
+            time(hour, minute, second, ticks);
+        else
+            dateTime(year, month, day, hour, minute, second, ticks);
+    }
+    // The text of a value that is not NULL, unescaped (valueText's text).
+    void value(const QVariant &value, TextRule rule);
+    void value(const QVariant &value, FieldType type) { this->value(value, forField(type).text); }
+    // The text NULL reads as in valueText: the rule's zero ("0", "False", the zero date, "").
+    void zero(TextRule rule);
 
 private:
     // A decimal number from its significant digits (no leading or trailing zeros) and the

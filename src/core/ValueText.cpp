@@ -1,36 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ValueText.h"
 
-#include "core/FineTime.h"
+#include "core/TextWriter.h"
 
 #include <QRegularExpression>
 #include <cmath>
 
 namespace core {
-
-using core::FieldType;
-
-ValueGroup valueGroup(FieldType type)
-{
-    switch (type) {
-    case FieldType::ftString:
-    case FieldType::ftWideString: return ValueGroup::String;
-    case FieldType::ftMemo:
-    case FieldType::ftWideMemo: return ValueGroup::Memo;
-    case FieldType::ftSmallint:
-    case FieldType::ftInteger:
-    case FieldType::ftWord:
-    case FieldType::ftAutoInc: return ValueGroup::Integer;
-    case FieldType::ftBoolean: return ValueGroup::Boolean;
-    case FieldType::ftFloat:
-    case FieldType::ftCurrency:
-    case FieldType::ftBCD: return ValueGroup::Float;
-    case FieldType::ftDate: return ValueGroup::Date;
-    case FieldType::ftTime: return ValueGroup::Time;
-    case FieldType::ftDateTime: return ValueGroup::DateTime;
-    default: return ValueGroup::Other;
-    }
-}
 
 QDateTime zeroDateTime()
 {
@@ -181,55 +157,27 @@ QString fixedPointText(const QString &digits, const QLocale &locale)
     return out;
 }
 
-QString valueText(const QVariant &value, FieldType type, const QLocale &locale)
+QString valueText(const QVariant &value, TextRule rule, const QLocale &locale)
 {
     const bool isNull = !value.isValid() || value.isNull();
-    switch (valueGroup(type)) {
-    case ValueGroup::String:
-    case ValueGroup::Memo:
+    // A string is its own text (kept as it is, not taken through UTF-8).
+    if (rule == TextRule::Text)
         return isNull ? QString() : value.toString();
-    case ValueGroup::Integer:
-        return isNull ? QStringLiteral("0") : QString::number(value.toLongLong());
-    case ValueGroup::Boolean:
-        return !isNull && value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case ValueGroup::Float:
-        if (!isNull && type == FieldType::ftBCD && value.typeId() == QMetaType::QString)
-            return fixedPointText(value.toString(), locale);
-        return floatText(isNull ? 0.0 : value.toDouble(), locale);
-    case ValueGroup::Date:
-        return dateText(isNull ? zeroDateTime().date() : value.toDate(), locale);
-    case ValueGroup::Time:
-        return timeText(isNull ? QTime(0, 0) : value.toTime(), locale);
-    case ValueGroup::DateTime: {
-        const FineTime t = isNull ? FineTime() : fineTimeOf(value);
-        if (!t.isValid() || !t.hasDate())
-            return dateTimeText(isNull ? zeroDateTime() : value.toDateTime(), locale);
-        // Midnight only when every digit is zero: 00:00:00.0000001 shows its time of day.
-        QString text = dateText(t.date(), locale);
-        if (t.ticks() != 0)
-            text += QLatin1Char(' ') + timeText(t.time(), locale);
-        return text;
-    }
-    case ValueGroup::Other:
-        break;
-    }
+    // One writer per thread, made again when the locale changes: the grid asks for every cell.
+    thread_local TextWriter writer(QLocale::c());
+    if (!(writer.locale() == locale))
+        writer = TextWriter(locale);
+    writer.buffer().clear();
     if (isNull)
-        return type == FieldType::ftLargeint ? QStringLiteral("0") : QString();
-    switch (type) {
-    case FieldType::ftLargeint:
-        return QString::number(value.toLongLong());
-    case FieldType::ftFMTBcd:
-        return decimalText(value.toString(), locale);
-    case FieldType::ftBytes:
-    case FieldType::ftVarBytes:
-    case FieldType::ftBlob:
-    case FieldType::ftGraphic:
-    case FieldType::ftTypedBinary:
-    case FieldType::ftUnknown:
-        return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
-    default:
-        return value.toString();
-    }
+        writer.zero(rule);
+    else
+        writer.value(value, rule);
+    return QString::fromUtf8(writer.buffer().data(), static_cast<qsizetype>(writer.buffer().size()));
+}
+
+QString valueText(const QVariant &value, FieldType type, const QLocale &locale)
+{
+    return valueText(value, forField(type).text, locale);
 }
 
 } // namespace core

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/FieldType.h"
+#include "core/ServerTypes.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -9,12 +10,9 @@
 #include <QVariant>
 
 // Display text of field values: what the grid shows, the text exports write and the command-line
-// tool prints. Dates, times and numbers follow the given locale.
+// tool prints. Dates, times and numbers follow the given locale. The rules are core::TextWriter's;
+// this file holds the locale's pieces it uses and the QString form of its texts.
 namespace core {
-
-// The groups the text exports tell apart; every type not listed with a group is Other.
-enum class ValueGroup { String, Memo, Integer, Boolean, Float, Date, Time, DateTime, Other };
-ValueGroup valueGroup(core::FieldType type);
 
 // Short date / long time format of a locale, both free of time-zone names and with four-digit
 // years (a two-digit year in written data is a loss). The C locale uses ISO 8601 forms
@@ -40,11 +38,12 @@ QString decimalText(const QString &digits, const QLocale &locale);
 // trailing zeros of the fraction dropped.
 QString fixedPointText(const QString &digits, const QLocale &locale);
 
-// Text of a value of a field of the given type. NULL (an invalid or null QVariant) reads as
-// the type's zero: "" for text, "0" for numbers, "False", and the zero date-time
-// 30 December 1899 for dates. Types of the Other group get their natural text: 64-bit integers
-// in digits, exact decimals, GUIDs in braces, text as is, binary values as 0x and hex digits
-// (empty for NULL), as are values of unknown types. The exports blank the Other group themselves.
+// Text of a value whose column's text follows `rule` (core::TextWriter's text as a QString). NULL
+// (an invalid or null QVariant) reads as the rule's zero: "" for text, "0" for numbers, "False",
+// and the zero date-time 30 December 1899 for dates; empty for exact decimals and binary values.
+// The exports write NULL as empty text themselves.
+QString valueText(const QVariant &value, TextRule rule, const QLocale &locale);
+// The same for a value of a field of the given type (the rule of core::forField).
 QString valueText(const QVariant &value, core::FieldType type, const QLocale &locale);
 
 // The zero date-time that NULL dates read as: 30 December 1899, midnight.

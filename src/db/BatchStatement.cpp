@@ -2,6 +2,7 @@
 #include "db/BatchStatement.h"
 
 #include "db/DbError.h"
+#include "db/FieldTypeMapping.h"
 
 #include <QStringList>
 
@@ -14,19 +15,14 @@ bool isNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
+// A column that can find its row again: not approximate (equality after a round trip is not
+// guaranteed) and not a long value the server cannot compare.
 bool comparable(const Field &f)
 {
     if (f.baseColumn.isEmpty())
         return false;
-    switch (f.type) {
-    case core::FieldType::ftFloat:   // approximate: equality after a round trip is not guaranteed
-    case core::FieldType::ftMemo:
-    case core::FieldType::ftWideMemo:
-    case core::FieldType::ftBlob:
-    case core::FieldType::ftVariant:
-    case core::FieldType::ftUnknown: return false;
-    default: return true;
-    }
+    const core::ServerType &type = serverTypeOf(f);
+    return type.form != ValueForm::Float && type.size != core::SizeRule::Long;
 }
 
 // WHERE clause that finds the row with the given original values: by its key, plus the original
@@ -53,11 +49,11 @@ QString whereClause(const ResultSource &source, const QList<QVariant> &original,
         const QVariant v = original.value(c);
         if (isNullValue(v)) {
             terms.append(column + QLatin1String(" IS NULL"));
-        } else if (source.fields.at(c).serverTypeName == QLatin1String("datetime")
-                   || source.fields.at(c).serverTypeName == QLatin1String("smalldatetime")) {
-            // These types round to their own steps (1/300 s, minutes); a value compared in a
-            // finer type would never match the stored one.
-            terms.append(column + QStringLiteral(" = CAST(? AS %1)").arg(source.fields.at(c).serverTypeName));
+        } else if (const core::ServerType &type = serverTypeOf(source.fields.at(c));
+                   type.form == ValueForm::DateTime && !type.has(core::TypeFlag::Fine)) {
+            // datetime and smalldatetime round to their own steps (1/300 s, minutes); a value
+            // compared in a finer type would never match the stored one.
+            terms.append(column + QStringLiteral(" = CAST(? AS %1)").arg(QLatin1String(type.name)));
             st.values.append(v);
             st.columns.append(c);
         } else {

@@ -38,108 +38,89 @@ SQL_TIMESTAMP_STRUCT timestampAt(const char *data)
     return ts;
 }
 
+// A text the reader made of the driver's (a GUID in braces, a four-digit year), written as text.
+void writeText(core::TextWriter &w, const QString &s, bool escape)
+{
+    w.text(reinterpret_cast<const char16_t *>(s.utf16()), static_cast<size_t>(s.size()), escape);
+}
+
 } // namespace
 
 BlockForm blockFormOf(const Field &field, const ColumnType &type)
 {
-    switch (type.form) {
-    case ValueForm::Integer:
-        return type.type == core::FieldType::ftBoolean ? BlockForm::Boolean : BlockForm::Integer;
-    case ValueForm::Float: return BlockForm::Float;
-    case ValueForm::Decimal:
-        return type.type == core::FieldType::ftBCD ? BlockForm::FixedPoint : BlockForm::ExactDecimal;
-    case ValueForm::Date: return BlockForm::Date;
-    case ValueForm::DateTime: return BlockForm::DateTime;
-    case ValueForm::Time: return BlockForm::Time;
-    case ValueForm::Guid: return BlockForm::Guid;
-    case ValueForm::Binary: return BlockForm::Binary;
-    case ValueForm::Text:
-        return field.serverTypeName == QLatin1String("datetimeoffset") ? BlockForm::OffsetText : BlockForm::Text;
-    }
-    return BlockForm::Text;
+    const core::ServerType &server = serverTypeOf(field);
+    return BlockForm{type.form, server.text, server.entry == core::EntryRule::Offset};
 }
 
-void writeBlockText(core::TextWriter &w, BlockForm form, const char *data, SQLLEN length, bool escape)
+void writeBlockText(core::TextWriter &w, const BlockForm &form, const char *data, SQLLEN length, bool escape)
 {
-    switch (form) {
-    case BlockForm::Boolean:
-        w.boolean(integerAt(data) != 0);
+    switch (form.form) {
+    case ValueForm::Integer:
+        w.number(form.text, integerAt(data));
         return;
-    case BlockForm::Integer:
-        w.integer(integerAt(data));
-        return;
-    case BlockForm::Float:
+    case ValueForm::Float:
         w.floating(floatAt(data));
         return;
-    case BlockForm::FixedPoint:
-        w.fixedPoint(std::string_view(data, static_cast<size_t>(length)));
+    case ValueForm::Decimal:
+        w.digits(form.text, std::string_view(data, static_cast<size_t>(length)));
         return;
-    case BlockForm::ExactDecimal:
-        w.exactDecimal(std::string_view(data, static_cast<size_t>(length)));
-        return;
-    case BlockForm::Date:
-    case BlockForm::DateTime: {
+    case ValueForm::Date:
+    case ValueForm::DateTime: {
         const SQL_TIMESTAMP_STRUCT ts = timestampAt(data);
-        if (form == BlockForm::Date)
-            w.date(ts.year, ts.month, ts.day);
-        else
-            w.dateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
-                       static_cast<int>(ts.fraction / 100));
+        w.moment(form.text, ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 100));
         return;
     }
-    case BlockForm::Time: {
+    case ValueForm::Time: {
         const qint64 ticks = timeOfDayTicks(wide(data, length));
         const qint64 seconds = ticks / core::FineTime::ticksPerSecond;
-        w.time(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
-               static_cast<int>(ticks % core::FineTime::ticksPerSecond));
+        w.moment(form.text, 0, 0, 0, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                 static_cast<int>(seconds % 60), static_cast<int>(ticks % core::FineTime::ticksPerSecond));
         return;
     }
-    case BlockForm::Text:
-        w.text(reinterpret_cast<const char16_t *>(data), static_cast<size_t>(length / 2), escape);
+    case ValueForm::Text:
+        if (form.offsetText)
+            writeText(w, fourDigitYear(wide(data, length)), escape);
+        else
+            w.text(reinterpret_cast<const char16_t *>(data), static_cast<size_t>(length / 2), escape);
         return;
-    case BlockForm::OffsetText:
-    case BlockForm::Guid: {
-        const QString s = form == BlockForm::OffsetText ? fourDigitYear(wide(data, length))
-                                                        : guidText(wide(data, length));
-        w.text(reinterpret_cast<const char16_t *>(s.utf16()), static_cast<size_t>(s.size()), escape);
+    case ValueForm::Guid:
+        writeText(w, guidText(wide(data, length)), escape);
         return;
-    }
-    case BlockForm::Binary:
+    case ValueForm::Binary:
         w.hex(reinterpret_cast<const unsigned char *>(data), static_cast<size_t>(length));
         return;
     }
 }
 
-QVariant blockValue(const ColumnBlock &block, int column, int row, const ColumnType &type, BlockForm form)
+QVariant blockValue(const ColumnBlock &block, int column, int row, const ColumnType &type, const BlockForm &form)
 {
     if (block.isNull(column, row))
         return {};
     const char *data = block.data(column, row);
     const SQLLEN length = block.length(column, row);
-    switch (form) {
-    case BlockForm::Boolean: return integerAt(data) != 0;
-    case BlockForm::Integer:
+    switch (form.form) {
+    case ValueForm::Integer:
+        if (form.text == core::TextRule::Boolean)
+            return integerAt(data) != 0;
         if (type.type == core::FieldType::ftLargeint)
             return integerAt(data);
         return static_cast<int>(integerAt(data));
-    case BlockForm::Float: return floatAt(data);
-    case BlockForm::FixedPoint:
-    case BlockForm::ExactDecimal:
+    case ValueForm::Float: return floatAt(data);
+    case ValueForm::Decimal:
         return normalizedDecimal(QString::fromLatin1(data, static_cast<qsizetype>(length)),
-                                 form == BlockForm::FixedPoint ? 4 : -1);
-    case BlockForm::Date: {
+                                 form.text == core::TextRule::FixedPoint ? 4 : -1);
+    case ValueForm::Date: {
         const SQL_TIMESTAMP_STRUCT ts = timestampAt(data);
         return QDate(ts.year, ts.month, ts.day);
     }
-    case BlockForm::DateTime: {
-        return timeValue(timestampValue(timestampAt(data), ValueForm::DateTime), type);
-    }
-    case BlockForm::Time:
-        return timeValue(timeOfDayTicks(wide(data, length)), type);
-    case BlockForm::Text: return wide(data, length).toString();
-    case BlockForm::OffsetText: return fourDigitYear(wide(data, length));
-    case BlockForm::Guid: return guidText(wide(data, length));
-    case BlockForm::Binary: return QByteArray(data, static_cast<qsizetype>(length));
+    case ValueForm::DateTime: return timeValue(timestampValue(timestampAt(data), ValueForm::DateTime), type);
+    case ValueForm::Time: return timeValue(timeOfDayTicks(wide(data, length)), type);
+    case ValueForm::Text:
+        if (form.offsetText)
+            return fourDigitYear(wide(data, length));
+        return wide(data, length).toString();
+    case ValueForm::Guid: return guidText(wide(data, length));
+    case ValueForm::Binary: return QByteArray(data, static_cast<qsizetype>(length));
     }
     return {};
 }

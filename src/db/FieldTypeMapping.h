@@ -2,26 +2,18 @@
 #pragma once
 
 #include "core/FieldType.h"
+#include "core/ServerTypes.h"
+#include "db/Field.h"
 
 #include <QString>
 #include <QStringList>
 
 // How a SQL Server column type becomes a field: its field type, its data size and the form in
-// which the layer fetches and stores its values.
+// which the layer fetches and stores its values, as its row of core::ServerTypes says.
 namespace db {
 
-// Where a value lives in the row store, and how it is fetched from the driver.
-enum class ValueForm {
-    Integer,  // SQL_C_SBIGINT, stored as qint64 (also bit)
-    Float,    // SQL_C_DOUBLE
-    Decimal,  // exact digits as text (decimal, numeric, money)
-    Date,     // stored as a Julian day
-    Time,     // stored as 100-ns ticks since midnight (fetched as text: keeps fractions)
-    DateTime, // stored as Julian day * core::FineTime::ticksPerDay + ticks
-    Text,     // SQL_C_WCHAR
-    Guid,     // text, shown in braces
-    Binary    // SQL_C_BINARY
-};
+// Where a value lives in the row store, and how it is fetched from the driver (core::ServerTypes).
+using ValueForm = core::ValueForm;
 
 struct ColumnType
 {
@@ -40,6 +32,13 @@ struct ColumnType
 QString serverTypeName(const QString &reported, int precision, int scale);
 
 ColumnType mapColumnType(const QString &typeName, qint64 length, int precision, int scale);
+
+// The row of core::ServerTypes that describes a field's column (by its server type name and field
+// type; by the field type alone for a field that names no server type).
+const core::ServerType &serverTypeOf(const Field &field);
+// Declared length in characters (bytes for binary) of a column of a bounded length; 0 for the
+// (max) and legacy long types and the types without a length.
+int declaredLength(const Field &field);
 
 // Result column names made unique: "" -> "COLUMN" + first free number, a repeated name ->
 // name + "_" + first free number. Comparison ignores case, as the server does.

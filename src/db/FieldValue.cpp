@@ -23,41 +23,19 @@ bool isNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// Declared length in characters (bytes for binary); 0 for (max) and legacy long types.
-int declaredLength(const Field &field)
+QString rangeText(const core::ServerType &type)
 {
-    switch (field.type) {
-    case FieldType::ftString:
-    case FieldType::ftFixedChar:
-    case FieldType::ftBytes:
-    case FieldType::ftVarBytes: return field.dataSize - 1;
-    case FieldType::ftWideString:
-    case FieldType::ftFixedWideChar: return field.dataSize / 2 - 1;
-    default: return 0;
-    }
+    return QStringLiteral("it holds whole numbers from %1 to %2").arg(type.low).arg(type.high);
 }
 
-struct IntegerRange
+// A money amount counted in ten-thousandths: "-214748.3648".
+QString moneyText(qint64 units)
 {
-    qint64 low;
-    qint64 high;
-};
-
-IntegerRange integerRange(const Field &field)
-{
-    const QString &name = field.serverTypeName;
-    if (name == QLatin1String("tinyint") || field.type == FieldType::ftWord)
-        return {0, 255};
-    if (name == QLatin1String("smallint") || field.type == FieldType::ftSmallint)
-        return {-32768, 32767};
-    if (name == QLatin1String("bigint") || field.type == FieldType::ftLargeint)
-        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
-    return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
-}
-
-QString rangeText(const IntegerRange &range)
-{
-    return QStringLiteral("it holds whole numbers from %1 to %2").arg(range.low).arg(range.high);
+    const quint64 magnitude = units < 0 ? 0 - static_cast<quint64>(units) : static_cast<quint64>(units);
+    return QStringLiteral("%1%2.%3")
+        .arg(units < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 10000)
+        .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
 }
 
 QString given(const QVariant &value)
@@ -67,27 +45,28 @@ QString given(const QVariant &value)
     return value.toString();
 }
 
-QVariant integerValue(const Field &field, const QVariant &value, const QString &shown)
+QVariant booleanValue(const Field &field, const QVariant &value, const QString &shown)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString s = value.toString().trimmed().toLower();
+        if (s == QLatin1String("true") || s == QLatin1String("1"))
+            return true;
+        if (s == QLatin1String("false") || s == QLatin1String("0"))
+            return false;
+        refuseValue(field, shown, QStringLiteral("it holds True or False"));
+    }
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!ok || (n != 0 && n != 1) || (value.typeId() == QMetaType::Double && value.toDouble() != double(n)))
+        refuseValue(field, shown, QStringLiteral("it holds True or False"));
+    return n != 0;
+}
+
+QVariant integerValue(const Field &field, const core::ServerType &type, const QVariant &value, const QString &shown)
 {
     const QString &text = shown;
-    if (field.type == FieldType::ftBoolean) {
-        if (value.typeId() == QMetaType::QString) {
-            const QString s = value.toString().trimmed().toLower();
-            if (s == QLatin1String("true") || s == QLatin1String("1"))
-                return true;
-            if (s == QLatin1String("false") || s == QLatin1String("0"))
-                return false;
-            refuseValue(field, text, QStringLiteral("it holds True or False"));
-        }
-        if (value.typeId() == QMetaType::Bool)
-            return value.toBool();
-        bool ok = false;
-        const qint64 n = value.toLongLong(&ok);
-        if (!ok || (n != 0 && n != 1) || (value.typeId() == QMetaType::Double && value.toDouble() != double(n)))
-            refuseValue(field, text, QStringLiteral("it holds True or False"));
-        return n != 0;
-    }
-    const IntegerRange range = integerRange(field);
     qint64 n = 0;
     switch (value.typeId()) {
     case QMetaType::Double:
@@ -97,7 +76,7 @@ QVariant integerValue(const Field &field, const QVariant &value, const QString &
             refuseValue(field, text);
         // 2^63 is the first double above the qint64 range; converting it would be undefined.
         if (x < -9223372036854775808.0 || x >= 9223372036854775808.0)
-            refuseValue(field, text, rangeText(range));
+            refuseValue(field, text, rangeText(type));
         n = static_cast<qint64>(x);
         break;
     }
@@ -105,7 +84,7 @@ QVariant integerValue(const Field &field, const QVariant &value, const QString &
     case QMetaType::ULongLong: {
         const quint64 u = value.toULongLong();
         if (u > quint64(std::numeric_limits<qint64>::max()))
-            refuseValue(field, text, rangeText(range));
+            refuseValue(field, text, rangeText(type));
         n = static_cast<qint64>(u);
         break;
     }
@@ -123,18 +102,18 @@ QVariant integerValue(const Field &field, const QVariant &value, const QString &
         if (!ok) {
             // All digits but too many for 64 bits: out of range rather than malformed.
             static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
-            refuseValue(field, text, digits.match(s).hasMatch() ? rangeText(range) : QString());
+            refuseValue(field, text, digits.match(s).hasMatch() ? rangeText(type) : QString());
         }
     }
     }
-    if (n < range.low || n > range.high)
-        refuseValue(field, text, rangeText(range));
-    if (field.type == FieldType::ftLargeint)
+    if (n < type.low || n > type.high)
+        refuseValue(field, text, rangeText(type));
+    if (type.field == FieldType::ftLargeint)
         return n;
     return static_cast<int>(n);
 }
 
-QVariant floatValue(const Field &field, const QVariant &value, const QString &shown)
+QVariant floatValue(const Field &field, const core::ServerType &type, const QVariant &value, const QString &shown)
 {
     bool ok = false;
     const double x = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
@@ -142,7 +121,7 @@ QVariant floatValue(const Field &field, const QVariant &value, const QString &sh
     // The server keeps no infinities or NaN.
     if (!ok || !std::isfinite(x))
         refuseValue(field, shown);
-    if (field.serverTypeName == QLatin1String("real")) {
+    if (type.entry == core::EntryRule::Real) {
         // Up to half a step above the largest real still rounds to it ("3.4028235e+38").
         if (std::fabs(x) >= double(FLT_MAX) + std::ldexp(1.0, 103))
             refuseValue(field, shown, QStringLiteral("it holds numbers up to 3.40282347E+38 in size"));
@@ -154,7 +133,7 @@ QVariant floatValue(const Field &field, const QVariant &value, const QString &sh
     return x;
 }
 
-QVariant decimalValue(const Field &field, const QVariant &value, const QString &shown)
+QVariant decimalValue(const Field &field, const core::ServerType &type, const QVariant &value, const QString &shown)
 {
     // Kept as exact digits; a double or "1e3" becomes plain digits first.
     QString s = value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', qMax(field.scale, 4))
@@ -174,10 +153,10 @@ QVariant decimalValue(const Field &field, const QVariant &value, const QString &
     whole.remove(QLatin1Char('-'));
     while (fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
-    const bool money = field.serverTypeName.endsWith(QLatin1String("money"));
-    const int scale = money ? 4 : field.scale;
-    const int wholeDigits = money ? (field.serverTypeName == QLatin1String("smallmoney") ? 6 : 15)
-                                  : qMax(field.precision, 1) - field.scale;
+    // A type of its own precision and scale (money) keeps those, any other the column's.
+    const bool ownDigits = type.precision > 0;
+    const int scale = ownDigits ? type.scale : field.scale;
+    const int wholeDigits = ownDigits ? type.precision - type.scale : qMax(field.precision, 1) - field.scale;
     const int usedWhole = whole == QLatin1String("0") ? 0 : int(whole.size());
     if (usedWhole > wholeDigits)
         refuseValue(field, shown,
@@ -186,19 +165,17 @@ QVariant decimalValue(const Field &field, const QVariant &value, const QString &
         refuseValue(field, shown,
                     scale == 0 ? QStringLiteral("it holds whole numbers")
                                : QStringLiteral("it holds %1 digits after the decimal point").arg(scale));
-    if (money) {
-        // The ranges are not whole powers of ten: compared exactly, in ten-thousandths (a double
+    if (type.high > 0) {
+        // Money ranges are not whole powers of ten: compared exactly, in ten-thousandths (a double
         // cannot tell 922337203685477.5808 from the largest value). At most 15 whole digits and
         // four places, checked above, fit 64 bits.
-        const bool small = field.serverTypeName == QLatin1String("smallmoney");
         const quint64 units = whole.toULongLong() * 10000u + fraction.leftJustified(4, QLatin1Char('0')).toULongLong();
-        const quint64 largest = small ? 2147483647u : 9223372036854775807u;
+        const quint64 largest = static_cast<quint64>(type.high);
         if (units > largest + (digits.startsWith(QLatin1Char('-')) ? 1u : 0u))
-            refuseValue(field, shown, small ? QStringLiteral("it holds -214748.3648 to 214748.3647")
-                                            : QStringLiteral("it holds -922337203685477.5808 to 922337203685477.5807"));
+            refuseValue(field, shown, QStringLiteral("it holds %1 to %2").arg(moneyText(type.low), moneyText(type.high)));
     }
     // A fixed-point field shows four places.
-    return normalizedDecimal(digits, field.type == FieldType::ftBCD ? 4 : -1);
+    return normalizedDecimal(digits, type.text == core::TextRule::FixedPoint ? 4 : -1);
 }
 
 // A time or date-time in the form the column keeps: core::FineTime for datetime2 and time,
@@ -249,7 +226,7 @@ QVariant offsetValue(const Field &field, const QVariant &value, const QString &s
     if (utc.year() < 1 || utc.year() > 9999)
         refuseValue(field, shown, QStringLiteral("in UTC it falls outside the years 1 to 9999"));
     QString digits = m.captured(5);
-    const int kept = qBound(0, field.scale, 7);
+    const int kept = fractionDigits(field);
     while (digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
     if (digits.size() > kept)
@@ -292,11 +269,8 @@ QVariant textValue(const Field &field, const QVariant &value)
 
 int fractionDigits(const Field &field)
 {
-    if (field.serverTypeName == QLatin1String("datetime"))
-        return 3;
-    if (field.serverTypeName == QLatin1String("datetime2") || field.serverTypeName == QLatin1String("time"))
-        return qBound(0, field.scale, 7);
-    return 0;
+    const int kept = serverTypeOf(field).fraction;
+    return kept < 0 ? qBound(0, field.scale, 7) : kept;
 }
 
 QString fractionDigitsText(int kept)
@@ -307,17 +281,18 @@ QString fractionDigitsText(int kept)
 
 QString declaredType(const Field &field)
 {
-    QString name = field.serverTypeName;
-    if (name.isEmpty())
-        name = core::fieldTypeText(field.type);
-    if (name == QLatin1String("decimal") || name == QLatin1String("numeric"))
+    if (field.serverTypeName.isEmpty())
+        return core::fieldTypeText(field.type);
+    const QString &name = field.serverTypeName;
+    switch (serverTypeOf(field).declared) {
+    case core::Declared::Plain: break;
+    case core::Declared::PrecisionScale:
         return QStringLiteral("%1(%2,%3)").arg(name).arg(field.precision).arg(field.scale);
-    if (name == QLatin1String("datetime2") || name == QLatin1String("time")
-        || name == QLatin1String("datetimeoffset"))
-        return QStringLiteral("%1(%2)").arg(name).arg(field.scale);
-    if (name.endsWith(QLatin1String("char")) || name.endsWith(QLatin1String("binary"))) {
+    case core::Declared::Scale: return QStringLiteral("%1(%2)").arg(name).arg(field.scale);
+    case core::Declared::Length: {
         const int length = declaredLength(field);
         return length > 0 ? QStringLiteral("%1(%2)").arg(name).arg(length) : name + QStringLiteral("(max)");
+    }
     }
     return name;
 }
@@ -335,19 +310,22 @@ QVariant fieldValue(const Field &field, const ColumnType &type, const QVariant &
     if (isNullValue(value))
         return {};
     const QString shown = typed.isEmpty() ? given(value) : typed;
-    switch (type.form) {
-    case ValueForm::Integer: return integerValue(field, value, shown);
-    case ValueForm::Float: return floatValue(field, value, shown);
-    case ValueForm::Decimal: return decimalValue(field, value, shown);
-    case ValueForm::Date: {
+    const core::ServerType &server = serverTypeOf(field);
+    switch (server.entry) {
+    case core::EntryRule::Boolean: return booleanValue(field, value, shown);
+    case core::EntryRule::Integer: return integerValue(field, server, value, shown);
+    case core::EntryRule::Real:
+    case core::EntryRule::Float: return floatValue(field, server, value, shown);
+    case core::EntryRule::Decimal: return decimalValue(field, server, value, shown);
+    case core::EntryRule::Date: {
         QVariant v = value;
         if (v.convert(QMetaType::fromType<QDate>()) && v.toDate().isValid())
             return v;
         break;
     }
-    case ValueForm::Time:
-    case ValueForm::DateTime: return timeFieldValue(field, type, value, shown);
-    case ValueForm::Binary: {
+    case core::EntryRule::Time:
+    case core::EntryRule::DateTime: return timeFieldValue(field, type, value, shown);
+    case core::EntryRule::Bytes: {
         const QByteArray bytes = value.toByteArray();
         const int length = declaredLength(field);
         if (length > 0 && bytes.size() > length)
@@ -355,11 +333,9 @@ QVariant fieldValue(const Field &field, const ColumnType &type, const QVariant &
                         QStringLiteral("it holds %1 bytes, the value has %2").arg(length).arg(bytes.size()));
         return bytes;
     }
-    case ValueForm::Text:
-        if (field.serverTypeName == QLatin1String("datetimeoffset"))
-            return offsetValue(field, value, shown);
-        return textValue(field, value);
-    case ValueForm::Guid: return guidValue(field, value, shown);
+    case core::EntryRule::Offset: return offsetValue(field, value, shown);
+    case core::EntryRule::Text: return textValue(field, value);
+    case core::EntryRule::Guid: return guidValue(field, value, shown);
     }
     refuseValue(field, shown);
 }

@@ -172,11 +172,11 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
         f.scale = static_cast<int>(scale);
         f.serverTypeName = serverTypeName(odbc::fromWide(typeName), f.precision, f.scale);
         f.nullable = nullable != SQL_NO_NULLS;
-        m_offsetText.append(f.serverTypeName == QLatin1String("datetimeoffset"));
         const qint64 length = size > 0x7fffffffULL ? 0 : static_cast<qint64>(size);
         ColumnType t = mapColumnType(f.serverTypeName, length, f.precision, f.scale);
         f.type = t.type;
         f.dataSize = t.dataSize;
+        m_offsetText.append(serverTypeOf(f).entry == core::EntryRule::Offset);
         fields.append(f);
         types.append(t);
     }

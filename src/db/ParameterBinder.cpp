@@ -2,6 +2,7 @@
 #include "db/ParameterBinder.h"
 
 #include "core/FineTime.h"
+#include "db/FieldValue.h"
 
 #include <QDateTime>
 #include <cstring>
@@ -10,8 +11,23 @@ namespace db {
 
 namespace {
 
+namespace code = core::OdbcCode;
 // The server's time(n) type, which ODBC's headers do not name.
 constexpr SQLSMALLINT SQL_SS_TIME2 = -154;
+// The type table names ODBC's codes as plain numbers.
+static_assert(code::CBit == SQL_C_BIT && code::CSBigInt == SQL_C_SBIGINT && code::CDouble == SQL_C_DOUBLE
+              && code::CChar == SQL_C_CHAR && code::CTypeDate == SQL_C_TYPE_DATE
+              && code::CTypeTimestamp == SQL_C_TYPE_TIMESTAMP && code::CBinary == SQL_C_BINARY
+              && code::CWChar == SQL_C_WCHAR);
+static_assert(code::Bit == SQL_BIT && code::TinyInt == SQL_TINYINT && code::SmallInt == SQL_SMALLINT
+              && code::Integer == SQL_INTEGER && code::BigInt == SQL_BIGINT && code::Real == SQL_REAL
+              && code::Double == SQL_DOUBLE && code::Decimal == SQL_DECIMAL && code::Numeric == SQL_NUMERIC
+              && code::TypeDate == SQL_TYPE_DATE && code::SsTime2 == SQL_SS_TIME2
+              && code::TypeTimestamp == SQL_TYPE_TIMESTAMP && code::Binary == SQL_BINARY
+              && code::VarBinary == SQL_VARBINARY && code::LongVarBinary == SQL_LONGVARBINARY
+              && code::Char == SQL_CHAR && code::VarChar == SQL_VARCHAR && code::LongVarChar == SQL_LONGVARCHAR
+              && code::WChar == SQL_WCHAR && code::WVarChar == SQL_WVARCHAR
+              && code::WLongVarChar == SQL_WLONGVARCHAR && code::Guid == SQL_GUID);
 
 // The date and t's time of day, the fraction in nanoseconds (the server keeps 100-ns steps).
 SQL_TIMESTAMP_STRUCT timestampStruct(const QDate &date, const core::FineTime &t)
@@ -43,30 +59,22 @@ void put(std::vector<char> &buffer, const void *data, qsizetype length)
         std::memcpy(buffer.data(), data, static_cast<size_t>(length));
 }
 
-// Declared length in characters of a character column; 0 for (max) and the long types.
-int textLength(const Field &field)
-{
-    switch (field.type) {
-    case core::FieldType::ftString:
-    case core::FieldType::ftFixedChar: return field.dataSize - 1;
-    case core::FieldType::ftWideString:
-    case core::FieldType::ftFixedWideChar: return field.dataSize / 2 - 1;
-    default: return 0;
-    }
-}
-
 } // namespace
 
 void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Field &field)
 {
     const bool isNull = !value.isValid() || value.isNull();
-    const QString &name = field.serverTypeName;
-    SQLSMALLINT cType = SQL_C_WCHAR;
-    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    const core::ServerType &type = serverTypeOf(field);
+    SQLSMALLINT cType = static_cast<SQLSMALLINT>(type.cType);
+    SQLSMALLINT sqlType = static_cast<SQLSMALLINT>(type.sqlType);
     SQLULEN size = 1;
     SQLSMALLINT digits = 0;
     std::vector<char> &buffer = m_buffers.emplace_back();
     SQLLEN &indicator = m_indicators.emplace_back(0);
+    // A value longer than the column's own SQL type takes goes as its long sibling.
+    const auto sqlTypeFor = [&](qsizetype length) {
+        return type.longFrom > 0 && length > type.longFrom ? static_cast<SQLSMALLINT>(type.longSqlType) : sqlType;
+    };
     // A value the server converts from its ISO text (nvarchar converts to the column's type, so
     // the column is still compared as it is).
     const auto putIsoText = [&](const QString &text) {
@@ -77,45 +85,28 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
         indicator = text.size() * 2;
     };
 
-    switch (field.type) {
-    case core::FieldType::ftBoolean: {
-        cType = SQL_C_BIT;
-        sqlType = SQL_BIT;
+    switch (cType) {
+    case SQL_C_BIT: {
         const unsigned char b = isNull ? 0 : (value.toBool() ? 1 : 0);
         put(buffer, &b, 1);
         break;
     }
-    case core::FieldType::ftWord:
-    case core::FieldType::ftSmallint:
-    case core::FieldType::ftInteger:
-    case core::FieldType::ftAutoInc:
-    case core::FieldType::ftLargeint: {
-        cType = SQL_C_SBIGINT;
-        sqlType = name == QLatin1String("tinyint")    ? SQL_TINYINT
-                  : name == QLatin1String("smallint") ? SQL_SMALLINT
-                  : name == QLatin1String("int")      ? SQL_INTEGER
-                                                      : SQL_BIGINT;
+    case SQL_C_SBIGINT: {
         const qint64 n = isNull ? 0 : value.toLongLong();
         put(buffer, &n, 8);
         break;
     }
-    case core::FieldType::ftFloat: {
-        cType = SQL_C_DOUBLE;
-        sqlType = name == QLatin1String("real") ? SQL_REAL : SQL_DOUBLE;
+    case SQL_C_DOUBLE: {
         const double x = isNull ? 0.0 : value.toDouble();
         put(buffer, &x, 8);
         break;
     }
-    case core::FieldType::ftBCD:
-    case core::FieldType::ftFMTBcd: {
+    case SQL_C_CHAR: {
         const QByteArray text = isNull ? QByteArray("0") : value.toString().trimmed().toLatin1();
-        cType = SQL_C_CHAR;
-        sqlType = name == QLatin1String("numeric") ? SQL_NUMERIC : SQL_DECIMAL;
         // The column's own precision and scale (money is decimal(19,4), smallmoney (10,4)); the
         // data set has refused every value that does not fit them.
-        const bool money = name.endsWith(QLatin1String("money"));
-        const int precision = money ? (name == QLatin1String("smallmoney") ? 10 : 19) : field.precision;
-        digits = static_cast<SQLSMALLINT>(money ? 4 : field.scale);
+        const int precision = type.precision > 0 ? type.precision : field.precision;
+        digits = static_cast<SQLSMALLINT>(type.precision > 0 ? type.scale : field.scale);
         if (precision <= 0) { // a column of unknown precision: as many digits as the value has
             const qsizetype point = text.indexOf('.');
             digits = static_cast<SQLSMALLINT>(qMax(field.scale, point < 0 ? 0 : int(text.size() - point - 1)));
@@ -125,14 +116,12 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
         indicator = text.size();
         break;
     }
-    case core::FieldType::ftDate: {
+    case SQL_C_TYPE_DATE: {
         const QDate date = isNull ? QDate(1900, 1, 1) : value.toDate();
         if (!isNull && countsDaysWrongly(date)) {
             putIsoText(date.toString(QStringLiteral("yyyy-MM-dd")));
             break;
         }
-        cType = SQL_C_TYPE_DATE;
-        sqlType = SQL_TYPE_DATE;
         SQL_DATE_STRUCT ds{};
         ds.year = static_cast<SQLSMALLINT>(date.year());
         ds.month = static_cast<SQLUSMALLINT>(date.month());
@@ -141,74 +130,49 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
         put(buffer, &ds, sizeof ds);
         break;
     }
-    case core::FieldType::ftTime: {
-        // time(n) as its own type with n digits, from a timestamp structure (the driver takes no
-        // time structure with a fraction); the fraction goes in nanoseconds.
-        cType = SQL_C_TYPE_TIMESTAMP;
-        sqlType = SQL_SS_TIME2;
-        const core::FineTime t = isNull ? core::FineTime::timeOfDay(0) : core::fineTimeOf(value);
-        const SQL_TIMESTAMP_STRUCT ts = timestampStruct(QDate(1900, 1, 1), t);
-        digits = static_cast<SQLSMALLINT>(qBound(0, field.scale, 7));
-        size = digits > 0 ? 9u + static_cast<SQLULEN>(digits) : 8u;
-        put(buffer, &ts, sizeof ts);
-        break;
-    }
-    case core::FieldType::ftDateTime: {
-        cType = SQL_C_TYPE_TIMESTAMP;
-        sqlType = SQL_TYPE_TIMESTAMP;
+    case SQL_C_TYPE_TIMESTAMP: {
+        // time(n) and datetime2(n) with their n digits, datetime with milliseconds, smalldatetime
+        // without fractions of seconds; the fraction goes in nanoseconds.
+        digits = static_cast<SQLSMALLINT>(fractionDigits(field));
+        if (type.form == ValueForm::Time) {
+            const core::FineTime t = isNull ? core::FineTime::timeOfDay(0) : core::fineTimeOf(value);
+            const SQL_TIMESTAMP_STRUCT ts = timestampStruct(QDate(1900, 1, 1), t);
+            size = digits > 0 ? 9u + static_cast<SQLULEN>(digits) : 8u;
+            put(buffer, &ts, sizeof ts);
+            break;
+        }
         const core::FineTime dt = isNull ? core::FineTime(QDate(1900, 1, 1), 0) : core::fineTimeOf(value);
         if (!isNull && countsDaysWrongly(dt.date())) {
+            digits = 0;
             putIsoText(dt.isoText());
             break;
         }
         const SQL_TIMESTAMP_STRUCT ts = timestampStruct(dt.date(), dt);
-        // datetime2(n) with its n digits (size "yyyy-mm-dd hh:mm:ss.fffffff"), datetime with
-        // milliseconds, smalldatetime without seconds' fractions.
-        digits = static_cast<SQLSMALLINT>(name == QLatin1String("datetime2")       ? qBound(0, field.scale, 7)
-                                          : name == QLatin1String("smalldatetime") ? 0
-                                                                                   : 3);
-        size = digits > 0 ? 20u + static_cast<SQLULEN>(digits) : 19u;
+        size = digits > 0 ? 20u + static_cast<SQLULEN>(digits) : 19u; // "yyyy-mm-dd hh:mm:ss.fffffff"
         put(buffer, &ts, sizeof ts);
         break;
     }
-    case core::FieldType::ftBytes:
-    case core::FieldType::ftVarBytes:
-    case core::FieldType::ftBlob: {
+    case SQL_C_BINARY: {
         const QByteArray bytes = isNull ? QByteArray() : value.toByteArray();
-        cType = SQL_C_BINARY;
-        const int declared = field.type == core::FieldType::ftBlob ? 0 : field.dataSize - 1;
-        sqlType = declared <= 0 || bytes.size() > 8000 ? SQL_LONGVARBINARY
-                  : name == QLatin1String("binary")   ? SQL_BINARY
-                                                      : SQL_VARBINARY;
+        const int declared = declaredLength(field);
+        sqlType = sqlTypeFor(bytes.size());
         size = static_cast<SQLULEN>(qMax<qsizetype>(qMax<qsizetype>(bytes.size(), declared), 1));
         put(buffer, bytes.constData(), bytes.size());
         indicator = bytes.size();
         break;
     }
     default: {
+        // Character columns as their own type and declared length: a varchar key is matched by a
+        // varchar value, not an nvarchar one the server would convert every row of the column for.
+        // A datetimeoffset goes as text too: the driver sends no offset from a structure.
         QString text;
         if (!isNull) {
             text = value.toString();
-            if (field.type == core::FieldType::ftGuid) // the server reads GUIDs without braces
+            if (type.entry == core::EntryRule::Guid) // the server reads GUIDs without braces
                 text.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
         }
-        // Character columns as their own type and declared length: a varchar key is matched by a
-        // varchar value, not an nvarchar one the server would convert every row of the column for.
-        const int declared = textLength(field);
-        const bool narrow = name == QLatin1String("varchar") || name == QLatin1String("char")
-                            || name == QLatin1String("text");
-        if (narrow)
-            sqlType = declared <= 0 || text.size() > 8000 ? SQL_LONGVARCHAR
-                      : name == QLatin1String("char")     ? SQL_CHAR
-                                                          : SQL_VARCHAR;
-        else if (name == QLatin1String("nchar") || name == QLatin1String("nvarchar") || name == QLatin1String("ntext"))
-            sqlType = declared <= 0 || text.size() > 4000 ? SQL_WLONGVARCHAR
-                      : name == QLatin1String("nchar")    ? SQL_WCHAR
-                                                          : SQL_WVARCHAR;
-        else if (field.type == core::FieldType::ftGuid)
-            sqlType = SQL_GUID;
-        else // datetimeoffset too: the driver sends no offset from a text, and takes no structure
-            sqlType = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        const int declared = declaredLength(field);
+        sqlType = sqlTypeFor(text.size());
         size = static_cast<SQLULEN>(qMax<qsizetype>(qMax<qsizetype>(text.size(), declared), 1));
         put(buffer, text.utf16(), (text.size() + 1) * 2);
         indicator = text.size() * 2;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ExportWriter.h"
 
+#include "core/ServerTypes.h"
 #include "core/TextWriter.h"
 #include "core/ValueText.h"
 #include "export/FieldText.h"
@@ -297,7 +298,7 @@ QString clipboardText(RowSource &rows, bool headers, const QLocale &locale, cons
         }
         for (int c = 0; c < fields.size(); ++c) {
             QString value = FieldAsText(fields.at(c).type, rows.value(c), locale);
-            if (core::valueGroup(fields.at(c).type) == core::ValueGroup::Memo) {
+            if (core::forField(fields.at(c).type).has(core::TypeFlag::Memo)) {
                 value.replace(QChar(0), QLatin1Char('0'));
                 value = QLatin1Char('"') + value + QLatin1Char('"');
             }

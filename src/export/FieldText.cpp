@@ -2,6 +2,7 @@
 #include "export/FieldText.h"
 
 #include "core/FineTime.h"
+#include "core/ServerTypes.h"
 #include "core/ValueText.h"
 
 #include <charconv>
@@ -74,90 +75,48 @@ QString FieldAsText(FieldType type, const QVariant &value, const QLocale &locale
 {
     if (isNullValue(value))
         return QString();
-    return core::valueText(value, type, locale);
+    return core::valueText(value, core::forField(type).text, locale);
 }
 
 bool hasSqlLiteral(FieldType type)
 {
-    switch (core::valueGroup(type)) {
-    case core::ValueGroup::Other: break;
-    default: return true;
-    }
-    switch (type) {
-    case FieldType::ftLargeint:
-    case FieldType::ftFixedChar:
-    case FieldType::ftFixedWideChar:
-    case FieldType::ftGuid:
-    case FieldType::ftFMTBcd:
-    case FieldType::ftBytes:
-    case FieldType::ftVarBytes:
-    case FieldType::ftBlob:
-    case FieldType::ftGraphic:
-    case FieldType::ftTypedBinary:
-    case FieldType::ftFmtMemo:
-    case FieldType::ftTimeStamp:
-        return true;
-    default:
-        return false;
-    }
+    return core::forField(type).literal != core::LiteralRule::None;
 }
 
 QString FieldAsSQLValue(FieldType type, const QVariant &value, ScriptDialect dialect)
 {
-    if (isNullValue(value) || !hasSqlLiteral(type))
+    const core::LiteralRule rule = core::forField(type).literal;
+    if (isNullValue(value) || rule == core::LiteralRule::None)
         return QStringLiteral("NULL");
-    switch (type) {
-    case FieldType::ftString:
-    case FieldType::ftWideString:
-    case FieldType::ftMemo:
-    case FieldType::ftWideMemo:
-    case FieldType::ftFmtMemo:
-    case FieldType::ftFixedChar:
-    case FieldType::ftFixedWideChar:
-        return quoted(value.toString(), dialect);
-    case FieldType::ftGuid:
-        return quoted(guidText(value.toString()), dialect);
-    case FieldType::ftSmallint:
-    case FieldType::ftInteger:
-    case FieldType::ftWord:
-    case FieldType::ftAutoInc:
-    case FieldType::ftLargeint:
-        return QString::number(value.toLongLong());
-    case FieldType::ftBoolean:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldType::ftFloat:
-        return sqlFloatText(value.toDouble());
-    case FieldType::ftCurrency:
-    case FieldType::ftBCD:
-    case FieldType::ftFMTBcd:
+    switch (rule) {
+    case core::LiteralRule::None: break;
+    case core::LiteralRule::Quoted: return quoted(value.toString(), dialect);
+    case core::LiteralRule::Guid: return quoted(guidText(value.toString()), dialect);
+    case core::LiteralRule::Integer: return QString::number(value.toLongLong());
+    case core::LiteralRule::Boolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case core::LiteralRule::Float: return sqlFloatText(value.toDouble());
+    case core::LiteralRule::Decimal:
         if (value.typeId() == QMetaType::QString)
             return exactDecimal(value.toString());
         return sqlFloatText(value.toDouble());
-    case FieldType::ftDate:
+    case core::LiteralRule::Date:
         return QLatin1Char('\'') + value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
-    case FieldType::ftTime:
-    case FieldType::ftDateTime:
-    case FieldType::ftTimeStamp: {
+    case core::LiteralRule::Time:
+    case core::LiteralRule::DateTime: {
         // Milliseconds, or all seven digits of a datetime2 or time value that has finer ones
         // (a datetime column would not read seven).
         const core::FineTime t = core::fineTimeOf(value);
         const bool fine = t.ticks() % core::FineTime::ticksPerMs != 0;
         QString text = t.time().toString(QStringLiteral("HH:mm:ss.")) + (fine ? t.fraction(7) : t.fraction(3));
-        if (type != FieldType::ftTime) {
+        if (rule == core::LiteralRule::DateTime) {
             const QLatin1Char separator(dialect == ScriptDialect::MSSQL ? 'T' : ' ');
             text = t.date().toString(QStringLiteral("yyyy-MM-dd")) + separator + text;
         }
         return QLatin1Char('\'') + text + QLatin1Char('\'');
     }
-    case FieldType::ftBytes:
-    case FieldType::ftVarBytes:
-    case FieldType::ftBlob:
-    case FieldType::ftGraphic:
-    case FieldType::ftTypedBinary:
-        return hexBytes(value.toByteArray(), dialect);
-    default:
-        return QStringLiteral("NULL");
+    case core::LiteralRule::Hex: return hexBytes(value.toByteArray(), dialect);
     }
+    return QStringLiteral("NULL");
 }
 
 QString SetCVString(const QString &value)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/ColumnWidths.h"
 
+#include "core/ServerTypes.h"
 #include "runner/CellText.h"
 
 #include <QHeaderView>
@@ -22,20 +23,11 @@ int toggledColumnWidth(const db::Field &field, bool down, int currentWidth)
     }
 }
 
-// Values of these kinds are short and mean nothing when cut.
+// Numbers, dates, times and Booleans are short and mean nothing when cut.
 static bool neverCut(core::FieldType type)
 {
-    switch (type) {
-    case core::FieldType::ftBoolean:
-    case core::FieldType::ftDate:
-    case core::FieldType::ftTime:
-    case core::FieldType::ftDateTime:
-    case core::FieldType::ftTimeStamp:
-    case core::FieldType::ftOraTimeStamp:
-        return true;
-    default:
-        return isNumericType(type);
-    }
+    const core::TextRule rule = core::forField(type).text;
+    return rule != core::TextRule::Text && rule != core::TextRule::Binary;
 }
 
 int initialColumnWidth(core::FieldType type, int titleWidth, int contentWidth)

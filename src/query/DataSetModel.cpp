@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/DataSetModel.h"
 
+#include "core/ServerTypes.h"
 #include "db/BatchStatement.h"
 #include "db/ErrorText.h"
 #include "query/DataSource.h"
@@ -149,26 +150,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 
 bool DataSetModel::isTypeEditable(FieldType type)
 {
-    switch (type) {
-    case FieldType::ftBlob:
-    case FieldType::ftBytes:
-    case FieldType::ftVarBytes:
-    case FieldType::ftGraphic:
-    case FieldType::ftTypedBinary:
-    case FieldType::ftUnknown:
-    case FieldType::ftVariant:
-    case FieldType::ftInterface:
-    case FieldType::ftIDispatch:
-    case FieldType::ftDataSet:
-    case FieldType::ftADT:
-    case FieldType::ftArray:
-    case FieldType::ftReference:
-    case FieldType::ftCursor:
-    case FieldType::ftAutoInc:
-        return false;
-    default:
-        return true;
-    }
+    return !core::forField(type).has(core::TypeFlag::ReadOnly);
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const

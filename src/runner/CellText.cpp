@@ -2,6 +2,7 @@
 #include "runner/CellText.h"
 
 #include "core/FineTime.h"
+#include "core/ServerTypes.h"
 #include "core/ValueText.h"
 #include "db/DataSet.h"
 #include "db/FieldValue.h"
@@ -27,37 +28,12 @@ QLocale regional()
 
 bool isNumericType(FieldType type)
 {
-    switch (type) {
-    case FieldType::ftSmallint:
-    case FieldType::ftInteger:
-    case FieldType::ftWord:
-    case FieldType::ftLargeint:
-    case FieldType::ftAutoInc:
-    case FieldType::ftFloat:
-    case FieldType::ftCurrency:
-    case FieldType::ftBCD:
-    case FieldType::ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
+    return core::forField(type).isNumeric();
 }
 
 bool isTextType(FieldType type)
 {
-    switch (type) {
-    case FieldType::ftString:
-    case FieldType::ftWideString:
-    case FieldType::ftFixedChar:
-    case FieldType::ftFixedWideChar:
-    case FieldType::ftMemo:
-    case FieldType::ftWideMemo:
-    case FieldType::ftFmtMemo:
-    case FieldType::ftGuid:
-        return true;
-    default:
-        return false;
-    }
+    return core::forField(type).isTextual();
 }
 
 bool isFieldWritable(const db::Field &field)
@@ -67,25 +43,21 @@ bool isFieldWritable(const db::Field &field)
 
 QString cellText(const db::Field &field, const QVariant &value)
 {
-    switch (field.type) {
-    case FieldType::ftBlob:
-    case FieldType::ftGraphic:
-    case FieldType::ftTypedBinary:
-        // Pictures and documents: their bytes as text would help nobody and cost a lot.
+    const core::ServerType &type = core::forField(field.type);
+    // Pictures and documents: their bytes as text would help nobody and cost a lot.
+    if (type.has(core::TypeFlag::Blob))
         return QStringLiteral("(BLOB)");
-    default:
-        return core::valueText(value, field.type, QLocale());
-    }
+    return core::valueText(value, type.text, QLocale());
 }
 
 namespace {
 
 // The shortest text that reads back as the very same number: the float column's value as a
 // float (a real read into a double carries digits the server never stored).
-QString roundTripText(const db::Field &field, double value, const QLocale &locale)
+QString roundTripText(const core::ServerType &type, double value, const QLocale &locale)
 {
     char buffer[64];
-    const std::to_chars_result end = field.serverTypeName == QLatin1String("real")
+    const std::to_chars_result end = type.entry == core::EntryRule::Real
                                          ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value))
                                          : std::to_chars(buffer, buffer + sizeof buffer, value);
     QString text = QString::fromLatin1(buffer, end.ptr - buffer);
@@ -169,17 +141,19 @@ QDate parseDate(const db::Field &field, const QString &typed, const QString &tex
 QString editText(const db::Field &field, const QVariant &value)
 {
     const QLocale locale = regional();
-    switch (field.type) {
-    case FieldType::ftFloat:
-        return roundTripText(field, value.toDouble(), locale);
-    case FieldType::ftTime: {
+    const core::ServerType &type = db::serverTypeOf(field);
+    // A time(n) or datetime2(n) value shows every digit its column keeps, even when all are zero.
+    const bool fine = type.has(core::TypeFlag::Fine);
+    switch (type.text) {
+    case core::TextRule::Float:
+        return roundTripText(type, value.toDouble(), locale);
+    case core::TextRule::Time: {
         const core::FineTime t = core::fineTimeOf(value);
-        return timeOfDayText(t.time(), fractionText(field, t, field.serverTypeName == QLatin1String("time")), locale);
+        return timeOfDayText(t.time(), fractionText(field, t, fine), locale);
     }
-    case FieldType::ftDateTime:
-    case FieldType::ftTimeStamp: {
+    case core::TextRule::DateTime: {
         const core::FineTime dt = core::fineTimeOf(value);
-        const QString fraction = fractionText(field, dt, field.serverTypeName == QLatin1String("datetime2"));
+        const QString fraction = fractionText(field, dt, fine);
         if (dt.ticks() == 0 && fraction.isEmpty())
             return core::dateText(dt.date(), locale);
         return core::dateText(dt.date(), locale) + QLatin1Char(' ') + timeOfDayText(dt.time(), fraction, locale);
@@ -191,7 +165,7 @@ QString editText(const db::Field &field, const QVariant &value)
 
 QVariant editValue(const db::Field &field, const QVariant &value)
 {
-    if (field.type == FieldType::ftBoolean)
+    if (core::forField(field.type).text == core::TextRule::Boolean)
         return value.toBool();
     return editText(field, value);
 }
@@ -205,9 +179,10 @@ QVariant editValueOrNull(const db::DataSet *ds, int row, int column)
 
 QVariant storedValue(const db::Field &field, const QVariant &entered)
 {
+    const core::ServerType &type = db::serverTypeOf(field);
     const bool isText = entered.typeId() == QMetaType::QString;
     const QString text = isText ? entered.toString() : QString();
-    if (isTextType(field.type))
+    if (type.isTextual())
         return entered.toString();
     if (!entered.isValid() || (isText && text.trimmed().isEmpty()))
         return {};
@@ -217,18 +192,14 @@ QVariant storedValue(const db::Field &field, const QVariant &entered)
     const QLocale locale = regional();
     const QString trimmed = text.trimmed();
     bool ok = false;
-    switch (field.type) {
-    case FieldType::ftSmallint:
-    case FieldType::ftInteger:
-    case FieldType::ftWord:
-    case FieldType::ftLargeint:
-    case FieldType::ftAutoInc: {
+    switch (type.entry) {
+    case core::EntryRule::Integer: {
         const qlonglong v = locale.toLongLong(trimmed, &ok);
         // Digits the locale cannot read as 64 bits go on as text: the field says what it holds.
         return ok ? QVariant(v) : QVariant(trimmed);
     }
-    case FieldType::ftFloat:
-    case FieldType::ftCurrency: {
+    case core::EntryRule::Real:
+    case core::EntryRule::Float: {
         double v = locale.toDouble(trimmed, &ok);
         if (!ok)
             v = QLocale::c().toDouble(trimmed, &ok);
@@ -236,8 +207,7 @@ QVariant storedValue(const db::Field &field, const QVariant &entered)
             db::refuseValue(field, text);
         return v;
     }
-    case FieldType::ftBCD:
-    case FieldType::ftFMTBcd: {
+    case core::EntryRule::Decimal: {
         // Kept as decimal text so no digit is lost on the way to the server.
         static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
         QString plain = trimmed;
@@ -246,7 +216,7 @@ QVariant storedValue(const db::Field &field, const QVariant &entered)
             db::refuseValue(field, text);
         return plain;
     }
-    case FieldType::ftBoolean: {
+    case core::EntryRule::Boolean: {
         const QString t = trimmed.toLower();
         if (t == QLatin1String("true") || t == QLatin1String("1"))
             return true;
@@ -254,14 +224,13 @@ QVariant storedValue(const db::Field &field, const QVariant &entered)
             return false;
         db::refuseValue(field, text, QStringLiteral("it holds True or False"));
     }
-    case FieldType::ftDate:
+    case core::EntryRule::Date:
         return parseDate(field, text, trimmed, locale);
     // Times as core::FineTime, every typed digit kept: the data set turns them into the form
     // the column keeps.
-    case FieldType::ftTime:
+    case core::EntryRule::Time:
         return QVariant::fromValue(core::FineTime::timeOfDay(parseTimeOfDay(field, text, trimmed, locale)));
-    case FieldType::ftDateTime:
-    case FieldType::ftTimeStamp: {
+    case core::EntryRule::DateTime: {
         const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
         const QDate date = parseDate(field, text, space < 0 ? trimmed : trimmed.left(space), locale);
         const qint64 ticks = space < 0 ? 0 : parseTimeOfDay(field, text, trimmed.mid(space + 1), locale);

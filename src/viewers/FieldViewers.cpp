@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewers/FieldViewers.h"
 
+#include "core/ServerTypes.h"
 #include "query/DataSource.h"
 #include "viewers/DBImage.h"
 #include "viewers/DBImg.h"
@@ -8,8 +9,6 @@
 #include "viewers/ImageKind.h"
 #include "viewers/MemoView.h"
 #include "viewers/PixView.h"
-
-using core::FieldType;
 
 FieldViewerKind ChooseFieldViewer(TDataSource *source, int column, bool alive)
 {
@@ -19,22 +18,15 @@ FieldViewerKind ChooseFieldViewer(TDataSource *source, int column, bool alive)
     if (column < 0 || column >= ds->fieldCount())
         return FieldViewerKind::None;
     const db::Field &field = ds->field(column);
-    switch (field.type) {
-    case FieldType::ftString:
-    case FieldType::ftMemo:
-    case FieldType::ftWideString:
-    case FieldType::ftWideMemo:
+    const core::ServerType &type = core::forField(field.type);
+    if (type.has(core::TypeFlag::MemoViewer))
         return FieldViewerKind::Memo;
-    case FieldType::ftBlob: {
-        const QString kind = GetBlobImageKind(source, field.name);
-        if (kind.isEmpty() && !alive)
-            return FieldViewerKind::None;
-        return kind == QLatin1String("JPG") ? FieldViewerKind::JpegPicture
-                                            : FieldViewerKind::Picture;
-    }
-    default:
+    if (!type.has(core::TypeFlag::Blob))
         return FieldViewerKind::None;
-    }
+    const QString kind = GetBlobImageKind(source, field.name);
+    if (kind.isEmpty() && !alive)
+        return FieldViewerKind::None;
+    return kind == QLatin1String("JPG") ? FieldViewerKind::JpegPicture : FieldViewerKind::Picture;
 }
 
 FieldViewerKind OpenFieldViewer(QWidget *owner, TDataSource *source, int column, bool alive)
