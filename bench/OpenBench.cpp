@@ -28,8 +28,8 @@ int main(int argc, char *argv[])
     connection.setConnectionString(args.at(1));
     connection.setLoginPrompt(false);
     db::DataSet set(&connection);
-    set.setCommandText(args.at(2));
-    set.setLockType(db::LockType::ReadOnly); // as the window runs a query unless "live"
+    set.command().setText(args.at(2));
+    set.command().setLockType(db::LockType::ReadOnly); // as the window runs a query unless "live"
     app::installQueryWait();
 
     QElapsedTimer sinceTurn;

@@ -16,7 +16,7 @@ namespace cs = connection::ConnectionStrings;
 ConnectionController::ConnectionController(QTreeWidget *tree, QObject *parent)
     : QObject(parent), m_fieldsQuery(&m_database), m_usersQuery(&m_usersDatabase), m_tree(tree)
 {
-    m_usersQuery.setCommandText(schema::SchemaTree::UsersQuery);
+    m_usersQuery.command().setText(schema::SchemaTree::UsersQuery);
 }
 
 ConnectionController::~ConnectionController() = default;

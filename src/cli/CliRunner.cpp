@@ -252,7 +252,7 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             settings.FResult = o.results;
             const QString text = programText(o);
             db::DataSet query(&connection);
-            query.setCommandTimeout(commandTimeoutFor(o));
+            query.command().setTimeout(commandTimeoutFor(o));
             const QLocale locale = localeFor(o);
             return query::runScript(query, text, settings, err, [&](db::DataSet &rows) {
                 writeRows(rows, locale, out, o.raw);
@@ -260,8 +260,8 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             });
         }
         db::DataSet set(&connection);
-        set.setCommandTimeout(commandTimeoutFor(o));
-        set.setCommandText(commandText(o));
+        set.command().setTimeout(commandTimeoutFor(o));
+        set.command().setText(commandText(o));
         if (o.bench) {
             runBenchmark(set, out);
             return 0;

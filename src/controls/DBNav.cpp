@@ -23,10 +23,10 @@ NavLinkState linkState(const TDataSource *source)
         return state;
     const db::DataSet *ds = source->DataSet();
     state.active = true;
-    state.atBeginning = ds->recNo() <= 0;
-    state.atEnd = ds->recNo() >= ds->recordCount() - 1;
+    state.atBeginning = ds->cursor().recNo() <= 0;
+    state.atEnd = ds->cursor().recNo() >= ds->recordCount() - 1;
     state.empty = ds->recordCount() == 0;
-    state.canModify = ds->canModify();
+    state.canModify = ds->editing().canModify();
     state.editing = source->isEditing();
     return state;
 }
@@ -35,17 +35,17 @@ NavLinkState linkState(const TDataSource *source)
 // first; changes the server has not taken yet would be lost, so they stop the refresh.
 void refreshDataSet(db::DataSet *ds)
 {
-    const auto state = ds->state();
+    const auto state = ds->editing().state();
     if (state == db::DataSetState::Edit || state == db::DataSetState::Insert)
-        ds->post();
-    if (ds->hasPendingChanges())
+        ds->editing().post();
+    if (ds->editing().hasPendingChanges())
         throw std::runtime_error("The rows cannot be read again while changes are waiting to be "
                                  "saved on the server.");
-    const int row = ds->recNo();
+    const int row = ds->cursor().recNo();
     ds->close();
     ds->open();
     if (row > 0 && ds->recordCount() > 0)
-        ds->setRecNo(std::min(row, ds->recordCount() - 1));
+        ds->cursor().setRecNo(std::min(row, ds->recordCount() - 1));
 }
 
 } // namespace
@@ -299,28 +299,28 @@ void TDBNavigate::RequestInsert(bool &Accept)
 {
     Accept = Ask(OnRequestInsert);
     if (Accept)
-        EditSource()->DataSet()->insert();
+        EditSource()->DataSet()->editing().insert();
 }
 
 void TDBNavigate::RequestPost(bool &Accept)
 {
     Accept = Ask(OnRequestPost);
     if (Accept)
-        EditSource()->DataSet()->post();
+        EditSource()->DataSet()->editing().post();
 }
 
 void TDBNavigate::RequestDelete(bool &Accept)
 {
     Accept = Ask(OnRequestDelete);
     if (Accept)
-        EditSource()->DataSet()->deleteRecord();
+        EditSource()->DataSet()->editing().deleteRecord();
 }
 
 void TDBNavigate::RequestCancel(bool &Accept)
 {
     Accept = Ask(OnRequestCancel);
     if (Accept)
-        EditSource()->DataSet()->cancelEdit();
+        EditSource()->DataSet()->editing().cancelEdit();
 }
 
 void TDBNavigate::RequestRefresh(bool &Accept)
@@ -338,7 +338,7 @@ void TDBNavigate::PostPendingEdit()
     bool accept = true;
     RequestPost(accept);
     if (source->isEditing())
-        source->DataSet()->cancelEdit();
+        source->DataSet()->editing().cancelEdit();
 }
 
 void TDBNavigate::BtnClick(TNavigateBtn index)
@@ -349,19 +349,19 @@ void TDBNavigate::BtnClick(TNavigateBtn index)
         switch (index) {
         case nbFirst:
             PostPendingEdit();
-            ds->first();
+            ds->cursor().first();
             break;
         case nbPrior:
             PostPendingEdit();
-            ds->prior();
+            ds->cursor().prior();
             break;
         case nbNext:
             PostPendingEdit();
-            ds->next();
+            ds->cursor().next();
             break;
         case nbLast:
             PostPendingEdit();
-            ds->last();
+            ds->cursor().last();
             break;
         case nbInsert:
             RequestInsert(accept);
@@ -377,7 +377,7 @@ void TDBNavigate::BtnClick(TNavigateBtn index)
             if (FSeperateEdit && FDataSourceEdit)
                 FDataSourceEdit->Edit();
             else
-                ds->edit();
+                ds->editing().edit();
             break;
         case nbPost:
             RequestPost(accept);

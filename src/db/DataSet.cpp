@@ -25,51 +25,14 @@ Connection *DataSet::connection() const
     return d->connection;
 }
 
-void DataSet::clearCommand()
+DataSetCommand &DataSet::command()
 {
-    close();
-    d->lines.clear();
+    return d->command;
 }
 
-void DataSet::addLine(const QString &line)
+const DataSetCommand &DataSet::command() const
 {
-    close();
-    d->lines.append(line);
-}
-
-void DataSet::setCommandText(const QString &text)
-{
-    close();
-    d->lines = text.split(QLatin1Char('\n'));
-    if (text.isEmpty())
-        d->lines.clear();
-}
-
-QString DataSet::commandText() const
-{
-    return d->lines.join(QLatin1Char('\n'));
-}
-
-void DataSet::setLockType(LockType type)
-{
-    if (d->active)
-        throw DbError(QStringLiteral("The lock type can only change while the data set is closed."));
-    d->lockType = type;
-}
-
-LockType DataSet::lockType() const
-{
-    return d->lockType;
-}
-
-void DataSet::setCommandTimeout(int seconds)
-{
-    d->runner.setTimeout(seconds);
-}
-
-int DataSet::commandTimeout() const
-{
-    return d->runner.timeout(d->connection);
+    return d->command;
 }
 
 void DataSet::open()
@@ -84,7 +47,7 @@ bool DataSet::openIfRows()
         return true;
     if (!d->connection)
         throw DbError(QStringLiteral("The data set has no connection."));
-    const QString sql = commandText();
+    const QString sql = d->command.text();
     if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("The command text is empty."));
 
@@ -96,7 +59,7 @@ bool DataSet::openIfRows()
     d->stored = StoredRows(std::move(result->types), std::move(result->store));
     d->changes.reset(d->stored.rowCount());
     d->source = ResultSource();
-    if (d->lockType == LockType::ReadOnly) {
+    if (d->command.lockType() == LockType::ReadOnly) {
         d->readOnlyReason = QStringLiteral("The query was opened read-only.");
     } else {
         d->source = describeResultSource(d->connection, sql, d->fields);
@@ -115,7 +78,7 @@ int DataSet::execute()
     if (!d->connection)
         throw DbError(QStringLiteral("The data set has no connection."));
     close();
-    return d->runner.runForEffects(d->connection, commandText());
+    return d->runner.runForEffects(d->connection, d->command.text());
 }
 
 void DataSet::close()
@@ -168,6 +131,103 @@ int DataSet::fieldIndex(const QString &name) const
         if (d->fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+int DataSet::recordCount() const
+{
+    return d->changes.rowCount();
+}
+
+QVariant DataSet::value(int row, int column) const
+{
+    return d->rowValue(row, column);
+}
+
+bool DataSet::isNull(int row, int column) const
+{
+    const QVariant v = d->rowValue(row, column);
+    return !v.isValid() || v.isNull();
+}
+
+DataSetCursor &DataSet::cursor()
+{
+    return d->cursor;
+}
+
+const DataSetCursor &DataSet::cursor() const
+{
+    return d->cursor;
+}
+
+RecordValues DataSet::current() const
+{
+    return RecordValues(*this);
+}
+
+DataSetEditing &DataSet::editing()
+{
+    return d->editing;
+}
+
+const DataSetEditing &DataSet::editing() const
+{
+    return d->editing;
+}
+
+void DataSet::disableControls()
+{
+    ++d->disabled;
+}
+
+void DataSet::enableControls()
+{
+    if (d->disabled == 0)
+        return;
+    if (--d->disabled == 0) {
+        d->changedWhileDisabled = false;
+        emit dataChanged();
+    }
+}
+
+bool DataSet::controlsDisabled() const
+{
+    return d->disabled > 0;
+}
+
+DataSetState DataSet::Impl::state() const
+{
+    if (!active)
+        return DataSetState::Inactive;
+    switch (changes.editing()) {
+    case RowChanges::Editing::Edit:
+        return DataSetState::Edit;
+    case RowChanges::Editing::Insert:
+        return DataSetState::Insert;
+    case RowChanges::Editing::None:
+        break;
+    }
+    return DataSetState::Browse;
+}
+
+void DataSet::Impl::notify(void (DataSet::*signal)())
+{
+    if (disabled > 0) {
+        changedWhileDisabled = true;
+        return;
+    }
+    emit(q->*signal)();
+}
+
+void DataSet::Impl::resetPosition()
+{
+    position.reset(changes.rowCount());
+    notify(&DataSet::recordMoved);
+}
+
+void DataSet::Impl::checkActive() const
+{
+    if (!active)
+        throw DbError(QStringLiteral("The data set is closed."));
 }
 
 } // namespace db

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/DataSetCommand.h"
+#include "db/DataSetCursor.h"
+#include "db/DataSetEditing.h"
 #include "db/Field.h"
+#include "db/RecordValues.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -14,14 +16,13 @@ namespace db {
 
 class Connection;
 
-enum class LockType { ReadOnly, BatchOptimistic };
-enum class DataSetState { Inactive, Browse, Edit, Insert };
-
 // A query on a Connection with a client-side copy of all rows of its first result that has
 // columns (the "static cursor"). Serves the result query, the schema tree's field lists and the
-// users query.
+// users query. The facade runs the command and hands out the rows; its pieces do the rest:
+// command() what runs, cursor() the current record, current() that record's values typed,
+// editing() the changes.
 //
-// Record numbers are 0-based here (recNo() == -1 when there is no current record).
+// Record numbers are 0-based here (cursor().recNo() == -1 when there is no current record).
 // Notifications are signals; disableControls()/enableControls() suspend them (nested), and
 // enableControls() of the outermost level sends one dataChanged() so bound controls catch up.
 // Thread contract: one thread uses a DataSet; cancel() may be called from any thread.
@@ -34,17 +35,8 @@ public:
 
     void setConnection(Connection *connection);
     Connection *connection() const;
-
-    // Command text: lines joined by "\n". Any change closes the data set.
-    void clearCommand();
-    void addLine(const QString &line);
-    void setCommandText(const QString &text);
-    QString commandText() const;
-
-    void setLockType(LockType type); // only while closed; throws DbError when open
-    LockType lockType() const;
-    void setCommandTimeout(int seconds); // until set, the connection's (default 30)
-    int commandTimeout() const;
+    DataSetCommand &command();
+    const DataSetCommand &command() const;
 
     void open();    // opens the connection if closed; throws DbError, also when there are no rows
     // Like open(), but a command that returns no result set has simply run: false, still closed.
@@ -57,67 +49,28 @@ public:
     // of the last open or execute, in order.
     QStringList messages() const;
 
-    // Fields
-    int fieldCount() const;
-    const Field &field(int index) const;
     const QList<Field> &fields() const;
+    const Field &field(int index) const;
+    int fieldCount() const;
     int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
 
-    // Rows and navigation
+    // The values of any row (for the grid and exports): an invalid QVariant for NULL, otherwise
+    // by field type: ftBoolean bool; ftWord, ftSmallint, ftInteger int; ftLargeint qint64;
+    // ftFloat double; ftBCD QString with exactly four decimal places ("12.5000"); ftFMTBcd
+    // QString with the server's exact digits; ftDate QDate; ftTime QTime; ftDateTime QDateTime in
+    // Qt::UTC (no time-zone shifts), except datetime2 and time columns: core::FineTime (all seven
+    // fraction digits; it converts to QTime and QDateTime); ftBytes, ftVarBytes, ftBlob
+    // QByteArray; ftGuid QString "{XXXXXXXX-...}"; text types and everything else QString.
+    // datetime keeps milliseconds.
     int recordCount() const;
-    int recNo() const;
-    void setRecNo(int row);
-    void first();
-    void prior();
-    void next();
-    void last();
-    int moveBy(int distance); // returns the distance actually moved
-    bool bof() const;
-    bool eof() const;
-    bool isEmpty() const;
-
-    // Values of any row (for the grid and exports) and of the current record.
-    // NULL reads as the type's zero through the typed accessors; isNull tells.
-    // value() gives an invalid QVariant for NULL, otherwise by field type: ftBoolean bool;
-    // ftWord, ftSmallint, ftInteger int; ftLargeint qint64; ftFloat double; ftBCD QString with
-    // exactly four decimal places ("12.5000"); ftFMTBcd QString with the server's exact digits;
-    // ftDate QDate; ftTime QTime; ftDateTime QDateTime in Qt::UTC (no time-zone shifts), except
-    // datetime2 and time columns: core::FineTime (all seven fraction digits; it converts to
-    // QTime and QDateTime); ftBytes, ftVarBytes, ftBlob QByteArray; ftGuid QString
-    // "{XXXXXXXX-...}"; text types and everything else QString. datetime keeps milliseconds.
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
-    QVariant value(int column) const { return value(recNo(), column); }
-    bool isNull(int column) const { return isNull(recNo(), column); }
-    QString asString(int column) const;
-    int asInteger(int column) const;
-    qint64 asLargeInt(int column) const;
-    double asFloat(int column) const;
-    bool asBoolean(int column) const;
-    QDateTime asDateTime(int column) const; // NULL: 1899-12-30 00:00
-    QByteArray asBytes(int column) const;
-    QString asString(const QString &fieldName) const;
-    int asInteger(const QString &fieldName) const;
 
-    // Editing (batch-optimistic only; read-only data sets throw DbError)
-    DataSetState state() const;
-    bool canModify() const;
-    QString readOnlyReason() const; // why a live result cannot be edited, "" when it can
-    void edit();
-    void insert();
-    void append();
-    // null QVariant = NULL; starts edit. A value the column cannot hold (out of its range, too
-    // long, of the wrong form) throws DbError naming the column and its type; nothing changes.
-    void setValue(int column, const QVariant &value);
-    // The value setValue would keep for value, in the form value() gives; throws as setValue,
-    // quoting typed (what the user typed) when given.
-    QVariant valueFor(int column, const QVariant &value, const QString &typed = {}) const;
-    void post();
-    void cancelEdit();
-    void deleteRecord();
-    bool hasPendingChanges() const;
-    void updateBatch(); // sends pending changes; throws DbError, pending changes stay on failure
-    void cancelBatch();
+    DataSetCursor &cursor();
+    const DataSetCursor &cursor() const;
+    RecordValues current() const; // the current record's values, typed
+    DataSetEditing &editing();
+    const DataSetEditing &editing() const;
 
     void disableControls();
     void enableControls();
@@ -133,6 +86,9 @@ signals:
     void afterDelete();
 
 private:
+    friend class DataSetCommand;
+    friend class DataSetCursor;
+    friend class DataSetEditing;
     class Impl; // the parts the facade is made of (DataSetImpl.h)
     std::unique_ptr<Impl> d;
 };

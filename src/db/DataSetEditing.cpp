@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "db/DataSet.h"
+#include "db/DataSetEditing.h"
 
+#include "db/DataSet.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
 #include "db/FieldValue.h"
@@ -11,49 +12,50 @@ namespace db {
 void DataSet::Impl::checkBrowse()
 {
     if (changes.editing() != RowChanges::Editing::None)
-        q->post();
+        editing.post();
 }
 
-DataSetState DataSet::state() const
+DataSetState DataSetEditing::state() const
 {
-    return d->state();
+    return m_set.d->state();
 }
 
-bool DataSet::canModify() const
+bool DataSetEditing::canModify() const
 {
-    return d->active && d->lockType == LockType::BatchOptimistic && d->readOnlyReason.isEmpty()
-           && d->source.editable();
+    const DataSet::Impl &d = *m_set.d;
+    return d.active && d.command.lockType() == LockType::BatchOptimistic && d.readOnlyReason.isEmpty() &&
+           d.source.editable();
 }
 
-QString DataSet::readOnlyReason() const
+QString DataSetEditing::readOnlyReason() const
 {
-    return d->readOnlyReason;
+    return m_set.d->readOnlyReason;
 }
 
-static void requireModifiable(const DataSet &set)
+void DataSetEditing::requireModifiable() const
 {
-    if (!set.isActive())
+    if (!m_set.isActive())
         throw DbError(QStringLiteral("The data set is closed."));
-    if (!set.canModify())
-        throw DbError(set.readOnlyReason().isEmpty() ? QStringLiteral("The data set cannot be changed.")
-                                                     : set.readOnlyReason());
+    if (!canModify())
+        throw DbError(readOnlyReason().isEmpty() ? QStringLiteral("The data set cannot be changed.")
+                                                 : readOnlyReason());
 }
 
-void DataSet::edit()
+void DataSetEditing::edit()
 {
-    requireModifiable(*this);
+    requireModifiable();
     if (state() != DataSetState::Browse)
         return;
-    if (isEmpty()) {
+    if (m_set.cursor().isEmpty()) {
         append();
         return;
     }
-    const int row = d->position.current();
+    const int row = m_set.d->position.current();
     QList<QVariant> values;
-    for (int c = 0; c < fieldCount(); ++c)
-        values.append(d->rowValue(row, c));
-    d->changes.beginEdit(row, std::move(values));
-    d->notify(&DataSet::stateChanged);
+    for (int c = 0; c < m_set.fieldCount(); ++c)
+        values.append(m_set.d->rowValue(row, c));
+    m_set.d->changes.beginEdit(row, std::move(values));
+    m_set.d->notify(&DataSet::stateChanged);
 }
 
 void DataSet::Impl::insertAt(int row)
@@ -65,116 +67,118 @@ void DataSet::Impl::insertAt(int row)
     notify(&DataSet::recordMoved);
 }
 
-void DataSet::insert()
+void DataSetEditing::insert()
 {
-    requireModifiable(*this);
-    d->checkBrowse();
-    d->insertAt(qMax(0, d->position.current()));
+    requireModifiable();
+    m_set.d->checkBrowse();
+    m_set.d->insertAt(qMax(0, m_set.d->position.current()));
 }
 
-void DataSet::append()
+void DataSetEditing::append()
 {
-    requireModifiable(*this);
-    d->checkBrowse();
-    d->insertAt(recordCount());
+    requireModifiable();
+    m_set.d->checkBrowse();
+    m_set.d->insertAt(m_set.recordCount());
 }
 
-void DataSet::setValue(int column, const QVariant &value)
+void DataSetEditing::setValue(int column, const QVariant &value)
 {
-    requireModifiable(*this);
-    if (column < 0 || column >= fieldCount())
+    requireModifiable();
+    if (column < 0 || column >= m_set.fieldCount())
         throw DbError(QStringLiteral("There is no field number %1.").arg(column));
-    const Field &f = d->fields.at(column);
+    const Field &f = m_set.d->fields.at(column);
     if (f.readOnly)
         throw DbError(QStringLiteral("The field \"%1\" cannot be changed.").arg(f.name));
-    const QVariant coerced = fieldValue(f, d->stored.type(column), value);
+    const QVariant coerced = fieldValue(f, m_set.d->stored.type(column), value);
     if (state() == DataSetState::Browse)
         edit();
-    d->changes.setEditValue(column, coerced);
-    d->notify(&DataSet::dataChanged);
+    m_set.d->changes.setEditValue(column, coerced);
+    m_set.d->notify(&DataSet::dataChanged);
 }
 
-QVariant DataSet::valueFor(int column, const QVariant &value, const QString &typed) const
+QVariant DataSetEditing::valueFor(int column, const QVariant &value, const QString &typed) const
 {
-    if (column < 0 || column >= fieldCount())
+    if (column < 0 || column >= m_set.fieldCount())
         throw DbError(QStringLiteral("There is no field number %1.").arg(column));
-    return fieldValue(d->fields.at(column), d->stored.type(column), value, typed);
+    return fieldValue(m_set.d->fields.at(column), m_set.d->stored.type(column), value, typed);
 }
 
-void DataSet::post()
+void DataSetEditing::post()
 {
-    if (d->changes.editing() == RowChanges::Editing::None)
+    if (m_set.d->changes.editing() == RowChanges::Editing::None)
         return;
-    d->changes.post(d->stored);
-    d->notify(&DataSet::afterPost);
-    d->notify(&DataSet::stateChanged);
-    d->notify(&DataSet::dataChanged);
+    m_set.d->changes.post(m_set.d->stored);
+    m_set.d->notify(&DataSet::afterPost);
+    m_set.d->notify(&DataSet::stateChanged);
+    m_set.d->notify(&DataSet::dataChanged);
 }
 
-void DataSet::cancelEdit()
+void DataSetEditing::cancelEdit()
 {
-    const RowChanges::Editing editing = d->changes.editing();
+    const RowChanges::Editing editing = m_set.d->changes.editing();
     if (editing == RowChanges::Editing::None)
         return;
-    const int editRow = d->changes.editRow();
-    d->changes.cancelEdit();
+    const int editRow = m_set.d->changes.editRow();
+    m_set.d->changes.cancelEdit();
     if (editing == RowChanges::Editing::Insert) {
-        const int current = qMin(editRow, recordCount() - 1);
-        d->position.moveTo(current, current <= 0, isEmpty());
+        const int current = qMin(editRow, m_set.recordCount() - 1);
+        m_set.d->position.moveTo(current, current <= 0, m_set.cursor().isEmpty());
     }
-    d->notify(&DataSet::stateChanged);
-    d->notify(&DataSet::dataChanged);
-    d->notify(&DataSet::recordMoved);
+    m_set.d->notify(&DataSet::stateChanged);
+    m_set.d->notify(&DataSet::dataChanged);
+    m_set.d->notify(&DataSet::recordMoved);
 }
 
-void DataSet::deleteRecord()
+void DataSetEditing::deleteRecord()
 {
-    requireModifiable(*this);
+    requireModifiable();
     if (state() == DataSetState::Insert) {
         cancelEdit();
         return;
     }
-    const int current = d->position.current();
-    if (isEmpty() || current < 0)
+    const int current = m_set.d->position.current();
+    if (m_set.cursor().isEmpty() || current < 0)
         throw DbError(QStringLiteral("There is no record to delete."));
     if (state() == DataSetState::Edit) {
-        d->changes.cancelEdit(); // the edit of the row goes with it
-        d->notify(&DataSet::stateChanged);
+        m_set.d->changes.cancelEdit(); // the edit of the row goes with it
+        m_set.d->notify(&DataSet::stateChanged);
     }
-    d->changes.deleteRow(current);
-    d->position.moveTo(qMin(current, recordCount() - 1), isEmpty() || d->position.bof(),
-                       isEmpty() || d->position.eof());
-    d->notify(&DataSet::afterDelete);
-    d->notify(&DataSet::dataChanged);
-    d->notify(&DataSet::recordMoved);
+    m_set.d->changes.deleteRow(current);
+    m_set.d->position.moveTo(qMin(current, m_set.recordCount() - 1),
+                             m_set.cursor().isEmpty() || m_set.d->position.bof(),
+                             m_set.cursor().isEmpty() || m_set.d->position.eof());
+    m_set.d->notify(&DataSet::afterDelete);
+    m_set.d->notify(&DataSet::dataChanged);
+    m_set.d->notify(&DataSet::recordMoved);
 }
 
-bool DataSet::hasPendingChanges() const
+bool DataSetEditing::hasPendingChanges() const
 {
-    return d->changes.hasPending() || d->changes.editing() != RowChanges::Editing::None;
+    return m_set.d->changes.hasPending() || m_set.d->changes.editing() != RowChanges::Editing::None;
 }
 
-void DataSet::updateBatch()
+void DataSetEditing::updateBatch()
 {
-    if (!d->active)
+    if (!m_set.d->active)
         throw DbError(QStringLiteral("The data set is closed."));
-    d->checkBrowse();
-    if (!d->changes.hasPending())
+    m_set.d->checkBrowse();
+    if (!m_set.d->changes.hasPending())
         return;
-    requireModifiable(*this);
-    writeBack(d->connection, d->source, d->changes, d->stored); // throws: everything stays pending
-    d->notify(&DataSet::dataChanged);
+    requireModifiable();
+    writeBack(m_set.d->connection, m_set.d->source, m_set.d->changes,
+              m_set.d->stored); // throws: everything stays pending
+    m_set.d->notify(&DataSet::dataChanged);
 }
 
-void DataSet::cancelBatch()
+void DataSetEditing::cancelBatch()
 {
-    if (!d->active)
+    if (!m_set.d->active)
         return;
-    if (d->changes.editing() != RowChanges::Editing::None)
+    if (m_set.d->changes.editing() != RowChanges::Editing::None)
         cancelEdit();
-    d->changes.revert();
-    d->resetPosition();
-    d->notify(&DataSet::dataChanged);
+    m_set.d->changes.revert();
+    m_set.d->resetPosition();
+    m_set.d->notify(&DataSet::dataChanged);
 }
 
 } // namespace db

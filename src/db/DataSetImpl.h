@@ -12,17 +12,19 @@ namespace db {
 
 // The data set's parts, each with one job: the command runner (execution and results), the
 // stored rows with the cursor position over the visible rows, the row changes (edit buffer
-// and pending changes) and, in updateBatch, the write-back. The facade keeps the state they
-// share and sends the notifications.
+// and pending changes) and, in updateBatch, the write-back; and the pieces of its interface
+// (command, cursor, editing), which reach these parts. The facade keeps the state they share
+// and sends the notifications.
 class DataSet::Impl
 {
 public:
-    explicit Impl(DataSet *q) : q(q) {}
+    explicit Impl(DataSet *q) : q(q), command(*q), cursor(*q), editing(*q) {}
 
     DataSet *q;
     Connection *connection = nullptr;
-    QStringList lines;
-    LockType lockType = LockType::ReadOnly;
+    DataSetCommand command;
+    DataSetCursor cursor;
+    DataSetEditing editing;
     CommandRunner runner;
 
     bool active = false;

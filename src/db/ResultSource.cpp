@@ -28,7 +28,7 @@ struct SourceColumn
 QList<SourceColumn> readSourceColumns(Connection *connection, const QString &sql)
 {
     DataSet meta(connection);
-    meta.setCommandText(QStringLiteral("EXEC sp_describe_first_result_set @tsql = %1, @params = NULL, "
+    meta.command().setText(QStringLiteral("EXEC sp_describe_first_result_set @tsql = %1, @params = NULL, "
                                        "@browse_information_mode = 1")
                             .arg(literal(sql)));
     meta.open();
@@ -40,13 +40,13 @@ QList<SourceColumn> readSourceColumns(Connection *connection, const QString &sql
               updateable = index("is_updateable"), computed = index("is_computed_column");
     if (ordinal < 0 || table < 0 || column < 0)
         throw DbError(QStringLiteral("The server's description of the result lacks its source columns."));
-    const auto flag = [&](int c) { return c >= 0 && meta.asBoolean(c); };
-    const auto text = [&](int c) { return c >= 0 ? meta.asString(c) : QString(); };
+    const auto flag = [&](int c) { return c >= 0 && meta.current().asBoolean(c); };
+    const auto text = [&](int c) { return c >= 0 ? meta.current().asString(c) : QString(); };
     QList<SourceColumn> list;
-    for (meta.first(); !meta.eof(); meta.next()) {
+    for (meta.cursor().first(); !meta.cursor().eof(); meta.cursor().next()) {
         SourceColumn s;
         s.hidden = flag(hidden);
-        s.ordinal = meta.asInteger(ordinal);
+        s.ordinal = meta.current().asInteger(ordinal);
         s.database = text(database);
         s.schema = text(schema);
         s.table = text(table);

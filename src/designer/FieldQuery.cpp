@@ -20,7 +20,7 @@ QStringList tableFields(db::Connection *connection, const QString &database, con
     QStringList names;
     try {
         db::DataSet query(connection);
-        query.setCommandText(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(target));
+        query.command().setText(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(target));
         query.open();
         for (const db::Field &field : query.fields())
             names.append(field.name);

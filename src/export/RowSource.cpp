@@ -28,27 +28,27 @@ const QList<db::Field> &DataSetRowSource::fields() const
 
 void DataSetRowSource::first()
 {
-    m_set.first();
+    m_set.cursor().first();
 }
 
 void DataSetRowSource::next()
 {
-    m_set.next();
+    m_set.cursor().next();
 }
 
 bool DataSetRowSource::eof() const
 {
-    return m_set.eof();
+    return m_set.cursor().eof();
 }
 
 QVariant DataSetRowSource::value(int column) const
 {
-    return m_set.value(column);
+    return m_set.current().value(column);
 }
 
 bool DataSetRowSource::writeText(int column, core::TextWriter &out) const
 {
-    const QVariant v = m_set.value(column);
+    const QVariant v = m_set.current().value(column);
     if (v.isValid() && !v.isNull())
         out.value(v, m_set.fields().at(column).type);
     return true;

@@ -273,7 +273,7 @@ QString ExportCommands::scriptTableName(int code)
     }
     if (table.isEmpty() && query->connection()) {
         const db::ResultSource source =
-            db::describeResultSource(query->connection(), query->commandText(), query->fields());
+            db::describeResultSource(query->connection(), query->command().text(), query->fields());
         schema = source.schema;
         table = source.table;
     }

@@ -39,7 +39,7 @@ void DataSetModel::reset()
     const bool active = m_source && m_source->isActive();
     m_rows = active ? m_source->DataSet()->recordCount() : 0;
     m_columns = active ? m_source->DataSet()->fieldCount() : 0;
-    m_markedRow = active ? m_source->DataSet()->recNo() : -1;
+    m_markedRow = active ? m_source->DataSet()->cursor().recNo() : -1;
     endResetModel();
 }
 
@@ -58,7 +58,7 @@ void DataSetModel::dataSetChanged()
     // One row inserted (it becomes the current record) or deleted (where the current record
     // was): told as such, a reset would throw away the user's column widths and order.
     if (rows == m_rows + 1) {
-        const int at = std::clamp(ds->recNo(), 0, m_rows);
+        const int at = std::clamp(ds->cursor().recNo(), 0, m_rows);
         beginInsertRows({}, at, at);
         m_rows = rows;
         endInsertRows();
@@ -77,7 +77,7 @@ void DataSetModel::recordMoved()
 {
     if (!m_source || !m_source->isActive())
         return;
-    const int row = m_source->DataSet()->recNo();
+    const int row = m_source->DataSet()->cursor().recNo();
     const int old = m_markedRow;
     m_markedRow = row;
     markRow(old);
@@ -136,7 +136,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     // Row indicator: only the current record is marked.
     if (role == Qt::DisplayRole)
         return QString();
-    if (role != Qt::DecorationRole || section != m_source->DataSet()->recNo())
+    if (role != Qt::DecorationRole || section != m_source->DataSet()->cursor().recNo())
         return {};
     switch (m_source->State()) {
     case db::DataSetState::Edit:
@@ -160,7 +160,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
         return f;
     const db::DataSet *ds = m_source->DataSet();
     const db::Field &field = ds->field(index.column());
-    if (ds->canModify() && isFieldWritable(field) && isTypeEditable(field.type))
+    if (ds->editing().canModify() && isFieldWritable(field) && isTypeEditable(field.type))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -181,7 +181,7 @@ QString DataSetModel::entryProblem(const QModelIndex &index, const QVariant &val
         return {};
     try {
         const db::DataSet *ds = m_source->DataSet();
-        ds->valueFor(index.column(), storedValue(ds->field(index.column()), value), typedText(value));
+        ds->editing().valueFor(index.column(), storedValue(ds->field(index.column()), value), typedText(value));
     } catch (...) {
         return db::errorText(std::current_exception());
     }
@@ -197,16 +197,16 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         // Compared in the form the data set keeps, so that an editor opened and closed again
         // (whose text reads back as the same value) starts no edit.
         const QVariant stored =
-            ds->valueFor(index.column(), storedValue(ds->field(index.column()), value), typedText(value));
+            ds->editing().valueFor(index.column(), storedValue(ds->field(index.column()), value), typedText(value));
         if (db::sameValue(stored, ds->value(index.row(), index.column())))
             return false;
         // A NULL text cell's editor starts empty: left empty, the cell stays NULL.
         if (ds->isNull(index.row(), index.column()) && stored.typeId() == QMetaType::QString
             && stored.toString().isEmpty())
             return false;
-        if (ds->recNo() != index.row())
-            ds->setRecNo(index.row());
-        ds->setValue(index.column(), stored);
+        if (ds->cursor().recNo() != index.row())
+            ds->cursor().setRecNo(index.row());
+        ds->editing().setValue(index.column(), stored);
     } catch (...) {
         emit editRefused(db::errorText(std::current_exception()));
         return false;

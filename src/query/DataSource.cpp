@@ -38,7 +38,7 @@ bool TDataSource::isActive() const
 
 db::DataSetState TDataSource::State() const
 {
-    return m_dataSet ? m_dataSet->state() : db::DataSetState::Inactive;
+    return m_dataSet ? m_dataSet->editing().state() : db::DataSetState::Inactive;
 }
 
 bool TDataSource::isEditing() const
@@ -52,6 +52,6 @@ bool TDataSource::Edit()
     if (!isActive())
         return false;
     if (m_autoEdit && State() == db::DataSetState::Browse)
-        m_dataSet->edit();
+        m_dataSet->editing().edit();
     return isEditing();
 }

@@ -33,17 +33,17 @@ void GridRecordSync::viewRowChanged(int row)
     if (m_syncing || !m_source || !m_source->isActive())
         return;
     db::DataSet *ds = m_source->DataSet();
-    if (ds->recNo() == row)
+    if (ds->cursor().recNo() == row)
         return;
     m_syncing = true;
     ui::guarded([&] {
         if (m_source->isEditing())
-            ds->post();
-        ds->setRecNo(row);
+            ds->editing().post();
+        ds->cursor().setRecNo(row);
     });
     m_syncing = false;
     // A refused post leaves the record where it was; so must the grid.
-    if (ds->recNo() != row)
+    if (ds->cursor().recNo() != row)
         followRecord();
 }
 
@@ -51,7 +51,7 @@ void GridRecordSync::followRecord()
 {
     if (m_syncing || !m_view || !m_source || !m_source->isActive())
         return;
-    const int row = m_source->DataSet()->recNo();
+    const int row = m_source->DataSet()->cursor().recNo();
     QAbstractItemModel *model = m_view->model();
     if (row < 0 || row >= model->rowCount())
         return;

@@ -77,17 +77,17 @@ void ResultGrid::DeleteCurrentRecord()
     if (!m_source || !m_source->isActive())
         return;
     db::DataSet *ds = m_source->DataSet();
-    if (!ds->canModify() || ds->isEmpty())
+    if (!ds->editing().canModify() || ds->cursor().isEmpty())
         return;
     if (ui::Interaction::instance().messageDlg(QStringLiteral("Delete record?"), ui::MsgType::Confirmation,
                                                 QMessageBox::Yes | QMessageBox::No,
                                                 m_grid) != QMessageBox::Yes)
         return;
     ui::guarded([ds] {
-        if (ds->state() == db::DataSetState::Insert)
-            ds->cancelEdit(); // a row never posted is simply dropped
+        if (ds->editing().state() == db::DataSetState::Insert)
+            ds->editing().cancelEdit(); // a row never posted is simply dropped
         else
-            ds->deleteRecord();
+            ds->editing().deleteRecord();
     });
 }
 
@@ -108,10 +108,10 @@ void ResultGrid::WriteBack()
     if (!m_source || !m_source->isActive())
         return;
     db::DataSet *ds = m_source->DataSet();
-    if (!ds->hasPendingChanges())
+    if (!ds->editing().hasPendingChanges())
         return;
     // A refusal leaves the changes pending in the grid, so nothing typed is lost.
-    ui::guarded([ds] { ds->updateBatch(); });
+    ui::guarded([ds] { ds->editing().updateBatch(); });
 }
 
 QString ResultGrid::readOnlyStatus() const
@@ -119,9 +119,9 @@ QString ResultGrid::readOnlyStatus() const
     if (!m_source || !m_source->isActive())
         return QString();
     const db::DataSet *ds = m_source->DataSet();
-    if (ds->lockType() != db::LockType::BatchOptimistic || ds->canModify())
+    if (ds->command().lockType() != db::LockType::BatchOptimistic || ds->editing().canModify())
         return QString();
-    return QStringLiteral("Read-only: ") + ds->readOnlyReason();
+    return QStringLiteral("Read-only: ") + ds->editing().readOnlyReason();
 }
 
 void ResultGrid::resultChanged()

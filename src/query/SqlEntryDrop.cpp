@@ -32,7 +32,7 @@ QString dropStatementFor(db::Connection *connection, const QString &nodeText, co
     QStringList names;
     try {
         db::DataSet fields(connection);
-        fields.setCommandText(schema::fieldListQuery(nodeText));
+        fields.command().setText(schema::fieldListQuery(nodeText));
         fields.open();
         for (const db::Field &f : fields.fields())
             names.append(f.name);

@@ -45,9 +45,9 @@ void QueryRunner::run(const QString &text, const RunSettings &settings)
         connection->close();
     const db::LockType lock =
             settings.FAlive ? db::LockType::BatchOptimistic : db::LockType::ReadOnly;
-    if (Query1->lockType() != lock) {
+    if (Query1->command().lockType() != lock) {
         Query1->close();
-        Query1->setLockType(lock);
+        Query1->command().setLockType(lock);
     }
     if (settings.FAlive) {
         DoQuery(text, settings.FResult);
@@ -125,9 +125,9 @@ bool QueryRunner::transactionLeftOpen() const
         return false; // a lost or closed connection holds no transaction
     try {
         db::DataSet probe(connection);
-        probe.setCommandText(QStringLiteral("SELECT @@TRANCOUNT AS trancount"));
+        probe.command().setText(QStringLiteral("SELECT @@TRANCOUNT AS trancount"));
         probe.open();
-        return probe.asInteger(0) > 0;
+        return probe.current().asInteger(0) > 0;
     } catch (const db::DbError &) {
         return false; // nothing to tell then; the run's own outcome is what matters
     }
@@ -140,7 +140,7 @@ QString QueryRunner::runLive(const QString &text, bool results)
     const bool open = isSelectStatement(text) || results;
     m_reporter->clearErrors();
     Query1->close();
-    Query1->clearCommand();
+    Query1->command().clear();
 
     // A batch's lines are gathered apart from the query and handed over only when the batch
     // runs, so the rows of the last batch that opened stay in the grid after the script.
@@ -168,9 +168,9 @@ QString QueryRunner::runLive(const QString &text, bool results)
 
 void QueryRunner::setCommand(const QStringList &lines)
 {
-    Query1->clearCommand();
+    Query1->command().clear();
     for (const QString &line : lines)
-        Query1->addLine(line);
+        Query1->command().addLine(line);
 }
 
 void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)

@@ -87,7 +87,7 @@ void SchemaTree::loadFields(QTreeWidgetItem *node)
     ADODatabase1->open();
     const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
     ADOQuery1->close();
-    ADOQuery1->setCommandText(fieldListQuery(node->text(0)));
+    ADOQuery1->command().setText(fieldListQuery(node->text(0)));
     ADOQuery1->open();
     const TCheckState state = FCheckon ? csChecked : csUnchecked;
     for (const db::Field &field : ADOQuery1->fields())
@@ -145,10 +145,10 @@ void SchemaTree::GetSchemaLists(const QString &DBName)
             ViewList.append(text);
     }
     SpUsers->close();
-    SpUsers->setCommandText(UsersQuery);
+    SpUsers->command().setText(UsersQuery);
     SpUsers->open();
     const int column = SpUsers->fieldIndex(QStringLiteral("UserName"));
-    for (int row = qMax(SpUsers->recNo(), 0); column >= 0 && row < SpUsers->recordCount(); ++row)
+    for (int row = qMax(SpUsers->cursor().recNo(), 0); column >= 0 && row < SpUsers->recordCount(); ++row)
         UserList.append(SpUsers->value(row, column).toString());
 }
 
@@ -164,7 +164,7 @@ void SchemaTree::GetFieldDetails()
         ADODatabase1->open();
         const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
         ADOQuery1->close();
-        ADOQuery1->setCommandText(fieldListQuery(node->text(0)));
+        ADOQuery1->command().setText(fieldListQuery(node->text(0)));
         ADOQuery1->open();
         text = fieldDetailsText(ADOQuery1->fields());
     }

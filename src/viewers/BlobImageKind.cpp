@@ -11,7 +11,7 @@ QString GetBlobImageKind(TDataSource *source, const QString &fieldName)
         return {};
     db::DataSet *ds = source->DataSet();
     const int index = ds->fieldIndex(fieldName);
-    if (index < 0 || ds->recNo() < 0 || ds->isNull(index))
+    if (index < 0 || ds->cursor().recNo() < 0 || ds->current().isNull(index))
         return {};
-    return BlobImageKind(ds->asBytes(index));
+    return BlobImageKind(ds->current().asBytes(index));
 }

@@ -72,13 +72,13 @@ const db::Field *FieldDataLink::field() const
 
 bool FieldDataLink::hasRecord() const
 {
-    return isActive() && m_source->DataSet()->recNo() >= 0;
+    return isActive() && m_source->DataSet()->cursor().recNo() >= 0;
 }
 
 bool FieldDataLink::canModify() const
 {
     const db::Field *f = field();
-    return f && !m_readOnly && isFieldWritable(*f) && m_source->DataSet()->canModify();
+    return f && !m_readOnly && isFieldWritable(*f) && m_source->DataSet()->editing().canModify();
 }
 
 bool FieldDataLink::isEditing() const
@@ -88,17 +88,17 @@ bool FieldDataLink::isEditing() const
 
 QVariant FieldDataLink::value() const
 {
-    return hasRecord() ? m_source->DataSet()->value(fieldIndex()) : QVariant();
+    return hasRecord() ? m_source->DataSet()->current().value(fieldIndex()) : QVariant();
 }
 
 bool FieldDataLink::isNull() const
 {
-    return !hasRecord() || m_source->DataSet()->isNull(fieldIndex());
+    return !hasRecord() || m_source->DataSet()->current().isNull(fieldIndex());
 }
 
 QByteArray FieldDataLink::bytes() const
 {
-    return isNull() ? QByteArray() : m_source->DataSet()->asBytes(fieldIndex());
+    return isNull() ? QByteArray() : m_source->DataSet()->current().asBytes(fieldIndex());
 }
 
 bool FieldDataLink::Edit()
@@ -115,7 +115,7 @@ void FieldDataLink::setValue(const QVariant &value)
         return;
     m_updating = true;
     try {
-        m_source->DataSet()->setValue(index, value);
+        m_source->DataSet()->editing().setValue(index, value);
     } catch (...) {
         m_updating = false;
         throw;

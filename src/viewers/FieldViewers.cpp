@@ -12,7 +12,7 @@
 
 FieldViewerKind ChooseFieldViewer(TDataSource *source, int column, bool alive)
 {
-    if (!source || !source->isActive() || source->DataSet()->isEmpty())
+    if (!source || !source->isActive() || source->DataSet()->cursor().isEmpty())
         return FieldViewerKind::None;
     const db::DataSet *ds = source->DataSet();
     if (column < 0 || column >= ds->fieldCount())

@@ -120,9 +120,9 @@ void TViewPix::LoadBlobFromFile(const QString &fileName, const QString &imageFie
     }
     if (!query)
         throw std::runtime_error("There is no result to store the picture in.");
-    const bool wasEditing = query->state() == db::DataSetState::Edit
-        || query->state() == db::DataSetState::Insert;
-    query->edit();
+    const bool wasEditing = query->editing().state() == db::DataSetState::Edit
+        || query->editing().state() == db::DataSetState::Insert;
+    query->editing().edit();
 
     QString error;
     try {
@@ -130,8 +130,8 @@ void TViewPix::LoadBlobFromFile(const QString &fileName, const QString &imageFie
         if (index < 0)
             throw std::runtime_error(
                 QStringLiteral("Field '%1' not found").arg(imageField).toStdString());
-        query->setValue(index, file.readAll());
-        query->post();
+        query->editing().setValue(index, file.readAll());
+        query->editing().post();
         return;
     } catch (const db::DbError &e) {
         error = e.message();
@@ -140,8 +140,8 @@ void TViewPix::LoadBlobFromFile(const QString &fileName, const QString &imageFie
     }
     // Nothing was stored: leave the record as it was unless the user had changes of their own
     // in it, which must not be lost.
-    if (!wasEditing && query->state() == db::DataSetState::Edit && query->fieldIndex(imageField) < 0)
-        query->cancelEdit();
+    if (!wasEditing && query->editing().state() == db::DataSetState::Edit && query->fieldIndex(imageField) < 0)
+        query->editing().cancelEdit();
     ui::Interaction::instance().messageDlg(QStringLiteral("Error loading file: ") + error,
                                             ui::MsgType::Custom, QMessageBox::Ok, this);
 }

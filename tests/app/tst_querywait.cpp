@@ -86,10 +86,10 @@ private slots:
         connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
         timer.start(50);
         db::DataSet q(&m_connection);
-        q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:01'; SELECT 7 AS x"));
+        q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:01'; SELECT 7 AS x"));
         q.open();
         QCOMPARE(q.recordCount(), 1);
-        QCOMPARE(q.asInteger(0), 7);
+        QCOMPARE(q.current().asInteger(0), 7);
         QVERIFY2(ticks > 0, "the event loop did not run during the query");
     }
 
@@ -108,7 +108,7 @@ private slots:
                 QTest::mouseClick(stop, Qt::LeftButton);
         });
         db::DataSet q(&m_connection);
-        q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:30'; SELECT 1 AS x"));
+        q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:30'; SELECT 1 AS x"));
         try {
             q.open();
             QFAIL("the query was not stopped");
@@ -134,7 +134,7 @@ private slots:
         QFETCH(bool, space);
         QTimer::singleShot(1000, this, [space] { pressStop(space); });
         db::DataSet q(&m_connection);
-        q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:20'; SELECT 1 AS x"));
+        q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:20'; SELECT 1 AS x"));
         try {
             q.open();
             QFAIL("the query was not stopped");
@@ -281,7 +281,7 @@ private slots:
             QCOMPARE(form.connection()->currentDataBase(), QStringLiteral("Shop"));
             QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Edit1"))->text(), QStringLiteral("  Shop"));
             db::DataSet probe(&form.connection()->QueryDB());
-            probe.setCommandText(QStringLiteral("SELECT DB_NAME() AS db"));
+            probe.command().setText(QStringLiteral("SELECT DB_NAME() AS db"));
             probe.open();
             QCOMPARE(probe.value(0, 0).toString(), QStringLiteral("Shop"));
         } else if (action == QLatin1String("tables")) {
@@ -339,49 +339,49 @@ private slots:
         theirs.setConnectionString(database.connectionString());
         mine.setCommandTimeout(20); // bounds the test should Stop not work
         db::DataSet setup(&theirs);
-        setup.setCommandText(QStringLiteral("CREATE TABLE dbo.T (Id int PRIMARY KEY, Name nvarchar(20));"
+        setup.command().setText(QStringLiteral("CREATE TABLE dbo.T (Id int PRIMARY KEY, Name nvarchar(20));"
                                             "INSERT INTO dbo.T VALUES (1, N'one')"));
         setup.execute();
         db::DataSet set(&mine);
-        set.setLockType(db::LockType::BatchOptimistic);
-        set.setCommandText(QStringLiteral("SELECT Id, Name FROM dbo.T"));
+        set.command().setLockType(db::LockType::BatchOptimistic);
+        set.command().setText(QStringLiteral("SELECT Id, Name FROM dbo.T"));
         set.open();
-        set.edit();
-        set.setValue(1, QStringLiteral("mine"));
-        set.post();
-        setup.setCommandText(QStringLiteral("BEGIN TRAN; UPDATE dbo.T SET Name = N'theirs' WHERE Id = 1"));
+        set.editing().edit();
+        set.editing().setValue(1, QStringLiteral("mine"));
+        set.editing().post();
+        setup.command().setText(QStringLiteral("BEGIN TRAN; UPDATE dbo.T SET Name = N'theirs' WHERE Id = 1"));
         setup.execute();
 
         QTimer::singleShot(1000, this, [] { pressStop(true); });
         QElapsedTimer clock;
         clock.start();
         try {
-            set.updateBatch();
+            set.editing().updateBatch();
             QFAIL("the write-back went through a locked row");
         } catch (const db::DbError &e) {
             QCOMPARE(e.message(), QStringLiteral("Stopped by the user."));
         }
         QVERIFY2(clock.elapsed() < 10000, "Stop did not end the write-back");
-        QVERIFY(set.hasPendingChanges());
+        QVERIFY(set.editing().hasPendingChanges());
 
-        setup.setCommandText(QStringLiteral("ROLLBACK"));
+        setup.command().setText(QStringLiteral("ROLLBACK"));
         setup.execute();
-        set.updateBatch();
-        QVERIFY(!set.hasPendingChanges());
+        set.editing().updateBatch();
+        QVERIFY(!set.editing().hasPendingChanges());
         QCOMPARE(queryRows(theirs, QStringLiteral("SELECT Name FROM dbo.T")), QStringList{QStringLiteral("mine")});
     }
 
     void serverErrorsReachTheCaller()
     {
         db::DataSet q(&m_connection);
-        q.setCommandText(QStringLiteral("SELECT * FROM dbo.NoSuchTable"));
+        q.command().setText(QStringLiteral("SELECT * FROM dbo.NoSuchTable"));
         try {
             q.open();
             QFAIL("no error");
         } catch (const db::DbError &e) {
             QCOMPARE(e.nativeError(), 208);
         }
-        q.setCommandText(QStringLiteral("UPDATE dbo.NoSuchTable SET x = 1"));
+        q.command().setText(QStringLiteral("UPDATE dbo.NoSuchTable SET x = 1"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, q.execute());
     }
 
@@ -394,7 +394,7 @@ private slots:
         connect(&other, &QPushButton::clicked, this, [&] { ++clicks; });
         QTimer::singleShot(200, this, [&] { QTest::mouseClick(&other, Qt::LeftButton); });
         db::DataSet q(&m_connection);
-        q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:01'; SELECT 1 AS x"));
+        q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:01'; SELECT 1 AS x"));
         q.open();
         QCOMPARE(clicks, 0);
         QTest::mouseClick(&other, Qt::LeftButton); // and it works again afterwards

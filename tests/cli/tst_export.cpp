@@ -101,7 +101,7 @@ void TestCliExport::streamedEqualsInProgram()
     db::Connection connection;
     connection.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
     db::DataSet set(&connection);
-    set.setCommandText(sql);
+    set.command().setText(sql);
     set.open();
     exporting::ExportOptions o;
     o.format = format;

@@ -39,8 +39,8 @@ bool LiveGrid::show(QSize size)
 void LiveGrid::open(const QString &sql)
 {
     m_query->close();
-    m_query->setLockType(db::LockType::BatchOptimistic);
-    m_query->setCommandText(sql);
+    m_query->command().setLockType(db::LockType::BatchOptimistic);
+    m_query->command().setText(sql);
     m_query->open();
     QCoreApplication::processEvents();
 }
@@ -69,14 +69,14 @@ void LiveGrid::typeText(QWidget *editor, const QString &text)
 void LiveGrid::exec(const QString &sql)
 {
     db::DataSet q(&m_other);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.execute();
 }
 
 QString LiveGrid::serverEditText(const QString &select)
 {
     db::DataSet q(&m_other);
-    q.setCommandText(select);
+    q.command().setText(select);
     q.open();
     if (q.recordCount() != 1)
         return QStringLiteral("(%1 rows)").arg(q.recordCount());

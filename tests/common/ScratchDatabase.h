@@ -40,7 +40,7 @@ private:
         db::Connection master;
         master.setConnectionString(testserver::connectionString(QStringLiteral("master")));
         db::DataSet q(&master);
-        q.setCommandText(sql);
+        q.command().setText(sql);
         q.execute();
     }
 
@@ -51,7 +51,7 @@ private:
 inline QStringList queryRows(db::Connection &connection, const QString &sql)
 {
     db::DataSet q(&connection);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.open();
     QStringList out;
     for (int r = 0; r < q.recordCount(); ++r) {

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(enabledNames(nav), QString());
         r.open(select(where), live);
         if (row >= 0)
-            r.ds.setRecNo(row);
+            r.ds.cursor().setRecNo(row);
         QCOMPARE(enabledNames(nav), enabled);
 
         nav.setEnabled(false);
@@ -137,13 +137,13 @@ private slots:
         TDBNavigate nav;
         nav.SetDataSource(&r.source);
         r.open(select(), true);
-        r.ds.setRecNo(1);
+        r.ds.cursor().setRecNo(1);
         nav.Button(nbEdit)->click();
-        QCOMPARE(r.ds.state(), db::DataSetState::Edit);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Edit);
         QCOMPARE(enabledNames(nav),
                  QStringLiteral("FIRST PRIOR NEXT LAST INSERT DELETE POST CANCEL REFRESH"));
         nav.Button(nbCancel)->click();
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
         nav.SetEditOnly(true);
         QCOMPARE(enabledNames(nav), QStringLiteral("FIRST PRIOR NEXT LAST EDIT REFRESH"));
         nav.SetEnableEdit(false);
@@ -167,7 +167,7 @@ private slots:
             {nbLast, 2}, {nbPrior, 1}, {nbFirst, 0}, {nbNext, 1}, {nbRefresh, 1}};
         for (const auto &[button, row] : steps) {
             nav.Button(button)->click();
-            QCOMPARE(r.ds.recNo(), row);
+            QCOMPARE(r.ds.cursor().recNo(), row);
         }
         QCOMPARE(finds.size(), 4);
         QCOMPARE(clicks.size(), 6);
@@ -215,12 +215,12 @@ private slots:
         nav.SetDataSource(&r.source);
         r.open(select(), true);
         nav.Button(nbInsert)->click();
-        QCOMPARE(r.ds.state(), db::DataSetState::Insert);
-        r.ds.setValue(0, 60);
-        r.ds.setValue(1, QStringLiteral("new"));
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Insert);
+        r.ds.editing().setValue(0, 60);
+        r.ds.editing().setValue(1, QStringLiteral("new"));
         nav.Button(nbPost)->click();
         QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
         QCOMPARE(r.scalar(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 60").arg(m_table))
                      .toString(),
                  QStringLiteral("new"));
@@ -244,15 +244,15 @@ private slots:
         nav.OnRequestInsert = [&](TDBNavigate *, bool &accept) { accept = false; };
         r.open(select(), true);
         nav.Button(nbInsert)->click();
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
 
-        r.ds.setValue(1, QStringLiteral("changed"));
+        r.ds.editing().setValue(1, QStringLiteral("changed"));
         nav.Button(nbNext)->click();
         QCOMPARE(asked, 1);
-        QCOMPARE(r.ds.recNo(), 1);
-        QVERIFY(!r.ds.hasPendingChanges());
-        r.ds.first();
-        QCOMPARE(r.ds.asString(1), QStringLiteral("a"));
+        QCOMPARE(r.ds.cursor().recNo(), 1);
+        QVERIFY(!r.ds.editing().hasPendingChanges());
+        r.ds.cursor().first();
+        QCOMPARE(r.ds.current().asString(1), QStringLiteral("a"));
     }
 
     void keyboardWithTabStop()
@@ -269,7 +269,7 @@ private slots:
         QTest::keyClick(&nav, Qt::Key_Right);
         QCOMPARE(nav.FocusedButton(), nbNext);
         QTest::keyClick(&nav, Qt::Key_Space);
-        QCOMPARE(r.ds.recNo(), 1);
+        QCOMPARE(r.ds.cursor().recNo(), 1);
         for (int i = 0; i < 12; ++i)
             QTest::keyClick(&nav, Qt::Key_Right);
         QCOMPARE(nav.FocusedButton(), nbRefresh);

@@ -29,7 +29,7 @@ void TestAllTypes::initTestCase()
 {
     m_connection.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
     m_set = new DataSet(&m_connection, this);
-    m_set->setCommandText(QStringLiteral("SELECT * FROM dbo.AllTypes ORDER BY id"));
+    m_set->command().setText(QStringLiteral("SELECT * FROM dbo.AllTypes ORDER BY id"));
     m_set->open();
     QCOMPARE(m_set->recordCount(), 2);
     QCOMPARE(m_set->fieldCount(), 32);
@@ -106,24 +106,24 @@ void TestAllTypes::column()
 
 void TestAllTypes::nullRowReadsAsZero()
 {
-    m_set->last();
-    QCOMPARE(m_set->asInteger(QStringLiteral("id")), 2);
+    m_set->cursor().last();
+    QCOMPARE(m_set->current().asInteger(QStringLiteral("id")), 2);
     const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     for (int c = 1; c < m_set->fieldCount(); ++c) {
         const QByteArray name = m_set->field(c).name.toUtf8();
-        QVERIFY2(m_set->isNull(c), name);
-        QCOMPARE(m_set->asInteger(c), 0);
-        QCOMPARE(m_set->asLargeInt(c), 0);
-        QCOMPARE(m_set->asFloat(c), 0.0);
-        QCOMPARE(m_set->asBoolean(c), false);
-        QCOMPARE(m_set->asDateTime(c), zero);
-        QCOMPARE(m_set->asBytes(c), QByteArray());
+        QVERIFY2(m_set->current().isNull(c), name);
+        QCOMPARE(m_set->current().asInteger(c), 0);
+        QCOMPARE(m_set->current().asLargeInt(c), 0);
+        QCOMPARE(m_set->current().asFloat(c), 0.0);
+        QCOMPARE(m_set->current().asBoolean(c), false);
+        QCOMPARE(m_set->current().asDateTime(c), zero);
+        QCOMPARE(m_set->current().asBytes(c), QByteArray());
     }
     // Text of NULLs follows the field type: "" for text, zeros, False, the zero date.
     const QLocale c = QLocale::c();
     const auto nullText = [&](const char *field) {
         const int i = m_set->fieldIndex(QLatin1String(field));
-        return core::valueText(m_set->value(i), m_set->field(i).type, c);
+        return core::valueText(m_set->current().value(i), m_set->field(i).type, c);
     };
     QCOMPARE(nullText("c_nvarchar"), QString());
     QCOMPARE(nullText("c_int"), QStringLiteral("0"));
@@ -133,11 +133,11 @@ void TestAllTypes::nullRowReadsAsZero()
     QCOMPARE(nullText("c_date"), QStringLiteral("1899-12-30"));
     QCOMPARE(nullText("c_time"), QStringLiteral("00:00:00"));
 
-    m_set->first();
-    QCOMPARE(m_set->asInteger(QStringLiteral("c_bit")), 1);
-    QCOMPARE(m_set->asLargeInt(m_set->fieldIndex(QStringLiteral("c_bigint"))), 9007199254740993LL);
-    QCOMPARE(m_set->asFloat(m_set->fieldIndex(QStringLiteral("c_money"))), 922337203685.4775);
-    QCOMPARE(m_set->asDateTime(m_set->fieldIndex(QStringLiteral("c_date"))),
+    m_set->cursor().first();
+    QCOMPARE(m_set->current().asInteger(QStringLiteral("c_bit")), 1);
+    QCOMPARE(m_set->current().asLargeInt(m_set->fieldIndex(QStringLiteral("c_bigint"))), 9007199254740993LL);
+    QCOMPARE(m_set->current().asFloat(m_set->fieldIndex(QStringLiteral("c_money"))), 922337203685.4775);
+    QCOMPARE(m_set->current().asDateTime(m_set->fieldIndex(QStringLiteral("c_date"))),
              QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
 }
 

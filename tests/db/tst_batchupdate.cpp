@@ -46,7 +46,7 @@ private:
 void TestBatchUpdate::exec(const QString &sql)
 {
     DataSet q(&m_other);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.execute();
 }
 
@@ -58,11 +58,11 @@ QStringList TestBatchUpdate::rows(const QString &sql)
 void TestBatchUpdate::openEditable(DataSet &set, const QString &sql)
 {
     set.setConnection(&m_connection);
-    set.setLockType(LockType::BatchOptimistic);
-    set.setCommandText(sql);
+    set.command().setLockType(LockType::BatchOptimistic);
+    set.command().setText(sql);
     set.open();
-    QVERIFY2(set.canModify(), qPrintable(set.readOnlyReason()));
-    QCOMPARE(set.readOnlyReason(), QString());
+    QVERIFY2(set.editing().canModify(), qPrintable(set.editing().readOnlyReason()));
+    QCOMPARE(set.editing().readOnlyReason(), QString());
 }
 
 void TestBatchUpdate::initTestCase()
@@ -108,44 +108,44 @@ void TestBatchUpdate::editInsertDeleteOnKeyedTable()
     QSignalSpy posted(&set, &DataSet::afterPost);
     QSignalSpy deleted(&set, &DataSet::afterDelete);
 
-    set.first();
-    set.edit();
-    QCOMPARE(set.state(), DataSetState::Edit);
-    set.setValue(1, QStringLiteral("ONE; DROP TABLE x --'"));
-    set.setValue(2, QStringLiteral("1e3"));
-    QCOMPARE(set.value(2), QVariant(QStringLiteral("1000.0000")));
-    set.setValue(2, QStringLiteral("9.25"));
-    QCOMPARE(set.value(2), QVariant(QStringLiteral("9.2500"))); // a fixed-point field keeps four places
-    set.post();
-    QCOMPARE(set.state(), DataSetState::Browse);
-    set.last();
-    set.deleteRecord();
+    set.cursor().first();
+    set.editing().edit();
+    QCOMPARE(set.editing().state(), DataSetState::Edit);
+    set.editing().setValue(1, QStringLiteral("ONE; DROP TABLE x --'"));
+    set.editing().setValue(2, QStringLiteral("1e3"));
+    QCOMPARE(set.current().value(2), QVariant(QStringLiteral("1000.0000")));
+    set.editing().setValue(2, QStringLiteral("9.25"));
+    QCOMPARE(set.current().value(2), QVariant(QStringLiteral("9.2500"))); // a fixed-point field keeps four places
+    set.editing().post();
+    QCOMPARE(set.editing().state(), DataSetState::Browse);
+    set.cursor().last();
+    set.editing().deleteRecord();
     QCOMPARE(set.recordCount(), 2);
-    set.append();
-    QCOMPARE(set.state(), DataSetState::Insert);
-    set.setValue(0, 4);
-    set.setValue(1, QStringLiteral("four"));
-    set.setValue(3, QDate(2004, 4, 4));
-    set.post();
+    set.editing().append();
+    QCOMPARE(set.editing().state(), DataSetState::Insert);
+    set.editing().setValue(0, 4);
+    set.editing().setValue(1, QStringLiteral("four"));
+    set.editing().setValue(3, QDate(2004, 4, 4));
+    set.editing().post();
     QCOMPARE(posted.count(), 2);
     QCOMPARE(deleted.count(), 1);
-    QVERIFY(set.hasPendingChanges());
+    QVERIFY(set.editing().hasPendingChanges());
     QCOMPARE(set.recordCount(), 3);
-    QCOMPARE(set.asString(1), QStringLiteral("four"));
+    QCOMPARE(set.current().asString(1), QStringLiteral("four"));
 
     const QString check = QStringLiteral("SELECT id, name, price, born FROM dbo.%1 ORDER BY id").arg(m_keyed);
     const QStringList before = rows(check);
     QCOMPARE(before.size(), 3); // nothing sent yet
-    set.updateBatch();
-    QVERIFY(!set.hasPendingChanges());
+    set.editing().updateBatch();
+    QVERIFY(!set.editing().hasPendingChanges());
     QCOMPARE(rows(check), QStringList({"1|ONE; DROP TABLE x --'|9.2500|2001-01-01", "2|two|NULL|NULL",
                                        "4|four|NULL|2004-04-04"}));
 
     // The sent values are the new originals: a second round finds the changed row.
-    set.first();
-    set.setValue(1, QStringLiteral("uno"));
-    set.post();
-    set.updateBatch();
+    set.cursor().first();
+    set.editing().setValue(1, QStringLiteral("uno"));
+    set.editing().post();
+    set.editing().updateBatch();
     QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_keyed)), QStringList({"uno"}));
 }
 
@@ -161,13 +161,13 @@ void TestBatchUpdate::keylessTableFindsRowsByAllValues()
             nullName = r;
     }
     QVERIFY(pear >= 0 && nullName >= 0);
-    set.setRecNo(pear);
-    set.setValue(1, 20);
-    set.post();
-    set.setRecNo(nullName); // found with IS NULL
-    set.setValue(1, 30);
-    set.post();
-    set.updateBatch();
+    set.cursor().setRecNo(pear);
+    set.editing().setValue(1, 20);
+    set.editing().post();
+    set.cursor().setRecNo(nullName); // found with IS NULL
+    set.editing().setValue(1, 30);
+    set.editing().post();
+    set.editing().updateBatch();
     QCOMPARE(rows(QStringLiteral("SELECT qty FROM dbo.%1 WHERE name = N'pear'").arg(m_nokey)), QStringList({"20"}));
     QCOMPARE(rows(QStringLiteral("SELECT qty FROM dbo.%1 WHERE name IS NULL").arg(m_nokey)), QStringList({"30"}));
 }
@@ -177,16 +177,16 @@ void TestBatchUpdate::duplicateRowsRefusedAndKeptPending()
     // The two apple rows differ only in an nvarchar(max) column, which cannot identify a row.
     DataSet set;
     openEditable(set, QStringLiteral("SELECT name, qty, note FROM dbo.%1 WHERE name = N'apple'").arg(m_nokey));
-    set.first();
-    set.setValue(1, 5);
-    set.post();
+    set.cursor().first();
+    set.editing().setValue(1, 5);
+    set.editing().post();
     try {
-        set.updateBatch();
+        set.editing().updateBatch();
         QFAIL("a change that hits two rows must be refused");
     } catch (const DbError &e) {
         QCOMPARE(e.message(), QStringLiteral("The row is not unique: 2 rows would change."));
     }
-    QVERIFY(set.hasPendingChanges());
+    QVERIFY(set.editing().hasPendingChanges());
     QCOMPARE(set.value(0, 1), QVariant(5)); // nothing typed is lost
     QCOMPARE(rows(QStringLiteral("SELECT qty FROM dbo.%1 WHERE name = N'apple'").arg(m_nokey)),
              QStringList({"1", "1"})); // rolled back
@@ -207,24 +207,24 @@ void TestBatchUpdate::concurrentChangeRefused()
     QFETCH(bool, deleteIt);
     DataSet set;
     openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_keyed));
-    set.setRecNo(0);
-    set.setValue(1, QStringLiteral("first")); // a change that goes through on its own
-    set.post();
-    set.setRecNo(1);
+    set.cursor().setRecNo(0);
+    set.editing().setValue(1, QStringLiteral("first")); // a change that goes through on its own
+    set.editing().post();
+    set.cursor().setRecNo(1);
     if (deleteIt) {
-        set.deleteRecord();
+        set.editing().deleteRecord();
     } else {
-        set.setValue(1, QStringLiteral("mine"));
-        set.post();
+        set.editing().setValue(1, QStringLiteral("mine"));
+        set.editing().post();
     }
     exec(otherChange.arg(m_keyed));
     try {
-        set.updateBatch();
+        set.editing().updateBatch();
         QFAIL("the batch must be refused");
     } catch (const DbError &e) {
         QCOMPARE(e.message(), QStringLiteral("The row was changed or deleted by someone else."));
     }
-    QVERIFY(set.hasPendingChanges());
+    QVERIFY(set.editing().hasPendingChanges());
     QCOMPARE(set.recordCount(), deleteIt ? 2 : 3);
     QCOMPARE(set.value(0, 1).toString(), QStringLiteral("first"));
     // The whole batch was rolled back, the change that did fit included.
@@ -235,25 +235,25 @@ void TestBatchUpdate::serverRefusalKeepsChangesPending()
 {
     DataSet set;
     openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_keyed));
-    set.append();
-    set.setValue(0, 1); // the key exists
-    set.setValue(1, QStringLiteral("duplicate"));
-    set.post();
+    set.editing().append();
+    set.editing().setValue(0, 1); // the key exists
+    set.editing().setValue(1, QStringLiteral("duplicate"));
+    set.editing().post();
     try {
-        set.updateBatch();
+        set.editing().updateBatch();
         QFAIL("the server must refuse a duplicate key");
     } catch (const DbError &e) {
         QCOMPARE(e.nativeError(), 2627);
         QVERIFY2(e.message().contains(QStringLiteral("duplicate key")), qPrintable(e.message()));
     }
-    QVERIFY(set.hasPendingChanges());
+    QVERIFY(set.editing().hasPendingChanges());
     QCOMPARE(set.recordCount(), 4);
     QCOMPARE(set.value(3, 1).toString(), QStringLiteral("duplicate"));
     // Corrected, the same pending insert goes through.
-    set.last();
-    set.setValue(0, 9);
-    set.post();
-    set.updateBatch();
+    set.cursor().last();
+    set.editing().setValue(0, 9);
+    set.editing().post();
+    set.editing().updateBatch();
     QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 9").arg(m_keyed)), QStringList({"duplicate"}));
 }
 
@@ -266,23 +266,23 @@ void TestBatchUpdate::identityColumnIsReadOnly()
     QVERIFY(!set.field(1).readOnly);
     QCOMPARE(set.field(1).baseTable, m_ident);
     QCOMPARE(set.field(1).baseColumn, QStringLiteral("name"));
-    set.append();
-    QVERIFY_THROWS_EXCEPTION(DbError, set.setValue(0, 7));
-    set.setValue(1, QStringLiteral("auto"));
-    set.post();
-    set.append();
-    set.setValue(1, QStringLiteral("second"));
-    set.post();
-    set.updateBatch();
+    set.editing().append();
+    QVERIFY_THROWS_EXCEPTION(DbError, set.editing().setValue(0, 7));
+    set.editing().setValue(1, QStringLiteral("auto"));
+    set.editing().post();
+    set.editing().append();
+    set.editing().setValue(1, QStringLiteral("second"));
+    set.editing().post();
+    set.editing().updateBatch();
     QCOMPARE(rows(QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_ident)),
              QStringList({"1|auto", "2|second"}));
     // The client copy learns the values the server chose, so the rows can be changed again.
     QCOMPARE(set.value(0, 0), QVariant(1));
     QCOMPARE(set.value(1, 0), QVariant(2));
-    set.first();
-    set.setValue(1, QStringLiteral("renamed"));
-    set.post();
-    set.updateBatch();
+    set.cursor().first();
+    set.editing().setValue(1, QStringLiteral("renamed"));
+    set.editing().post();
+    set.editing().updateBatch();
     QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_ident)), QStringList({"renamed"}));
 }
 
@@ -290,23 +290,23 @@ void TestBatchUpdate::cancelBatchRestores()
 {
     DataSet set;
     openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_keyed));
-    set.first();
-    set.setValue(1, QStringLiteral("changed"));
-    set.post();
-    set.next();
-    set.deleteRecord();
-    set.insert();
-    set.setValue(0, 10);
-    set.cancelEdit(); // the inserted row goes away again
+    set.cursor().first();
+    set.editing().setValue(1, QStringLiteral("changed"));
+    set.editing().post();
+    set.cursor().next();
+    set.editing().deleteRecord();
+    set.editing().insert();
+    set.editing().setValue(0, 10);
+    set.editing().cancelEdit(); // the inserted row goes away again
     QCOMPARE(set.recordCount(), 2);
-    set.cancelBatch();
-    QVERIFY(!set.hasPendingChanges());
+    set.editing().cancelBatch();
+    QVERIFY(!set.editing().hasPendingChanges());
     QCOMPARE(set.recordCount(), 3);
     QCOMPARE(set.value(0, 1).toString(), QStringLiteral("one"));
     QCOMPARE(set.value(1, 1).toString(), QStringLiteral("two"));
-    QVERIFY_THROWS_EXCEPTION(DbError, set.setValue(0, QStringLiteral("not a number")));
-    set.setValue(0, 7.0);
-    QCOMPARE(set.value(0), QVariant(7));
+    QVERIFY_THROWS_EXCEPTION(DbError, set.editing().setValue(0, QStringLiteral("not a number")));
+    set.editing().setValue(0, 7.0);
+    QCOMPARE(set.current().value(0), QVariant(7));
 }
 
 void TestBatchUpdate::notUpdatableResults_data()
@@ -321,31 +321,31 @@ void TestBatchUpdate::notUpdatableResults()
 {
     QFETCH(QString, sql);
     DataSet set(&m_connection);
-    set.setLockType(LockType::BatchOptimistic);
-    set.setCommandText(sql);
+    set.command().setLockType(LockType::BatchOptimistic);
+    set.command().setText(sql);
     set.open();
-    QVERIFY(!set.canModify());
-    QVERIFY(!set.readOnlyReason().isEmpty());
+    QVERIFY(!set.editing().canModify());
+    QVERIFY(!set.editing().readOnlyReason().isEmpty());
     try {
-        set.edit();
+        set.editing().edit();
         QFAIL("edit must be refused");
     } catch (const DbError &e) {
-        QCOMPARE(e.message(), set.readOnlyReason());
+        QCOMPARE(e.message(), set.editing().readOnlyReason());
     }
-    QCOMPARE(set.state(), DataSetState::Browse);
+    QCOMPARE(set.editing().state(), DataSetState::Browse);
 }
 
 void TestBatchUpdate::readOnlyLockRefusesChanges()
 {
     DataSet set(&m_connection);
-    set.setCommandText(QStringLiteral("SELECT id, name FROM dbo.%1").arg(m_keyed));
-    QCOMPARE(set.lockType(), LockType::ReadOnly);
+    set.command().setText(QStringLiteral("SELECT id, name FROM dbo.%1").arg(m_keyed));
+    QCOMPARE(set.command().lockType(), LockType::ReadOnly);
     set.open();
-    QVERIFY_THROWS_EXCEPTION(DbError, set.setLockType(LockType::BatchOptimistic)); // only while closed
-    QVERIFY(!set.canModify());
-    QVERIFY_THROWS_EXCEPTION(DbError, set.edit());
-    QVERIFY_THROWS_EXCEPTION(DbError, set.deleteRecord());
-    QVERIFY_THROWS_EXCEPTION(DbError, set.append());
+    QVERIFY_THROWS_EXCEPTION(DbError, set.command().setLockType(LockType::BatchOptimistic)); // only while closed
+    QVERIFY(!set.editing().canModify());
+    QVERIFY_THROWS_EXCEPTION(DbError, set.editing().edit());
+    QVERIFY_THROWS_EXCEPTION(DbError, set.editing().deleteRecord());
+    QVERIFY_THROWS_EXCEPTION(DbError, set.editing().append());
 }
 
 QTEST_GUILESS_MAIN(TestBatchUpdate)

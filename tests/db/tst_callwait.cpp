@@ -59,7 +59,7 @@ void tst_CallWait::cleanup()
 void tst_CallWait::resetTable()
 {
     DataSet q(&m_other);
-    q.setCommandText(QStringLiteral("IF OBJECT_ID('dbo.Items') IS NOT NULL DROP TABLE dbo.Items;\n"
+    q.command().setText(QStringLiteral("IF OBJECT_ID('dbo.Items') IS NOT NULL DROP TABLE dbo.Items;\n"
                                     "CREATE TABLE dbo.Items (Id int PRIMARY KEY, Name nvarchar(20));\n"
                                     "INSERT INTO dbo.Items VALUES (1, N'one'), (2, N'two')"));
     q.execute();
@@ -68,10 +68,10 @@ void tst_CallWait::resetTable()
 void tst_CallWait::openEditable(DataSet &set)
 {
     set.setConnection(&m_connection);
-    set.setLockType(LockType::BatchOptimistic);
-    set.setCommandText(QStringLiteral("SELECT Id, Name FROM dbo.Items ORDER BY Id"));
+    set.command().setLockType(LockType::BatchOptimistic);
+    set.command().setText(QStringLiteral("SELECT Id, Name FROM dbo.Items ORDER BY Id"));
     set.open();
-    QVERIFY2(set.canModify(), qPrintable(set.readOnlyReason()));
+    QVERIFY2(set.editing().canModify(), qPrintable(set.editing().readOnlyReason()));
 }
 
 // The runner stands for the program's wait with a user who clicks Stop at once, before the work
@@ -97,9 +97,9 @@ void tst_CallWait::everyCallWaitsAndStopsBeforeItStarts()
     DataSet edited;
     if (call == QLatin1String("updateBatch")) {
         openEditable(edited);
-        edited.edit();
-        edited.setValue(1, QStringLiteral("changed"));
-        edited.post();
+        edited.editing().edit();
+        edited.editing().setValue(1, QStringLiteral("changed"));
+        edited.editing().post();
     }
     if (!connectFirst)
         m_connection.close();
@@ -114,13 +114,13 @@ void tst_CallWait::everyCallWaitsAndStopsBeforeItStarts()
     });
     // Long enough that a call that was not stopped fails the time bound below.
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:10'; SELECT 1 AS x"));
+    q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:10'; SELECT 1 AS x"));
     const std::map<QString, std::function<void()>> calls{
         {QStringLiteral("open"), [&] { q.open(); }},
         {QStringLiteral("execute"), [&] { q.execute(); }},
         {QStringLiteral("catalogs"), [&] { m_connection.catalogs(); }},
         {QStringLiteral("tables"), [&] { m_connection.tables(); }},
-        {QStringLiteral("updateBatch"), [&] { edited.updateBatch(); }},
+        {QStringLiteral("updateBatch"), [&] { edited.editing().updateBatch(); }},
         {QStringLiteral("connect"), [&] { m_connection.open(); }},
     };
     QElapsedTimer clock;
@@ -137,18 +137,18 @@ void tst_CallWait::everyCallWaitsAndStopsBeforeItStarts()
     setBlockingRunner({});
 
     if (call == QLatin1String("updateBatch")) {
-        QVERIFY(edited.hasPendingChanges()); // a stopped write-back keeps the change
+        QVERIFY(edited.editing().hasPendingChanges()); // a stopped write-back keeps the change
         QCOMPARE(queryRows(m_other, QStringLiteral("SELECT Name FROM dbo.Items WHERE Id = 1")),
                  QStringList{QStringLiteral("one")});
-        edited.updateBatch(); // and sends it the next time
-        QVERIFY(!edited.hasPendingChanges());
+        edited.editing().updateBatch(); // and sends it the next time
+        QVERIFY(!edited.editing().hasPendingChanges());
         QCOMPARE(queryRows(m_other, QStringLiteral("SELECT Name FROM dbo.Items WHERE Id = 1")),
                  QStringList{QStringLiteral("changed")});
     }
     // The stop belonged to that call only: the next one runs.
-    q.setCommandText(QStringLiteral("SELECT 2 AS x"));
+    q.command().setText(QStringLiteral("SELECT 2 AS x"));
     q.open();
-    QCOMPARE(q.asInteger(0), 2);
+    QCOMPARE(q.current().asInteger(0), 2);
 }
 
 // Stop during a connect cannot cut the login short; the connection is closed as soon as it is
@@ -212,7 +212,7 @@ void tst_CallWait::stopAbandonsAConnectNobodyAnswers()
             hanging->open();
         } else {
             DataSet q(hanging.get());
-            q.setCommandText(QStringLiteral("SELECT 1 AS x"));
+            q.command().setText(QStringLiteral("SELECT 1 AS x"));
             q.open();
         }
         QFAIL("a server that never answers was connected to");
@@ -242,12 +242,12 @@ void tst_CallWait::lockedRowTimesOutAndStaysPending()
     m_connection.setCommandTimeout(2);
     DataSet set;
     openEditable(set);
-    set.edit();
-    set.setValue(1, QStringLiteral("mine"));
-    set.post();
+    set.editing().edit();
+    set.editing().setValue(1, QStringLiteral("mine"));
+    set.editing().post();
 
     DataSet locker(&m_other);
-    locker.setCommandText(QStringLiteral("BEGIN TRAN; UPDATE dbo.Items SET Name = N'theirs' WHERE Id = 1"));
+    locker.command().setText(QStringLiteral("BEGIN TRAN; UPDATE dbo.Items SET Name = N'theirs' WHERE Id = 1"));
     locker.execute();
     // The test's own bound: a write-back that waited on without limit is stopped after 10 s.
     int waits = 0;
@@ -267,7 +267,7 @@ void tst_CallWait::lockedRowTimesOutAndStaysPending()
     QElapsedTimer clock;
     clock.start();
     try {
-        set.updateBatch();
+        set.editing().updateBatch();
         QFAIL("the write-back went through a locked row");
     } catch (const DbError &e) {
         QCOMPARE(e.message(),
@@ -276,12 +276,12 @@ void tst_CallWait::lockedRowTimesOutAndStaysPending()
     const qint64 waited = clock.elapsed();
     QVERIFY2(waited >= 1500 && waited < 10000, qPrintable(QString::number(waited)));
     QVERIFY(waits >= 1);
-    QVERIFY(set.hasPendingChanges());
+    QVERIFY(set.editing().hasPendingChanges());
 
-    locker.setCommandText(QStringLiteral("ROLLBACK"));
+    locker.command().setText(QStringLiteral("ROLLBACK"));
     locker.execute();
-    set.updateBatch();
-    QVERIFY(!set.hasPendingChanges());
+    set.editing().updateBatch();
+    QVERIFY(!set.editing().hasPendingChanges());
     QCOMPARE(queryRows(m_other, QStringLiteral("SELECT Name FROM dbo.Items WHERE Id = 1")),
              QStringList{QStringLiteral("mine")});
     m_connection.setCommandTimeout(30);
@@ -295,8 +295,8 @@ void tst_CallWait::dataSetsTakeTheConnectionsTimeOut()
     connection.setConnectionString(m_database.connectionString());
     connection.setCommandTimeout(1);
     DataSet q(&connection);
-    QCOMPARE(q.commandTimeout(), 1);
-    q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:03'; SELECT 1 AS x"));
+    QCOMPARE(q.command().timeout(), 1);
+    q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:03'; SELECT 1 AS x"));
     QElapsedTimer clock;
     clock.start();
     try {
@@ -306,10 +306,10 @@ void tst_CallWait::dataSetsTakeTheConnectionsTimeOut()
         QCOMPARE(e.sqlState(), QStringLiteral("HYT00"));
     }
     QVERIFY(clock.elapsed() < 2800);
-    q.setCommandTimeout(5); // its own wins
-    QCOMPARE(q.commandTimeout(), 5);
+    q.command().setTimeout(5); // its own wins
+    QCOMPARE(q.command().timeout(), 5);
     q.open();
-    QCOMPARE(q.asInteger(0), 1);
+    QCOMPARE(q.current().asInteger(0), 1);
 }
 
 QTEST_MAIN(tst_CallWait)

@@ -49,10 +49,10 @@ void TestConcurrentWriters::initTestCase()
     Connection c;
     c.setConnectionString(m_database.connectionString());
     DataSet q(&c);
-    q.setCommandText(QStringLiteral("CREATE TABLE dbo.Shared (id int NOT NULL PRIMARY KEY, owner int NULL, "
+    q.command().setText(QStringLiteral("CREATE TABLE dbo.Shared (id int NOT NULL PRIMARY KEY, owner int NULL, "
                                     "note nvarchar(20) NULL)"));
     q.execute();
-    q.setCommandText(QStringLiteral("INSERT INTO dbo.Shared VALUES (1, NULL, NULL), (2, NULL, NULL), "
+    q.command().setText(QStringLiteral("INSERT INTO dbo.Shared VALUES (1, NULL, NULL), (2, NULL, NULL), "
                                     "(3, NULL, NULL), (4, NULL, NULL), (5, NULL, NULL)"));
     q.execute();
 }
@@ -73,20 +73,20 @@ void TestConcurrentWriters::twentySessionsWriteTheSameRows()
             Connection connection;
             connection.setConnectionString(m_database.connectionString());
             DataSet set(&connection);
-            set.setCommandTimeout(20); // bounds every call, also one waiting for a lock
-            set.setLockType(LockType::BatchOptimistic);
-            set.setCommandText(QStringLiteral("SELECT id, owner, note FROM dbo.Shared WHERE id <= %1 ORDER BY id")
+            set.command().setTimeout(20); // bounds every call, also one waiting for a lock
+            set.command().setLockType(LockType::BatchOptimistic);
+            set.command().setText(QStringLiteral("SELECT id, owner, note FROM dbo.Shared WHERE id <= %1 ORDER BY id")
                                    .arg(kRows));
             try {
                 set.open();
-                set.setRecNo(s % kRows);
-                set.setValue(1, 100 + s);
-                set.setValue(2, QStringLiteral("session %1").arg(s));
-                set.post();
-                set.append();
-                set.setValue(0, 1000 + s);
-                set.setValue(1, 100 + s);
-                set.post();
+                set.cursor().setRecNo(s % kRows);
+                set.editing().setValue(1, 100 + s);
+                set.editing().setValue(2, QStringLiteral("session %1").arg(s));
+                set.editing().post();
+                set.editing().append();
+                set.editing().setValue(0, 1000 + s);
+                set.editing().setValue(1, 100 + s);
+                set.editing().post();
             } catch (const DbError &e) {
                 out.refusal = QStringLiteral("before sending: ") + e.message();
                 ++ready;
@@ -96,11 +96,11 @@ void TestConcurrentWriters::twentySessionsWriteTheSameRows()
             while (!go.load())
                 std::this_thread::yield();
             try {
-                set.updateBatch();
+                set.editing().updateBatch();
                 out.accepted = true;
             } catch (const DbError &e) {
                 out.refusal = e.message();
-                out.pendingAfterRefusal = set.hasPendingChanges();
+                out.pendingAfterRefusal = set.editing().hasPendingChanges();
             }
             out.valueShown = set.value(s % kRows, 1).toString();
             return out;

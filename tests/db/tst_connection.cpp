@@ -61,7 +61,7 @@ void runOnMaster(const QString &sql)
     Connection master;
     master.setConnectionString(testserver::connectionString(QStringLiteral("master")));
     DataSet q(&master);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.execute();
 }
 
@@ -108,7 +108,7 @@ void TestConnection::hostileValuesConnect()
                               .arg(login, quoted(password), quoted(database)));
     c.open();
     DataSet q(&c);
-    q.setCommandText(QStringLiteral("SELECT DB_NAME()"));
+    q.command().setText(QStringLiteral("SELECT DB_NAME()"));
     q.open();
     QCOMPARE(q.value(0, 0).toString(), database);
 }
@@ -222,9 +222,9 @@ void TestConnection::databaseSwitchLaterKeyWins()
     c.open();
     QCOMPARE(c.defaultDatabase(), QStringLiteral("VORN"));
     DataSet q(&c);
-    q.setCommandText(QStringLiteral("SELECT DB_NAME() AS Name"));
+    q.command().setText(QStringLiteral("SELECT DB_NAME() AS Name"));
     q.open();
-    QCOMPARE(q.asString(QStringLiteral("Name")), QStringLiteral("VORN"));
+    QCOMPARE(q.current().asString(QStringLiteral("Name")), QStringLiteral("VORN"));
 }
 
 void TestConnection::setConnectionStringCloses()
@@ -310,7 +310,7 @@ void TestConnection::lostLinkClosesConnection()
     QProcess::execute(script, {QStringLiteral("stop"), dir.path()});
     QTest::qWait(300);
     DataSet q(&c);
-    q.setCommandText(QStringLiteral("SELECT 1 AS a"));
+    q.command().setText(QStringLiteral("SELECT 1 AS a"));
     try {
         q.open();
         QFAIL("the server is gone");

@@ -42,7 +42,7 @@ private:
 void TestDataSet::exec(const QString &sql)
 {
     DataSet q(&m_connection);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.execute();
 }
 
@@ -75,58 +75,58 @@ void TestDataSet::navigation()
     QFETCH(QString, where);
     QFETCH(int, count);
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("SELECT n, label FROM dbo.%1 %2 ORDER BY n").arg(m_table, where));
+    q.command().setText(QStringLiteral("SELECT n, label FROM dbo.%1 %2 ORDER BY n").arg(m_table, where));
     q.open();
     QVERIFY(q.isActive());
     QCOMPARE(q.recordCount(), count);
-    QCOMPARE(q.isEmpty(), count == 0);
-    QVERIFY(q.bof());
-    QCOMPARE(q.eof(), count == 0); // an empty result is at its beginning and its end at once
-    QCOMPARE(q.recNo(), count == 0 ? -1 : 0);
+    QCOMPARE(q.cursor().isEmpty(), count == 0);
+    QVERIFY(q.cursor().bof());
+    QCOMPARE(q.cursor().eof(), count == 0); // an empty result is at its beginning and its end at once
+    QCOMPARE(q.cursor().recNo(), count == 0 ? -1 : 0);
 
     int seen = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        QCOMPARE(q.recNo(), seen);
-        QCOMPARE(q.asInteger(0), seen + (count == 1 ? 2 : 1));
+    for (q.cursor().first(); !q.cursor().eof(); q.cursor().next()) {
+        QCOMPARE(q.cursor().recNo(), seen);
+        QCOMPARE(q.current().asInteger(0), seen + (count == 1 ? 2 : 1));
         ++seen;
     }
     QCOMPARE(seen, count);
-    q.last();
-    QVERIFY(q.eof());
-    QCOMPARE(q.bof(), count == 0);
-    QCOMPARE(q.recNo(), count - 1);
-    q.prior();
+    q.cursor().last();
+    QVERIFY(q.cursor().eof());
+    QCOMPARE(q.cursor().bof(), count == 0);
+    QCOMPARE(q.cursor().recNo(), count - 1);
+    q.cursor().prior();
     if (count > 1) {
-        QVERIFY(!q.eof());
-        QCOMPARE(q.recNo(), count - 2);
+        QVERIFY(!q.cursor().eof());
+        QCOMPARE(q.cursor().recNo(), count - 2);
     }
-    q.first();
-    q.prior();
-    QVERIFY(q.bof());
-    QCOMPARE(q.recNo(), count == 0 ? -1 : 0);
+    q.cursor().first();
+    q.cursor().prior();
+    QVERIFY(q.cursor().bof());
+    QCOMPARE(q.cursor().recNo(), count == 0 ? -1 : 0);
 }
 
 void TestDataSet::moveByReportsDistance()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("SELECT n FROM dbo.%1 ORDER BY n").arg(m_table));
+    q.command().setText(QStringLiteral("SELECT n FROM dbo.%1 ORDER BY n").arg(m_table));
     q.open();
-    QCOMPARE(q.moveBy(1), 1);
-    QVERIFY(!q.bof() && !q.eof());
-    QCOMPARE(q.moveBy(5), 1);
-    QVERIFY(q.eof());
-    QCOMPARE(q.recNo(), 2);
-    QCOMPARE(q.moveBy(-10), -2);
-    QVERIFY(q.bof());
-    q.setRecNo(1);
-    QCOMPARE(q.asInteger(QStringLiteral("n")), 2);
-    QVERIFY_THROWS_EXCEPTION(DbError, q.asInteger(QStringLiteral("nosuchfield")));
+    QCOMPARE(q.cursor().moveBy(1), 1);
+    QVERIFY(!q.cursor().bof() && !q.cursor().eof());
+    QCOMPARE(q.cursor().moveBy(5), 1);
+    QVERIFY(q.cursor().eof());
+    QCOMPARE(q.cursor().recNo(), 2);
+    QCOMPARE(q.cursor().moveBy(-10), -2);
+    QVERIFY(q.cursor().bof());
+    q.cursor().setRecNo(1);
+    QCOMPARE(q.current().asInteger(QStringLiteral("n")), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, q.current().asInteger(QStringLiteral("nosuchfield")));
 }
 
 void TestDataSet::fieldNamesOfUnnamedAndRepeatedColumns()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("SELECT n, n, 1 + 1, label AS n, LEN(label) FROM dbo.%1").arg(m_table));
+    q.command().setText(QStringLiteral("SELECT n, n, 1 + 1, label AS n, LEN(label) FROM dbo.%1").arg(m_table));
     q.open();
     QStringList names;
     for (const Field &f : q.fields()) {
@@ -141,7 +141,7 @@ void TestDataSet::fieldNamesOfUnnamedAndRepeatedColumns()
 void TestDataSet::nonRowCommand()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("UPDATE dbo.%1 SET label = label WHERE n >= 2").arg(m_table));
+    q.command().setText(QStringLiteral("UPDATE dbo.%1 SET label = label WHERE n >= 2").arg(m_table));
     try {
         q.open();
         QFAIL("open of a command without rows must fail");
@@ -156,7 +156,7 @@ void TestDataSet::nonRowCommand()
 void TestDataSet::firstResultWithColumnsWins()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("UPDATE dbo.%1 SET label = label WHERE n = 1;\n"
+    q.command().setText(QStringLiteral("UPDATE dbo.%1 SET label = label WHERE n = 1;\n"
                                     "SELECT n AS First FROM dbo.%1 WHERE n > 100;\n"
                                     "SELECT n AS Second FROM dbo.%1")
                          .arg(m_table));
@@ -167,15 +167,15 @@ void TestDataSet::firstResultWithColumnsWins()
 
     // The connection stays usable: the later results were read to their end.
     DataSet again(&m_connection);
-    again.setCommandText(QStringLiteral("SELECT COUNT(*) FROM dbo.%1").arg(m_table));
+    again.command().setText(QStringLiteral("SELECT COUNT(*) FROM dbo.%1").arg(m_table));
     again.open();
-    QCOMPARE(again.asInteger(0), 3);
+    QCOMPARE(again.current().asInteger(0), 3);
 }
 
 void TestDataSet::errorCarriesServerMessage()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("SELECT * FROM dbo.NoSuchTable"));
+    q.command().setText(QStringLiteral("SELECT * FROM dbo.NoSuchTable"));
     try {
         q.open();
         QFAIL("must fail");
@@ -189,17 +189,17 @@ void TestDataSet::errorCarriesServerMessage()
 void TestDataSet::commandTextLinesAndClose()
 {
     DataSet q(&m_connection);
-    q.clearCommand();
-    q.addLine(QStringLiteral("SELECT n"));
-    q.addLine(QStringLiteral("FROM dbo.%1").arg(m_table));
-    QCOMPARE(q.commandText(), QStringLiteral("SELECT n\nFROM dbo.%1").arg(m_table));
+    q.command().clear();
+    q.command().addLine(QStringLiteral("SELECT n"));
+    q.command().addLine(QStringLiteral("FROM dbo.%1").arg(m_table));
+    QCOMPARE(q.command().text(), QStringLiteral("SELECT n\nFROM dbo.%1").arg(m_table));
     q.open();
     QCOMPARE(q.recordCount(), 3);
     QSignalSpy closed(&q, &DataSet::closed);
-    q.addLine(QStringLiteral("WHERE n = 1")); // any change of the text closes
+    q.command().addLine(QStringLiteral("WHERE n = 1")); // any change of the text closes
     QVERIFY(!q.isActive());
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(q.state(), DataSetState::Inactive);
+    QCOMPARE(q.editing().state(), DataSetState::Inactive);
     q.open();
     QCOMPARE(q.recordCount(), 1);
 }
@@ -207,9 +207,9 @@ void TestDataSet::commandTextLinesAndClose()
 void TestDataSet::timeout()
 {
     DataSet q(&m_connection);
-    QCOMPARE(q.commandTimeout(), 30);
-    q.setCommandTimeout(1);
-    q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:05'; SELECT 1 AS a"));
+    QCOMPARE(q.command().timeout(), 30);
+    q.command().setTimeout(1);
+    q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:05'; SELECT 1 AS a"));
     QElapsedTimer timer;
     timer.start();
     try {
@@ -221,15 +221,15 @@ void TestDataSet::timeout()
     }
     QVERIFY2(timer.elapsed() < 4500, qPrintable(QString::number(timer.elapsed())));
     // The connection recovers for the next command.
-    q.setCommandText(QStringLiteral("SELECT 2 AS b"));
+    q.command().setText(QStringLiteral("SELECT 2 AS b"));
     q.open();
-    QCOMPARE(q.asInteger(0), 2);
+    QCOMPARE(q.current().asInteger(0), 2);
 }
 
 void TestDataSet::cancelFromAnotherThread()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("WAITFOR DELAY '00:00:10'; SELECT 1 AS a"));
+    q.command().setText(QStringLiteral("WAITFOR DELAY '00:00:10'; SELECT 1 AS a"));
     QElapsedTimer timer;
     timer.start();
     std::thread canceller([&q] {
@@ -245,25 +245,25 @@ void TestDataSet::cancelFromAnotherThread()
     canceller.join();
     QVERIFY(failed);
     QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
-    q.setCommandText(QStringLiteral("SELECT 3 AS c"));
+    q.command().setText(QStringLiteral("SELECT 3 AS c"));
     q.open();
-    QCOMPARE(q.asInteger(0), 3);
+    QCOMPARE(q.current().asInteger(0), 3);
 }
 
 void TestDataSet::notificationsSuspended()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("SELECT n FROM dbo.%1 ORDER BY n").arg(m_table));
+    q.command().setText(QStringLiteral("SELECT n FROM dbo.%1 ORDER BY n").arg(m_table));
     q.open();
     QSignalSpy moved(&q, &DataSet::recordMoved);
     QSignalSpy changed(&q, &DataSet::dataChanged);
-    q.next();
+    q.cursor().next();
     QCOMPARE(moved.count(), 1);
     q.disableControls();
     q.disableControls();
     QVERIFY(q.controlsDisabled());
-    q.next();
-    q.first();
+    q.cursor().next();
+    q.cursor().first();
     q.enableControls();
     QCOMPARE(changed.count(), 0); // still suspended: nested
     q.enableControls();

@@ -35,7 +35,7 @@ private:
 void TestEdgeValues::exec(const QString &sql)
 {
     DataSet q(&m_connection);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.execute();
 }
 
@@ -70,7 +70,7 @@ void TestEdgeValues::errorAfterRowsFailsTheCommand()
     QFETCH(QString, sql);
     QFETCH(bool, open);
     DataSet q(&m_connection);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     try {
         if (open)
             q.open();
@@ -88,7 +88,7 @@ void TestEdgeValues::errorAfterRowsFailsTheCommand()
 void TestEdgeValues::informationalMessagesAreNoFailure()
 {
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("PRINT 'before'; SELECT id FROM dbo.Upto WHERE id <= 3 ORDER BY id; "
+    q.command().setText(QStringLiteral("PRINT 'before'; SELECT id FROM dbo.Upto WHERE id <= 3 ORDER BY id; "
                                     "RAISERROR('after', 10, 1)"));
     q.open();
     QCOMPARE(q.recordCount(), 3);
@@ -119,7 +119,7 @@ void TestEdgeValues::datesBeforeTheYear1000()
     QFETCH(QString, expression);
     QFETCH(QVariant, value);
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("SELECT %1 AS v").arg(expression));
+    q.command().setText(QStringLiteral("SELECT %1 AS v").arg(expression));
     q.open();
     QCOMPARE(q.value(0, 0), value);
 }
@@ -142,7 +142,7 @@ void TestEdgeValues::variantValuesReadAsTheValueTheyHold()
 {
     QFETCH(QString, expression);
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral("SELECT %1 AS v").arg(expression));
+    q.command().setText(QStringLiteral("SELECT %1 AS v").arg(expression));
     q.open();
     QCOMPARE(q.recordCount(), 1);
     QTEST(q.value(0, 0).toString(), "text");
@@ -156,24 +156,24 @@ void TestEdgeValues::rowVersionTableIsEditable()
                         "rv rowversion)"));
     exec(QStringLiteral("INSERT INTO dbo.Versioned (id, v) VALUES (1, N'one')"));
     DataSet set(&m_connection);
-    set.setLockType(LockType::BatchOptimistic);
-    set.setCommandText(QStringLiteral("SELECT id, v, rv FROM dbo.Versioned"));
+    set.command().setLockType(LockType::BatchOptimistic);
+    set.command().setText(QStringLiteral("SELECT id, v, rv FROM dbo.Versioned"));
     set.open();
     QCOMPARE(set.field(2).type, core::FieldType::ftBytes);
     const QByteArray before = set.value(0, 2).toByteArray();
     QCOMPARE(before.size(), 8);
-    set.edit();
-    set.setValue(1, QStringLiteral("uno"));
-    set.post();
-    set.append();
-    set.setValue(0, 2);
-    set.setValue(1, QStringLiteral("two"));
-    set.post();
-    set.updateBatch();
+    set.editing().edit();
+    set.editing().setValue(1, QStringLiteral("uno"));
+    set.editing().post();
+    set.editing().append();
+    set.editing().setValue(0, 2);
+    set.editing().setValue(1, QStringLiteral("two"));
+    set.editing().post();
+    set.editing().updateBatch();
     QCOMPARE(queryRows(m_connection, QStringLiteral("SELECT id, v FROM dbo.Versioned ORDER BY id")),
              QStringList({"1|uno", "2|two"}));
     DataSet after(&m_connection);
-    after.setCommandText(QStringLiteral("SELECT rv FROM dbo.Versioned ORDER BY id"));
+    after.command().setText(QStringLiteral("SELECT rv FROM dbo.Versioned ORDER BY id"));
     after.open();
     QVERIFY(after.value(0, 0).toByteArray() > before);
     QCOMPARE(after.value(1, 0).toByteArray().size(), 8);

@@ -34,12 +34,12 @@ void TestParameterTypes::initTestCase()
 {
     m_connection.setConnectionString(m_database.connectionString());
     DataSet q(&m_connection);
-    q.setCommandText(QStringLiteral(
+    q.command().setText(QStringLiteral(
         "CREATE TABLE dbo.Typed (v varchar(10), n nvarchar(10), c char(3), i int, ti tinyint, si smallint, "
         "bi bigint, d38 decimal(38,0), d102 numeric(10,2), r real, f float, d7 datetime2(7), dt datetime, "
         "d date, b bit, vb varbinary(4), t7 time(7), t2 time(2), o7 datetimeoffset(7), g uniqueidentifier)"));
     q.execute();
-    q.setCommandText(QStringLiteral("SELECT * FROM dbo.Typed WHERE 1 = 0"));
+    q.command().setText(QStringLiteral("SELECT * FROM dbo.Typed WHERE 1 = 0"));
     q.open();
     m_fields = q.fields();
 }

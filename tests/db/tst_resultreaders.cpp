@@ -120,7 +120,7 @@ QString blockText(const ColumnBlock &block, int c, int row)
 void TestResultReaders::exec(const QString &sql)
 {
     DataSet q(&m_connection);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.execute();
 }
 
@@ -255,7 +255,7 @@ void TestResultReaders::variantValues()
             query.close();
         } else {
             DataSet q(&connection);
-            q.setCommandText(sql);
+            q.command().setText(sql);
             q.open();
             for (int r = 0; r < q.recordCount(); ++r)
                 out << cellText(q.value(r, 0)) + QLatin1Char('|') + cellText(q.value(r, 1));
@@ -330,7 +330,7 @@ void TestResultReaders::everyFractionDigitIsRead()
     for (const bool valueByValue : {false, true}) {
         const QString sql = QStringLiteral("SELECT %1 AS v%2").arg(expression, valueByValue ? QStringLiteral(", CAST(N'x' AS nvarchar(max)) AS longText") : QString());
         DataSet q(&m_connection);
-        q.setCommandText(sql);
+        q.command().setText(sql);
         q.open();
         QCOMPARE(q.recordCount(), 1);
         QCOMPARE(q.value(0, 0).toString(), text);

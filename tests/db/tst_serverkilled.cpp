@@ -123,7 +123,7 @@ void TestServerKilled::initTestCase()
     Connection connection;
     connection.setConnectionString(connectionString());
     DataSet q(&connection);
-    q.setCommandText(QStringLiteral("CREATE TABLE dbo.Digits (d int NOT NULL PRIMARY KEY); "
+    q.command().setText(QStringLiteral("CREATE TABLE dbo.Digits (d int NOT NULL PRIMARY KEY); "
                                     "INSERT INTO dbo.Digits VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)"));
     q.execute();
 }
@@ -151,11 +151,11 @@ void TestServerKilled::dataSetOpenFailsAndNextCommandReconnects()
     Connection connection;
     connection.setConnectionString(connectionString());
     DataSet q(&connection);
-    q.setCommandText(QStringLiteral("SELECT 1 AS one"));
+    q.command().setText(QStringLiteral("SELECT 1 AS one"));
     q.open(); // connected and working
     q.close();
 
-    q.setCommandText(LargeQuery);
+    q.command().setText(LargeQuery);
     const qint64 pid = m_server.processId();
     std::thread killer([pid] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -184,7 +184,7 @@ void TestServerKilled::dataSetOpenFailsAndNextCommandReconnects()
 
     // The server is back: the next command on the same connection object connects afresh.
     QVERIFY(startServer());
-    q.setCommandText(QStringLiteral("SELECT COUNT(*) AS n FROM dbo.Digits"));
+    q.command().setText(QStringLiteral("SELECT COUNT(*) AS n FROM dbo.Digits"));
     q.open();
     QCOMPARE(q.value(0, 0).toInt(), 10);
     QVERIFY(connection.isOpen());

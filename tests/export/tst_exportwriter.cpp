@@ -41,7 +41,7 @@ void TestExportWriter::initTestCase()
 {
     m_connection.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
     m_members = new db::DataSet(&m_connection, this);
-    m_members->setCommandText(QStringLiteral("SELECT * FROM [Members]"));
+    m_members->command().setText(QStringLiteral("SELECT * FROM [Members]"));
     m_members->open();
     QCOMPARE(m_members->recordCount(), 2);
 }
@@ -103,7 +103,7 @@ void TestExportWriter::members()
     options.updateScript = flags.contains('u');
     options.quotedIdentifiers = flags.contains('q');
     options.replaceAccents = flags.contains('a');
-    options.tableName = ScriptTableName(m_members->commandText(), format);
+    options.tableName = ScriptTableName(m_members->command().text(), format);
     options.locale = m_locale;
     BytesSink sink;
     {
@@ -114,7 +114,7 @@ void TestExportWriter::members()
     }
     QCOMPARE(sink.text(), expected);
     QCOMPARE(sink.bytes.left(3), expected.toUtf8().left(3)); // no byte-order mark
-    QVERIFY(m_members->eof());
+    QVERIFY(m_members->cursor().eof());
 }
 
 void TestExportWriter::membersToClipboard()

@@ -35,7 +35,7 @@ void TestScriptRoundTrip::initTestCase()
     m_source.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
     m_target.setConnectionString(m_scratch.connectionString());
     db::DataSet create(&m_target);
-    create.setCommandText(QStringLiteral(
+    create.command().setText(QStringLiteral(
         "CREATE TABLE dbo.AllTypes ("
         " id int NOT NULL PRIMARY KEY,"
         " c_bit bit, c_tinyint tinyint, c_smallint smallint, c_int int, c_bigint bigint,"
@@ -70,7 +70,7 @@ void TestScriptRoundTrip::runScript(const QString &script)
     for (const QString &line : script.split(QStringLiteral("\r\n"))) {
         if (line == QLatin1String("GO")) {
             db::DataSet run(&m_target);
-            run.setCommandText(batch);
+            run.command().setText(batch);
             run.execute();
             batch.clear();
         } else {
@@ -107,12 +107,12 @@ void TestScriptRoundTrip::allTypes()
     QFETCH(bool, updateScript);
     const QString sql = QStringLiteral("SELECT * FROM [dbo].[AllTypes] ORDER BY id");
     db::DataSet source(&m_source);
-    source.setCommandText(sql);
+    source.command().setText(sql);
     source.open();
     QCOMPARE(source.recordCount(), 2);
 
     db::DataSet clear(&m_target);
-    clear.setCommandText(updateScript ? QStringLiteral("DELETE FROM dbo.AllTypes; "
+    clear.command().setText(updateScript ? QStringLiteral("DELETE FROM dbo.AllTypes; "
                                                        "INSERT INTO dbo.AllTypes (id) VALUES (1), (2)")
                                       : QStringLiteral("DELETE FROM dbo.AllTypes"));
     clear.execute();
@@ -128,7 +128,7 @@ void TestScriptRoundTrip::allTypes()
     runScript(text);
 
     db::DataSet copy(&m_target);
-    copy.setCommandText(QStringLiteral("SELECT * FROM dbo.AllTypes ORDER BY id"));
+    copy.command().setText(QStringLiteral("SELECT * FROM dbo.AllTypes ORDER BY id"));
     copy.open();
     compareRows(source, copy);
 }
@@ -136,7 +136,7 @@ void TestScriptRoundTrip::allTypes()
 void TestScriptRoundTrip::quotesAndDigits()
 {
     db::DataSet fill(&m_target);
-    fill.setCommandText(QStringLiteral(
+    fill.command().setText(QStringLiteral(
         "DELETE FROM dbo.Quotes;"
         "INSERT INTO dbo.Quotes VALUES (1, N'O''''Brien', 0.1E0 + 0.2E0, 12345678901234567890.0123456789,"
         " '1899-12-30 00:00:00.001');"
@@ -145,20 +145,20 @@ void TestScriptRoundTrip::quotesAndDigits()
         "INSERT INTO dbo.Quotes VALUES (4, NULL, -1.7976931348623157E308, NULL, NULL)"));
     fill.execute();
     db::DataSet before(&m_target);
-    before.setCommandText(QStringLiteral("SELECT * FROM [Quotes] ORDER BY id"));
+    before.command().setText(QStringLiteral("SELECT * FROM [Quotes] ORDER BY id"));
     before.open();
     QCOMPARE(before.value(0, 1).toString(), QStringLiteral("O''Brien"));
 
     ExportOptions options;
     options.format = MSSQLScript;
     options.deleteFrom = true;
-    options.tableName = ScriptTableName(before.commandText(), MSSQLScript);
+    options.tableName = ScriptTableName(before.command().text(), MSSQLScript);
     const QString text = script(before, options);
     QVERIFY2(text.contains(QStringLiteral("'O''''Brien'")), qPrintable(text));
     runScript(text);
 
     db::DataSet after(&m_target);
-    after.setCommandText(before.commandText());
+    after.command().setText(before.command().text());
     after.open();
     compareRows(before, after);
 }

@@ -155,7 +155,7 @@ void TestStreamExport::streamedEqualsOpened()
     QFETCH(QString, locale);
 
     db::DataSet set(&m_connection);
-    set.setCommandText(sql);
+    set.command().setText(sql);
     set.open();
     for (const Variant &v : variants) {
         ExportOptions options;

@@ -225,7 +225,7 @@ void tst_ExportMenu::menuExportWritesFile()
     if (openFolder)
         QCOMPARE(opened.at(0).text, QUrl::fromLocalFile(out.path()).toString());
     // The grid follows the query again, which ends on its last record.
-    QCOMPARE(query->recNo(), 1);
+    QCOMPARE(query->cursor().recNo(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
     QVERIFY(form.actions()->FileExport->isEnabled());
 }

@@ -126,11 +126,11 @@ void tst_AllTypesEdit::untouchedEditorSendsNothing()
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
-    QCOMPARE(m_query->state(), db::DataSetState::Browse);
-    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(m_query->editing().state(), db::DataSetState::Browse);
+    QVERIFY(!m_query->editing().hasPendingChanges());
     QTest::keyClick(m_grid, row == 0 ? Qt::Key_Down : Qt::Key_Up); // leaving the row sends nothing
     QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
     QCOMPARE(cell.data().toString(), shown);
 }
 
@@ -190,7 +190,7 @@ void tst_AllTypesEdit::typedValueComesBack()
     QCoreApplication::processEvents();
     QTest::keyClick(m_grid, Qt::Key_Down); // leaving the row sends it
     QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('|'))));
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
     QCOMPARE(serverText(column, 1), expected);
 
     openLive();
@@ -243,7 +243,7 @@ void tst_AllTypesEdit::entryTheColumnCannotHoldIsRefused()
     QCOMPARE(editor->property("text").toString(), typed);
     QTest::keyClick(editor, Qt::Key_Escape);
     QTest::keyClick(m_grid, Qt::Key_Down);
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
     QCOMPARE(serverText(column, 1), before);
 }
 

@@ -103,7 +103,7 @@ private slots:
         LiveResult r;
         DataSetModel model(&r.source);
         r.open(select(), true);
-        r.ds.setRecNo(1);
+        r.ds.cursor().setRecNo(1);
         for (int row = 0; row < 3; ++row) {
             const bool marked = !model.headerData(row, Qt::Vertical, Qt::DecorationRole)
                                      .value<QIcon>().isNull();
@@ -124,11 +124,11 @@ private slots:
         QCOMPARE(view.currentIndex().row(), 0);
 
         view.setCurrentIndex(model.index(2, 1));
-        QCOMPARE(r.ds.recNo(), 2);
-        r.ds.prior();
+        QCOMPARE(r.ds.cursor().recNo(), 2);
+        r.ds.cursor().prior();
         QCOMPARE(view.currentIndex().row(), 1);
         QCOMPARE(view.currentIndex().column(), 1); // the column stays
-        r.ds.first();
+        r.ds.cursor().first();
         QCOMPARE(view.currentIndex().row(), 0);
     }
 
@@ -145,14 +145,14 @@ private slots:
         QCoreApplication::processEvents();
 
         QVERIFY(model.setData(model.index(0, 1), QStringLiteral("uno")));
-        QCOMPARE(r.ds.state(), db::DataSetState::Edit);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Edit);
         QVERIFY(model.setData(model.index(0, 2), QStringLiteral("99.5")));
         QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("uno"));
         view.setCurrentIndex(model.index(1, 1));
         QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
-        QCOMPARE(r.ds.recNo(), 1);
-        QVERIFY(!r.ds.hasPendingChanges());
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.cursor().recNo(), 1);
+        QVERIFY(!r.ds.editing().hasPendingChanges());
         QCOMPARE(r.scalar(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_table))
                      .toString(),
                  QStringLiteral("uno"));
@@ -171,7 +171,7 @@ private slots:
         r.open(select(), true);
         QVERIFY(!model.setData(model.index(0, 1), model.data(model.index(0, 1), Qt::EditRole)));
         QVERIFY(!model.setData(model.index(1, 2), QString()));
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
     }
 
     void badEntryIsRefused_data()
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(refused.first().first().toString(), message);
         QCOMPARE(ui.messages(), QStringList()); // the model shows nothing itself
         QCOMPARE(model.data(model.index(0, column)).toString(), before);
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
     }
 
     void emptyEntryInNumberCellIsNull()
@@ -211,8 +211,8 @@ private slots:
         DataSetModel model(&r.source);
         r.open(select(), true);
         QVERIFY(model.setData(model.index(2, 2), QString()));
-        QVERIFY(r.ds.isNull(2));
-        r.ds.cancelEdit();
+        QVERIFY(r.ds.current().isNull(2));
+        r.ds.editing().cancelEdit();
         QCOMPARE(model.data(model.index(2, 2)).toString(), QStringLiteral("0.75"));
     }
 
@@ -227,19 +227,19 @@ private slots:
         r.open(select(), true);
         view.horizontalHeader()->resizeSection(1, 222);
         view.horizontalHeader()->moveSection(2, 0);
-        r.ds.last();
-        r.ds.append();
+        r.ds.cursor().last();
+        r.ds.editing().append();
         QCOMPARE(model.rowCount(), 4);
         QCoreApplication::processEvents();
         QCOMPARE(view.currentIndex().row(), 3);
-        r.ds.cancelEdit();
+        r.ds.editing().cancelEdit();
         QCOMPARE(model.rowCount(), 3);
-        r.ds.setRecNo(1);
-        r.ds.insert(); // in the middle
+        r.ds.cursor().setRecNo(1);
+        r.ds.editing().insert(); // in the middle
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.data(model.index(1, 0)).toString(), QString());
         QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("2"));
-        r.ds.cancelEdit();
+        r.ds.editing().cancelEdit();
         QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("2"));
         // The user's column layout survives rows coming and going.
         QCOMPARE(view.horizontalHeader()->sectionSize(1), 222);
@@ -248,8 +248,8 @@ private slots:
         r.exec(QStringLiteral("INSERT INTO dbo.%1 (id, name) VALUES (9, N'gone soon')").arg(m_table));
         r.open(select(), true);
         QCOMPARE(model.rowCount(), 4);
-        r.ds.last();
-        r.ds.deleteRecord(); // sent at once
+        r.ds.cursor().last();
+        r.ds.editing().deleteRecord(); // sent at once
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.%1").arg(m_table)).toInt(), 3);
     }

@@ -34,7 +34,7 @@ private slots:
         QVERIFY(r.source.isActive());
         QCOMPARE(active.size(), 1);
         QCOMPARE(active.last().at(0).toBool(), true);
-        r.ds.next();
+        r.ds.cursor().next();
         QVERIFY(moved.size() >= 1);
         r.ds.close();
         QVERIFY(!r.source.isActive());
@@ -73,7 +73,7 @@ private slots:
         r.source.SetAutoEdit(autoEdit);
         QCOMPARE(r.source.Edit(), editing);
         QCOMPARE(r.source.isEditing(), editing);
-        r.ds.cancelEdit();
+        r.ds.editing().cancelEdit();
     }
 
     void editOnReadOnlyResultThrows()
@@ -112,9 +112,9 @@ private slots:
         QCOMPARE(link.canModify(), canModify);
         QVERIFY(changed.size() >= 1);
         const QVariant first = link.value();
-        r.ds.next();
+        r.ds.cursor().next();
         QVERIFY(link.isNull() || link.value() != first);
-        r.ds.next();
+        r.ds.cursor().next();
         QVERIFY(link.value() != first);
     }
 
@@ -149,8 +149,8 @@ private slots:
         link.UpdateRecord();
         QVERIFY(!link.modified());
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(r.ds.asString(1), typed);
-        r.ds.post(); // sent at once
+        QCOMPARE(r.ds.current().asString(1), typed);
+        r.ds.editing().post(); // sent at once
         QCOMPARE(r.scalar(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_table))
                      .toString(),
                  typed);

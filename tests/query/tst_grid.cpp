@@ -195,12 +195,12 @@ void tst_Grid::gridInTheMainWindow()
     QVERIFY(nav->Button(nbNext)->isEnabled());
     QVERIFY(!nav->Button(nbInsert)->isEnabled()); // read-only result
     QTest::mouseClick(nav->Button(nbNext), Qt::LeftButton);
-    QCOMPARE(query->recNo(), 1);
+    QCOMPARE(query->cursor().recNo(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
     QTest::mouseClick(nav->Button(nbLast), Qt::LeftButton);
     QCOMPARE(grid->currentIndex().row(), query->recordCount() - 1);
     grid->setCurrentIndex(grid->model()->index(0, 1));
-    QCOMPARE(query->recNo(), 0);
+    QCOMPARE(query->cursor().recNo(), 0);
     QVERIFY(!nav->Button(nbPrior)->isEnabled());
 
     // Column widths: down, every column but the first 100; up, strings their declared length.
@@ -259,10 +259,10 @@ void tst_Grid::gridInTheMainWindow()
     find->findChild<QLineEdit *>("FindText")->setText(wanted.toUpper());
     find->findChild<QPushButton *>("FindNextBtn")->click();
     QCOMPARE(grid->currentIndex().row(), 2);
-    QCOMPARE(query->recNo(), 2);
+    QCOMPARE(query->cursor().recNo(), 2);
     find->findChild<QLineEdit *>("FindText")->setText("no such text anywhere");
     find->findChild<QPushButton *>("FindNextBtn")->click();
-    QCOMPARE(query->recNo(), 2);
+    QCOMPARE(query->cursor().recNo(), 2);
     QCOMPARE(ui.messages(), QStringList{"\"no such text anywhere\" was not found."});
     find->close();
 
@@ -274,10 +274,10 @@ void tst_Grid::gridInTheMainWindow()
                         "on c.CustomerID = o.CustomerID");
     clickTool(form, "ExecuteSQLBtn");
     QVERIFY(query->isActive());
-    QVERIFY(!query->canModify());
-    QVERIFY2(form.statusBar()->currentMessage().contains(query->readOnlyReason()),
+    QVERIFY(!query->editing().canModify());
+    QVERIFY2(form.statusBar()->currentMessage().contains(query->editing().readOnlyReason()),
              qPrintable(form.statusBar()->currentMessage()));
-    QVERIFY(!query->readOnlyReason().isEmpty());
+    QVERIFY(!query->editing().readOnlyReason().isEmpty());
 }
 
 void tst_Grid::findNextCell_data()
@@ -308,7 +308,7 @@ void tst_Grid::findNextCell()
     db::Connection connection;
     connection.setConnectionString(testserver::connectionString(QStringLiteral("Shop")));
     db::DataSet ds(&connection);
-    ds.setCommandText("SELECT 1 AS n, N'abc' AS a, N'xa' AS b UNION ALL SELECT 2, N'bcd', NULL "
+    ds.command().setText("SELECT 1 AS n, N'abc' AS a, N'xa' AS b UNION ALL SELECT 2, N'bcd', NULL "
                       "UNION ALL SELECT 3, N'Bx', N'q' ORDER BY n");
     ds.open();
     QCOMPARE(query::findNextCell(&ds, text, row, column, matchCase), expected);

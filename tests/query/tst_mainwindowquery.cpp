@@ -209,7 +209,7 @@ void tst_MainWindowQuery::commandTimeoutFromSettings()
     // So does every query made on the fly on the window's connections (designer field lists,
     // the SQL entry's drop, the users list).
     for (db::Connection *connection : {&form.connection()->ADODatabase1(), &form.connection()->QueryDB()})
-        QCOMPARE(db::DataSet(connection).commandTimeout(), 1);
+        QCOMPARE(db::DataSet(connection).command().timeout(), 1);
 }
 
 QTEST_MAIN(tst_MainWindowQuery)

@@ -99,7 +99,7 @@ void tst_QueryCommands::readOnlyRunShowsRowsAndCount()
     QCOMPARE(w.DBGrid1->model()->rowCount(), rows);
     QCOMPARE(w.DBGrid1->model()->columnCount(), 2);
     QCOMPARE(w.RecordsLbl->text(), QStringLiteral("  ( %1 Records )  ").arg(rows));
-    QVERIFY(!commands->Query1()->canModify());
+    QVERIFY(!commands->Query1()->editing().canModify());
 
     // A failing read-only open reaches the error box; the label stays empty.
     execute("SELECT * FROM dbo.NoSuchTable");
@@ -157,7 +157,7 @@ void tst_QueryCommands::liveScriptReportsFailedBatches()
     QVERIFY(alarm2->isVisible());
     QCOMPARE(w.RecordsLbl->text(), QString());
     QCOMPARE(commands->Query1()->field(0).name, QString("CustomerID"));
-    QCOMPARE(commands->Query1()->lockType(), db::LockType::BatchOptimistic);
+    QCOMPARE(commands->Query1()->command().lockType(), db::LockType::BatchOptimistic);
     QCOMPARE(w.DBGrid1->model()->rowCount(), commands->Query1()->recordCount());
 
     // The error window keeps its text when closed; the next run clears it.

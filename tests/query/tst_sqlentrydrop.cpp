@@ -42,7 +42,7 @@ private:
 void tst_SqlEntryDrop::exec(const QString &sql)
 {
     db::DataSet q(&m_connection);
-    q.setCommandText(sql);
+    q.command().setText(sql);
     q.execute();
 }
 

@@ -132,8 +132,8 @@ void tst_ValueFidelity::untouchedEditorChangesNothing()
     QCOMPARE(editor->property("text").toString(), editorText);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(m_query->state(), db::DataSetState::Browse);
-    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(m_query->editing().state(), db::DataSetState::Browse);
+    QVERIFY(!m_query->editing().hasPendingChanges());
     // Leaving the row sends nothing and the server's value stays as it was.
     QTest::keyClick(m_grid, Qt::Key_Down);
     QCOMPARE(ui.messages(), QStringList());
@@ -206,7 +206,7 @@ void tst_ValueFidelity::typedValueComesBackExactly()
     QCoreApplication::processEvents();
     QTest::keyClick(m_grid, Qt::Key_Down); // leaving the row sends it
     QCOMPARE(ui.messages(), QStringList());
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
     QCOMPARE(serverText(name, 1), expected);
 
     // Read again into the grid: the editor starts with the same text.
@@ -331,7 +331,7 @@ void tst_ValueFidelity::valueTheColumnCannotHoldIsRefused()
     // The edit stays open with what was typed; the data set took nothing.
     QCOMPARE(QApplication::focusWidget(), editor);
     QCOMPARE(editor->property("text").toString(), typed);
-    QCOMPARE(m_query->state(), db::DataSetState::Browse);
+    QCOMPARE(m_query->editing().state(), db::DataSetState::Browse);
     // Tab is refused the same way; Escape gives up the entry.
     QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(ui.messages().size(), 2);
@@ -340,7 +340,7 @@ void tst_ValueFidelity::valueTheColumnCannotHoldIsRefused()
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::focusWidget(), m_grid);
     QCOMPARE(m_grid->model()->index(0, column(name)).data().toString(), before);
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
 }
 
 // A mouse click elsewhere in the grid commits through the view itself, not through a key the
@@ -377,7 +377,7 @@ void tst_ValueFidelity::clickElsewhereKeepsTheRefusedEntry()
     QWidget *reopened = QApplication::focusWidget();
     QCOMPARE(reopened->property("text").toString(), QStringLiteral("300"));
     QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(0, column(QStringLiteral("ti"))));
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
     // Corrected, it goes through.
     QTest::keyClick(reopened, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(reopened, QStringLiteral("200"));
@@ -431,7 +431,7 @@ void tst_ValueFidelity::rowIsFoundByEveryDigitOfItsKey()
     };
     const auto serverRow = [&](const QString &k) {
         db::DataSet q(&m_live->other());
-        q.setCommandText(QStringLiteral("SELECT v, t FROM dbo.Keyed WHERE k = %1").arg(literal(k)));
+        q.command().setText(QStringLiteral("SELECT v, t FROM dbo.Keyed WHERE k = %1").arg(literal(k)));
         q.open();
         return q.recordCount() != 1 ? QStringLiteral("(%1 rows)").arg(q.recordCount())
                                     : q.value(0, 0).toString() + QLatin1Char(' ') + editText(q.field(1), q.value(0, 1));
@@ -443,7 +443,7 @@ void tst_ValueFidelity::rowIsFoundByEveryDigitOfItsKey()
     type_(QStringLiteral("t"), QStringLiteral("12:00:00.7654321"));
     QTest::keyClick(m_grid, Qt::Key_Down); // leaving the row sends it
     QCOMPARE(ui.messages(), QStringList());
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
     QCOMPARE(serverRow(key), QStringLiteral("new 12:00:00.7654321"));
 
     // The key itself changed: found by its old digits, written with the new ones.
@@ -451,7 +451,7 @@ void tst_ValueFidelity::rowIsFoundByEveryDigitOfItsKey()
     type_(QStringLiteral("k"), newKey);
     QTest::keyClick(m_grid, Qt::Key_Down);
     QCOMPARE(ui.messages(), QStringList());
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
     QCOMPARE(serverRow(newKey), QStringLiteral("new 12:00:00.7654321"));
     QCOMPARE(serverRow(key), QStringLiteral("(0 rows)"));
     QCOMPARE(serverRow(other), QStringLiteral("other "));

@@ -154,11 +154,11 @@ void tst_WriteBack::editAndMoveWritesBack()
 
     ScriptedInteraction ui;
     openLive(select);
-    QVERIFY2(m_query->canModify(), qPrintable(m_query->readOnlyReason()));
+    QVERIFY2(m_query->editing().canModify(), qPrintable(m_query->editing().readOnlyReason()));
     if (!otherChange.isEmpty())
         exec(otherChange);
     typeIntoCell(row, column, typed);
-    QVERIFY(m_query->state() == db::DataSetState::Edit);
+    QVERIFY(m_query->editing().state() == db::DataSetState::Edit);
     const QStringList before = rows(check);
     if (refusal.isEmpty())
         QVERIFY(before != expected); // nothing is sent before the row is left
@@ -167,13 +167,13 @@ void tst_WriteBack::editAndMoveWritesBack()
     QCOMPARE(rows(check), expected);
     if (refusal.isEmpty()) {
         QCOMPARE(ui.messages(), QStringList());
-        QVERIFY(!m_query->hasPendingChanges());
+        QVERIFY(!m_query->editing().hasPendingChanges());
     } else {
         QCOMPARE(ui.messages().size(), 1);
         QVERIFY2(ui.messages().first().contains(refusal), qPrintable(ui.messages().first()));
         QCOMPARE(ui.callsOf(ScriptedInteraction::Kind::MessageDlg).first().type, ui::MsgType::Error);
         // Nothing typed is lost: the change stays pending in the grid.
-        QVERIFY(m_query->hasPendingChanges());
+        QVERIFY(m_query->editing().hasPendingChanges());
         QCOMPARE(m_grid->model()->index(row, column).data().toString(), typed);
     }
 }
@@ -195,7 +195,7 @@ void tst_WriteBack::ctrlDeleteAsksAndDeletes()
     openLive(QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id"));
     m_grid->setFocus();
     m_grid->setCurrentIndex(m_grid->model()->index(1, 1));
-    QCOMPARE(m_query->recNo(), 1);
+    QCOMPARE(m_query->cursor().recNo(), 1);
     QTest::keyClick(m_grid, Qt::Key_Delete, Qt::ControlModifier);
     const auto asked = ui.callsOf(ScriptedInteraction::Kind::MessageDlg);
     QCOMPARE(asked.size(), 1);
@@ -203,12 +203,12 @@ void tst_WriteBack::ctrlDeleteAsksAndDeletes()
     QCOMPARE(asked.first().type, ui::MsgType::Confirmation);
     QCOMPARE(rows(QStringLiteral("SELECT id FROM dbo.Keyed ORDER BY id")), expected);
     QCOMPARE(m_grid->model()->rowCount(), expected.size());
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
 
     // A read-only result deletes nothing and asks nothing.
     ui.clear();
     m_query->close();
-    m_query->setLockType(db::LockType::ReadOnly);
+    m_query->command().setLockType(db::LockType::ReadOnly);
     m_query->open();
     QTest::keyClick(m_grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(ui.calls.size(), 0);
@@ -222,15 +222,15 @@ void tst_WriteBack::navigatorInsertPosts()
     nav.SetDataSource(&m_panel->source());
     openLive(QStringLiteral("SELECT id, name FROM dbo.Keyed ORDER BY id"));
     QTest::mouseClick(nav.Button(nbInsert), Qt::LeftButton);
-    QCOMPARE(m_query->state(), db::DataSetState::Insert);
-    const int row = m_query->recNo();
+    QCOMPARE(m_query->editing().state(), db::DataSetState::Insert);
+    const int row = m_query->cursor().recNo();
     typeIntoCell(row, 0, QStringLiteral("4"));
     typeIntoCell(row, 1, QStringLiteral("four"));
     QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM dbo.Keyed")), QStringList{"3"});
     QTest::mouseClick(nav.Button(nbPost), Qt::LeftButton);
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.Keyed WHERE id = 4")), QStringList{"four"});
-    QVERIFY(!m_query->hasPendingChanges());
+    QVERIFY(!m_query->editing().hasPendingChanges());
 }
 
 void tst_WriteBack::notUpdatableResultOpensReadOnly_data()
@@ -251,14 +251,14 @@ void tst_WriteBack::notUpdatableResultOpensReadOnly()
     QFETCH(bool, reasonShown);
     ScriptedInteraction ui;
     QSignalSpy status(&m_panel->form(), &TSQLEditForm::statusMessage);
-    m_query->setLockType(live ? db::LockType::BatchOptimistic : db::LockType::ReadOnly);
-    m_query->setCommandText(select);
+    m_query->command().setLockType(live ? db::LockType::BatchOptimistic : db::LockType::ReadOnly);
+    m_query->command().setText(select);
     m_query->open();
-    QVERIFY(!m_query->canModify());
+    QVERIFY(!m_query->editing().canModify());
     QVERIFY(!status.isEmpty());
     const QString shown = status.last().first().toString();
     if (reasonShown) {
-        QVERIFY2(shown.contains(m_query->readOnlyReason()) && !m_query->readOnlyReason().isEmpty(),
+        QVERIFY2(shown.contains(m_query->editing().readOnlyReason()) && !m_query->editing().readOnlyReason().isEmpty(),
                  qPrintable(shown));
     } else {
         QCOMPARE(shown, QString());
@@ -277,7 +277,7 @@ void tst_WriteBack::computedColumnsRefuseEditing()
     // is read-only and the grid opens no editor there, while the table's own column edits.
     ScriptedInteraction ui;
     openLive(QStringLiteral("SELECT id, name, id * 2 AS twice FROM dbo.Keyed ORDER BY id"));
-    QVERIFY(m_query->canModify());
+    QVERIFY(m_query->editing().canModify());
     QVERIFY(m_query->field(2).readOnly);
     QVERIFY(!m_query->field(1).readOnly);
     QAbstractItemModel *model = m_grid->model();
@@ -287,7 +287,7 @@ void tst_WriteBack::computedColumnsRefuseEditing()
     m_grid->setCurrentIndex(model->index(0, 2));
     QTest::keyClick(m_grid, Qt::Key_F2);
     QCOMPARE(QApplication::focusWidget(), m_grid);
-    QCOMPARE(m_query->state(), db::DataSetState::Browse);
+    QCOMPARE(m_query->editing().state(), db::DataSetState::Browse);
     QCOMPARE(ui.messages(), QStringList());
 }
 
@@ -319,8 +319,8 @@ void tst_WriteBack::refusedEntryIsShownByTheGrid()
     QCOMPARE(ui.messages(), QStringList{message});
     QCOMPARE(ui.callsOf(ScriptedInteraction::Kind::MessageDlg).first().type, ui::MsgType::Error);
     QCOMPARE(m_grid->model()->index(1, column).data().toString(), QStringLiteral("2"));
-    QCOMPARE(m_query->state(), db::DataSetState::Browse);
-    QVERIFY(!m_query->hasPendingChanges());
+    QCOMPARE(m_query->editing().state(), db::DataSetState::Browse);
+    QVERIFY(!m_query->editing().hasPendingChanges());
 }
 
 QTEST_MAIN(tst_WriteBack)

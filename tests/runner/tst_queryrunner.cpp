@@ -107,7 +107,7 @@ void tst_QueryRunner::init()
 void tst_QueryRunner::exec(const QString &sql)
 {
     db::DataSet ds(&conn);
-    ds.setCommandText(sql);
+    ds.command().setText(sql);
     try {
         ds.execute();
     } catch (const db::DbError &e) {
@@ -118,9 +118,9 @@ void tst_QueryRunner::exec(const QString &sql)
 int tst_QueryRunner::counter()
 {
     db::DataSet ds(&conn);
-    ds.setCommandText(QStringLiteral("SELECT n FROM %1").arg(table));
+    ds.command().setText(QStringLiteral("SELECT n FROM %1").arg(table));
     ds.open();
-    return ds.asInteger(0);
+    return ds.current().asInteger(0);
 }
 
 // Read-only mode refuses anything that does not begin with SELECT and runs nothing.
@@ -192,7 +192,7 @@ void tst_QueryRunner::readOnly()
     QCOMPARE(rep.indicator, QString("untouched"));
     QCOMPARE(rep.records, QStringLiteral("  ( %1 Records )  ").arg(rows));
     QVERIFY(query.isActive());
-    QCOMPARE(query.lockType(), db::LockType::ReadOnly);
+    QCOMPARE(query.command().lockType(), db::LockType::ReadOnly);
     QCOMPARE(query.recordCount(), rows);
     QCOMPARE(query.field(0).name, firstField);
     if (rows > 0)
@@ -227,7 +227,7 @@ void tst_QueryRunner::readOnlyRunLeavesNothingBehind()
                              runner.run(QStringLiteral("SELECT n INTO %1 FROM %2").arg(copy, table), RunSettings{}));
     QVERIFY(rep.refusals.isEmpty());
     db::DataSet probe(&conn);
-    probe.setCommandText(QStringLiteral("SELECT OBJECT_ID('%1') AS id, @@TRANCOUNT AS tc").arg(copy));
+    probe.command().setText(QStringLiteral("SELECT OBJECT_ID('%1') AS id, @@TRANCOUNT AS tc").arg(copy));
     probe.open();
     QVERIFY2(probe.isNull(0, 0), "the table made by SELECT ... INTO stayed");
 
@@ -236,9 +236,9 @@ void tst_QueryRunner::readOnlyRunLeavesNothingBehind()
     runner.run(QStringLiteral("SELECT n FROM %1").arg(table), RunSettings{});
     QCOMPARE(query.recordCount(), 1);
     db::DataSet sameConnection(query.connection());
-    sameConnection.setCommandText(QStringLiteral("SELECT @@TRANCOUNT AS tc"));
+    sameConnection.command().setText(QStringLiteral("SELECT @@TRANCOUNT AS tc"));
     sameConnection.open();
-    QCOMPARE(sameConnection.asInteger(0), 0);
+    QCOMPARE(sameConnection.current().asInteger(0), 0);
     RunSettings live;
     live.FAlive = true;
     runner.run(QStringLiteral("UPDATE %1 SET n = 42").arg(table), live);
@@ -303,7 +303,7 @@ void tst_QueryRunner::live()
     QCOMPARE(rep.indicator, indicator);
     QCOMPARE(rep.records, QString()); // only read-only runs count
     QCOMPARE(rep.clears, 1);
-    QCOMPARE(query.lockType(), db::LockType::BatchOptimistic);
+    QCOMPARE(query.command().lockType(), db::LockType::BatchOptimistic);
     if (rows == -1) {
         QVERIFY(!query.isActive());
     } else {

@@ -22,8 +22,8 @@ public:
         connection.setConnectionString(testserver::connectionString(database));
         source.SetDataSet(&ds);
         ds.setConnection(&connection);
-        QObject::connect(&ds, &db::DataSet::afterPost, &ds, [this] { ds.updateBatch(); });
-        QObject::connect(&ds, &db::DataSet::afterDelete, &ds, [this] { ds.updateBatch(); });
+        QObject::connect(&ds, &db::DataSet::afterPost, &ds, [this] { ds.editing().updateBatch(); });
+        QObject::connect(&ds, &db::DataSet::afterDelete, &ds, [this] { ds.editing().updateBatch(); });
     }
 
     static QString scratchName(const char *prefix)
@@ -35,7 +35,7 @@ public:
     void exec(const QString &sql)
     {
         db::DataSet q(&connection);
-        q.setCommandText(sql);
+        q.command().setText(sql);
         try {
             q.execute();
         } catch (const db::DbError &e) {
@@ -49,16 +49,16 @@ public:
     QVariant scalar(const QString &sql)
     {
         db::DataSet q(&connection);
-        q.setCommandText(sql);
+        q.command().setText(sql);
         q.open();
-        return q.isEmpty() ? QVariant() : q.value(0, 0);
+        return q.cursor().isEmpty() ? QVariant() : q.value(0, 0);
     }
 
     void open(const QString &sql, bool live)
     {
         ds.close();
-        ds.setLockType(live ? db::LockType::BatchOptimistic : db::LockType::ReadOnly);
-        ds.setCommandText(sql);
+        ds.command().setLockType(live ? db::LockType::BatchOptimistic : db::LockType::ReadOnly);
+        ds.command().setText(sql);
         try {
             ds.open();
         } catch (const db::DbError &e) {

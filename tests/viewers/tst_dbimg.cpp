@@ -84,7 +84,7 @@ private slots:
         image.SetDataField(QStringLiteral("pic"));
         r.open(select(), false);
         QCOMPARE(image.Picture().size(), QSize(8, 6));
-        r.ds.next();
+        r.ds.cursor().next();
         QCOMPARE(image.Picture().size(), QSize(5, 5));
     }
 
@@ -102,7 +102,7 @@ private slots:
         QTest::keyClick(&image, Qt::Key_Return);
         QVERIFY(image.PictureLoaded());
         QCOMPARE(image.Picture().size(), QSize(8, 6));
-        r.ds.next();
+        r.ds.cursor().next();
         QVERIFY(!image.PictureLoaded());
         QTest::mouseDClick(&image, Qt::LeftButton);
         QCOMPARE(image.Picture().size(), QSize(5, 5));
@@ -158,17 +158,17 @@ private slots:
         image.SetDataSource(&r.source);
         image.SetDataField(QStringLiteral("pic"));
         r.open(select(), live);
-        const QByteArray stored = r.ds.asBytes(1);
+        const QByteArray stored = r.ds.current().asBytes(1);
         QGuiApplication::clipboard()->setImage(solid(QSize(3, 7), Qt::green));
 
         QTest::keyClick(&image, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(image.Picture().size(), live ? QSize(3, 7) : QSize(8, 6));
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
-        QCOMPARE(r.ds.asBytes(1), stored);
-        QVERIFY(!r.ds.hasPendingChanges());
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.current().asBytes(1), stored);
+        QVERIFY(!r.ds.editing().hasPendingChanges());
 
-        r.ds.next();
-        r.ds.prior();
+        r.ds.cursor().next();
+        r.ds.cursor().prior();
         QCOMPARE(image.Picture().size(), QSize(8, 6)); // the stored picture again
     }
 
@@ -183,11 +183,11 @@ private slots:
         QTest::keyClick(&image, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(8, 6));
 
-        r.ds.next();
+        r.ds.cursor().next();
         QTest::keyClick(&image, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(5, 5));
         QVERIFY(image.Picture().isNull());
-        QVERIFY(!r.ds.isNull(1)); // still stored
+        QVERIFY(!r.ds.current().isNull(1)); // still stored
         QTest::keyClick(&image, Qt::Key_Escape);
         QCOMPARE(image.Picture().size(), QSize(5, 5));
     }

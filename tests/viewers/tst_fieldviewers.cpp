@@ -158,7 +158,7 @@ private slots:
             memo->setFocus();
             memo->moveCursor(QTextCursor::End);
             QTest::keyClicks(memo, QStringLiteral(", more"));
-            QCOMPARE(r.ds.state(), db::DataSetState::Edit);
+            QCOMPARE(r.ds.editing().state(), db::DataSetState::Edit);
             QCOMPARE(memo->toPlainText(), QStringLiteral("first line, more"));
             QTest::mouseClick(v->findChild<QPushButton *>(QStringLiteral("OKBtn")),
                               Qt::LeftButton);
@@ -166,8 +166,8 @@ private slots:
         OpenFieldViewer(nullptr, &r.source, 1, true);
         QVERIFY(seen);
         QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
-        QCOMPARE(r.ds.asString(1), QStringLiteral("first line, more"));
-        r.ds.post();
+        QCOMPARE(r.ds.current().asString(1), QStringLiteral("first line, more"));
+        r.ds.editing().post();
         QCOMPARE(r.scalar(QStringLiteral("SELECT body FROM dbo.%1 WHERE id = 1").arg(table))
                      .toString(),
                  QStringLiteral("first line, more"));
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(viewer.DBMemo1()->toPlainText().contains(QStringLiteral("XYZ")));
         QTest::keyClick(viewer.DBMemo1(), Qt::Key_Escape);
         QCOMPARE(viewer.DBMemo1()->toPlainText(), QStringLiteral("Gif Wrap"));
-        r.ds.cancelEdit();
+        r.ds.editing().cancelEdit();
     }
 
 private:

@@ -90,8 +90,8 @@ private slots:
         r.open(select(), true);
         menuItem(viewer, item.constData())->trigger();
         QVERIFY(ui.calls.isEmpty());
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
-        QCOMPARE(r.ds.asBytes(1), original());
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.current().asBytes(1), original());
         QCOMPARE(viewer.JPEGImage1()->Picture().size(), QSize(4, 4));
     }
 
@@ -126,8 +126,8 @@ private slots:
         const auto dialogs = ui.callsOf(ScriptedInteraction::Kind::OpenFile);
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0].dir, QString());
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
-        QVERIFY(!r.ds.hasPendingChanges());
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
+        QVERIFY(!r.ds.editing().hasPendingChanges());
         const QByteArray onServer = r.scalar(QStringLiteral("SELECT pic FROM dbo.%1 WHERE id = 1")
                                                  .arg(m_table)).toByteArray();
         QVERIFY(onServer.startsWith(QByteArray::fromHex("ffd8")));
@@ -174,7 +174,7 @@ private slots:
         QVERIFY2(ui.messages()[0].contains(message), qPrintable(ui.messages()[0]));
         if (!caption.isEmpty())
             QCOMPARE(ui.callsOf(ScriptedInteraction::Kind::MessageBox)[0].caption, caption);
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
         QCOMPARE(r.scalar(QStringLiteral("SELECT pic FROM dbo.%1").arg(m_table)).toByteArray(),
                  original());
     }
@@ -203,7 +203,7 @@ private slots:
         r.open(select(), true);
         menuItem(viewer, "Loadfromgraphicfile1")->trigger();
         QCOMPARE(ui.messages(), QStringList());
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
     }
 
     void storingNeedsLiveResultAndBoundControl_data()
@@ -229,8 +229,8 @@ private slots:
         r.open(select(), live);
         menuItem(viewer, "Loadfromgraphicfile1")->trigger();
         QCOMPARE(ui.messages(), QStringList{message});
-        QCOMPARE(r.ds.state(), db::DataSetState::Browse);
-        QVERIFY(!r.ds.hasPendingChanges());
+        QCOMPARE(r.ds.editing().state(), db::DataSetState::Browse);
+        QVERIFY(!r.ds.editing().hasPendingChanges());
     }
 
 private:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "db/DataSet.h"
+#include "db/RecordValues.h"
 
 #include "core/FineTime.h"
 #include "core/ValueText.h"
-#include "db/DataSetImpl.h"
+#include "db/DataSet.h"
 #include "db/DbError.h"
 
 #include <limits>
@@ -21,32 +21,31 @@ double dateTimeAsFloat(const core::FineTime &t)
 
 } // namespace
 
-QVariant DataSet::value(int row, int column) const
+QVariant RecordValues::value(int column) const
 {
-    return d->rowValue(row, column);
+    return m_set->value(m_set->cursor().recNo(), column);
 }
 
-bool DataSet::isNull(int row, int column) const
+bool RecordValues::isNull(int column) const
 {
-    const QVariant v = d->rowValue(row, column);
-    return !v.isValid() || v.isNull();
+    return m_set->isNull(m_set->cursor().recNo(), column);
 }
 
-QString DataSet::asString(int column) const
+QString RecordValues::asString(int column) const
 {
-    if (column < 0 || column >= fieldCount())
+    if (column < 0 || column >= m_set->fieldCount())
         return {};
-    return core::valueText(value(column), d->fields.at(column).type, QLocale());
+    return core::valueText(value(column), m_set->field(column).type, QLocale());
 }
 
-qint64 DataSet::asLargeInt(int column) const
+qint64 RecordValues::asLargeInt(int column) const
 {
     const QVariant v = value(column);
     if (!v.isValid() || v.isNull())
         return 0;
     const auto tooLarge = [&](const QString &text) -> qint64 {
         throw DbError(QStringLiteral("The value %1 of the field \"%2\" is not a whole number of 64 bits.")
-                          .arg(text, d->fields.at(column).name));
+                          .arg(text, m_set->field(column).name));
     };
     // 2^63 is the first double above the qint64 range; converting it (or NaN) is undefined.
     const auto fromDouble = [&](double x, const QString &text) {
@@ -57,8 +56,10 @@ qint64 DataSet::asLargeInt(int column) const
     switch (v.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
-    case QMetaType::LongLong: return v.toLongLong();
-    case QMetaType::Double: return fromDouble(v.toDouble(), QString::number(v.toDouble(), 'g', 17));
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return fromDouble(v.toDouble(), QString::number(v.toDouble(), 'g', 17));
     case QMetaType::QString: {
         const QString text = v.toString().trimmed();
         bool ok = false;
@@ -68,21 +69,22 @@ qint64 DataSet::asLargeInt(int column) const
         const double x = text.toDouble(&ok);
         return ok ? fromDouble(x, text) : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-int DataSet::asInteger(int column) const
+int RecordValues::asInteger(int column) const
 {
     const qint64 n = asLargeInt(column);
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         throw DbError(QStringLiteral("The value %1 of the field \"%2\" is not a whole number of 32 bits.")
                           .arg(n)
-                          .arg(d->fields.at(column).name));
+                          .arg(m_set->field(column).name));
     return static_cast<int>(n);
 }
 
-double DataSet::asFloat(int column) const
+double RecordValues::asFloat(int column) const
 {
     const QVariant v = value(column);
     if (!v.isValid() || v.isNull())
@@ -91,7 +93,7 @@ double DataSet::asFloat(int column) const
     return t.isValid() ? dateTimeAsFloat(t) : v.toDouble();
 }
 
-bool DataSet::asBoolean(int column) const
+bool RecordValues::asBoolean(int column) const
 {
     const QVariant v = value(column);
     if (!v.isValid() || v.isNull())
@@ -103,7 +105,7 @@ bool DataSet::asBoolean(int column) const
     return v.toBool();
 }
 
-QDateTime DataSet::asDateTime(int column) const
+QDateTime RecordValues::asDateTime(int column) const
 {
     const QVariant v = value(column);
     if (!v.isValid() || v.isNull())
@@ -113,18 +115,22 @@ QDateTime DataSet::asDateTime(int column) const
         return t.hasDate() ? t.toDateTime() : QDateTime(core::zeroDateTime().date(), t.time(), Qt::UTC);
     }
     switch (v.typeId()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-    case QMetaType::QTime: return QDateTime(core::zeroDateTime().date(), v.toTime(), Qt::UTC);
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    case QMetaType::QTime:
+        return QDateTime(core::zeroDateTime().date(), v.toTime(), Qt::UTC);
     case QMetaType::QString: {
         QDateTime dt = QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
         return dt.isValid() ? dt : core::zeroDateTime();
     }
-    default: return core::zeroDateTime();
+    default:
+        return core::zeroDateTime();
     }
 }
 
-QByteArray DataSet::asBytes(int column) const
+QByteArray RecordValues::asBytes(int column) const
 {
     const QVariant v = value(column);
     if (!v.isValid() || v.isNull())
@@ -134,22 +140,22 @@ QByteArray DataSet::asBytes(int column) const
     return v.toString().toUtf8();
 }
 
-static int requireField(const DataSet &set, const QString &fieldName)
+int RecordValues::requireField(const QString &fieldName) const
 {
-    const int index = set.fieldIndex(fieldName);
+    const int index = m_set->fieldIndex(fieldName);
     if (index < 0)
         throw DbError(QStringLiteral("The result has no field named \"%1\".").arg(fieldName));
     return index;
 }
 
-QString DataSet::asString(const QString &fieldName) const
+QString RecordValues::asString(const QString &fieldName) const
 {
-    return asString(requireField(*this, fieldName));
+    return asString(requireField(fieldName));
 }
 
-int DataSet::asInteger(const QString &fieldName) const
+int RecordValues::asInteger(const QString &fieldName) const
 {
-    return asInteger(requireField(*this, fieldName));
+    return asInteger(requireField(fieldName));
 }
 
 } // namespace db
