@@ -90,6 +90,7 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     ui::setNoticeSink([this](const QString &text) { m_statusNote->setText(text); });
     m_progress = new ProgressFacility(status, this);
     m_blink = new BlinkTimer(m_bars->ToolButton5, this);
+    m_blink->setObjectName(QStringLiteral("BlinkTimer"));
 
     m_cnnForm = new TCnnForm(this);
     m_cnnForm->setObjectName(QStringLiteral("CnnForm"));
@@ -224,7 +225,7 @@ void TMainForm::wire()
     };
     connect(a.FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(a.Connect, &QAction::triggered, this, guard(&TMainForm::ConnectExecute));
-    connect(b.ToolButton5, &QToolButton::clicked, this, guard(&TMainForm::ToolButton5Click));
+    connect(b.ToolButton5, &QToolButton::clicked, this, guard(&TMainForm::ConnectExecute));
     connect(b.InstanceNamesCb, qOverload<int>(&QComboBox::activated), this,
             guard(&TMainForm::InstanceNamesCbSelect));
     connect(a.EditTable, &QAction::triggered, this, guard(&TMainForm::EditTableExecute));

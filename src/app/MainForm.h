@@ -74,18 +74,38 @@ public:
     void FormShow();
     void FormActivate();
 
+    bool resultsPanelActive() const;
+    // True while one of the window-size buttons has the window stretched over its screen.
+    bool windowExpanded() const;
+
+    // Monitors for the window-size buttons: the one nearest the mouse, the one the window is on.
+    void setScreenRects(std::function<QRect()> mouseScreen, std::function<QRect()> windowScreen);
+
+    // The plain pieces others work with; widgets are found by their object names, as a user
+    // finds them by sight.
+    ConnectionController *connection() const { return m_controller.get(); }
+    // The query commands: the result query, its data source, the current file.
+    query::QueryCommands *queryCommands() const { return m_query; }
+    static const QString NoSettingsText;
+
+    // The SQL options in effect (FAlive, FResult, FComplex, ...), as "Set SQL Options" left them.
+    const RunSettings &runSettings() const { return m_runSettings; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
     // Asks for the servers on a thread of its own: start-up never waits for the name look-ups,
     // the browser's answers or the configuration tools asked. The instance box fills in when the
     // answer comes.
     void ListAvailableSQLServers();
     void ConnectExecute();
-    void ToolButton5Click() { ConnectExecute(); }
     void InstanceNamesCbSelect();
     void EditTableExecute();
     void EditSQLExecute();
     void SQLDataActive(bool Value);
     void SQLEditActive(bool Value);
-    bool resultsPanelActive() const;
 
     void ProvideProgressBar(const QString &Value, int AMax, int AStep, bool StopBtn);
     bool StepProgress();
@@ -107,39 +127,6 @@ public:
     void HelpAbout();
     void CheckForProgramUpdates1Click();
 
-    // Monitors for the window-size buttons: the one nearest the mouse, the one the window is on.
-    void setScreenRects(std::function<QRect()> mouseScreen, std::function<QRect()> windowScreen);
-
-    // The pieces, for the other parts of the program and for tests.
-    MainActions *actions() const { return m_actions; }
-    MainToolBars *bars() const { return m_bars; }
-    ConnectionController *connection() const { return m_controller.get(); }
-    schema::SchemaTree *schemaTree() const { return m_schemaTree; }
-    query::QueryCommands *queryCommands() const { return m_query; }
-    // The grid's export menu and "Export Data"; also holds the export settings.
-    exporting::ExportCommands *exportCommands() const { return m_export; }
-    BlinkTimer *blinkTimer() const { return m_blink; }
-    ProgressFacility *progress() const { return m_progress; }
-    ProgramUpdates *updates() const { return m_updates.get(); }
-    WindowSizer &sizer() { return m_sizer; }
-
-    // The hosted widgets, for tests and the window's own helpers.
-    TXTreeView *TreeView1() const { return m_treeView; }
-    QWidget *Panel1() const { return m_panel1; }
-    QToolButton *PaneledButton1() const { return m_paneledButton; }
-    TMDIViewChild *FMainView() const { return m_mainView; }
-    TSQLEditForm *SQLEditForm() const { return m_sqlEditForm; }
-    TConnectionForm *ConnectionForm() const { return m_connectionForm; }
-    static const QString NoSettingsText;
-
-    // The SQL options in effect (FAlive, FResult, FComplex, ...), as "Set SQL Options" left them.
-    const RunSettings &runSettings() const { return m_runSettings; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
     void buildPanels();
     void createQueryCommands();
     void wireDesigner();

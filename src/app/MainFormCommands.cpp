@@ -64,6 +64,11 @@ bool TMainForm::resultsPanelActive() const
     return m_panels->resultsPanelActive();
 }
 
+bool TMainForm::windowExpanded() const
+{
+    return m_sizer.fWindowExpanded || m_sizer.fWindowExpandedW;
+}
+
 void TMainForm::ProvideProgressBar(const QString &Value, int AMax, int AStep, bool StopBtn)
 {
     m_progress->ProvideProgressBar(Value, AMax, AStep, StopBtn);

@@ -8,6 +8,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
+#include "common/WindowParts.h"
 #include "connection/CnnForm.h"
 #include "connection/ConnectionForm.h"
 #include "db/ServerDiscovery.h"
@@ -17,6 +18,8 @@
 #include "schema/XTreeView.h"
 #include "ui/Icons.h"
 
+
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -24,7 +27,6 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
-
 #include <atomic>
 
 class tst_MainForm : public QObject
@@ -103,9 +105,9 @@ void tst_MainForm::startsConnectedFromSettingsBesideProgram()
     QVERIFY(form.findChild<TCnnForm *>(QStringLiteral("CnnForm"))->Memo1()->toPlainText().isEmpty());
     QVERIFY(c->QueryDB().isOpen());
     QVERIFY(!c->ADODatabase1().isOpen());
-    QVERIFY(!form.blinkTimer()->isEnabled());
-    QCOMPARE(form.blinkTimer()->image(), int(icons::Connect));
-    QVERIFY(form.SQLEditForm()->isVisible());
+    QVERIFY(!part<BlinkTimer>(form, "BlinkTimer")->isEnabled());
+    QCOMPARE(part<BlinkTimer>(form, "BlinkTimer")->image(), int(icons::Connect));
+    QVERIFY(part<TSQLEditForm>(form, "SQLEditForm")->isVisible());
     QVERIFY(form.resultsPanelActive());
 }
 
@@ -117,8 +119,8 @@ void tst_MainForm::fallsBackToUserSettings()
     TMainForm &form = h.start();
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(form.settingsPath(), h.userSettings());
-    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), MainFormHarness::testServerName());
-    QVERIFY(!form.blinkTimer()->isEnabled());
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->text(0), MainFormHarness::testServerName());
+    QVERIFY(!part<BlinkTimer>(form, "BlinkTimer")->isEnabled());
 }
 
 void tst_MainForm::startsWithoutSettingsFile()
@@ -128,8 +130,8 @@ void tst_MainForm::startsWithoutSettingsFile()
     TMainForm &form = h.start();
 
     QCOMPARE(ui.messages(), QStringList());
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), 0);
-    QVERIFY(form.blinkTimer()->isEnabled());
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItemCount(), 0);
+    QVERIFY(part<BlinkTimer>(form, "BlinkTimer")->isEnabled());
     QVERIFY(form.connection()->loading());
     QComboBox *box = form.findChild<QComboBox *>(QStringLiteral("InstanceNamesCb"));
     QVERIFY(box->count() >= 1);
@@ -210,7 +212,7 @@ void tst_MainForm::commandLine()
         if (message != QLatin1String("*"))
             QCOMPARE(messages.first(), message);
     }
-    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
+    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
     QCOMPARE(entry->toPlainText(), entryText);
     if (!entryText.isEmpty()) {
         QCOMPARE(form.queryCommands()->files().FCurrentFile, arg);
@@ -235,9 +237,9 @@ void tst_MainForm::instanceChoiceRebuildsTree()
     emit box->activated(local);
 
     QCOMPARE(ui.messages(), QStringList());
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), 1);
-    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
-    QVERIFY(childTexts(form.TreeView1()->topLevelItem(0)).contains(QStringLiteral("Shop")));
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItemCount(), 1);
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
+    QVERIFY(childTexts(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)).contains(QStringLiteral("Shop")));
     ConnectionController *c = form.connection();
     QCOMPARE(c->settings().SQLServerName, QString::fromLatin1(db::LocalDbEntry));
     QVERIFY(c->ADODatabase1().connectionString().contains(QLatin1String("Provider=SQLNCLI11.1;")));
@@ -253,20 +255,20 @@ void tst_MainForm::activationKeepsUserChoiceUntilSettingsChange()
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
     form.connection()->InstanceNamesCbSelect(QString::fromLatin1(db::LocalDbEntry));
-    form.EditSQLExecute();
+    part<QAction>(form, "EditSQL")->trigger();
 
     // A dialog closing activates the window again: nothing is reverted.
     form.FormActivate();
-    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->text(0), QString::fromLatin1(db::LocalDbEntry));
     QVERIFY(!form.resultsPanelActive());
 
     // An edited settings file takes effect at the next activation, results panel in front, also
     // over a connection panel left open.
-    form.ConnectExecute();
+    QTest::mouseClick(part<QToolButton>(form, "ToolButton5"), Qt::LeftButton);
     h.writeSettings(h.settingsBesideProgram(), QString(), QStringLiteral("; edited\r\n"));
     form.FormActivate();
-    QVERIFY(!form.ConnectionForm()->isVisible());
-    QCOMPARE(form.TreeView1()->topLevelItem(0)->text(0), MainFormHarness::testServerName());
+    QVERIFY(!part<TConnectionForm>(form, "ConnectionForm")->isVisible());
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->text(0), MainFormHarness::testServerName());
     QVERIFY(form.resultsPanelActive());
     QCOMPARE(ui.messages(), QStringList());
 }
@@ -281,8 +283,8 @@ void tst_MainForm::failedConnectionIsReportedOnce()
     QCOMPARE(ui.messages().size(), 1);
     QVERIFY(!ui.messages().first().contains(testserver::password()));
     QVERIFY(form.connection()->loading());
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), 1); // only the server node
-    QCOMPARE(form.TreeView1()->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItemCount(), 1); // only the server node
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->childCount(), 0);
 
     // Closing the error box activates the window again; the failure is not repeated.
     form.FormActivate();
@@ -333,7 +335,7 @@ void tst_MainForm::blinkingStopsWhenDialogOpens()
     ScriptedInteraction ui;
     MainFormHarness h;
     TMainForm &form = h.start();
-    BlinkTimer *blink = form.blinkTimer();
+    BlinkTimer *blink = part<BlinkTimer>(form, "BlinkTimer");
     QVERIFY(blink->isEnabled());
     const int first = blink->image();
     QTRY_VERIFY_WITH_TIMEOUT(blink->image() != first, 2000);
@@ -347,8 +349,8 @@ void tst_MainForm::blinkingStopsWhenDialogOpens()
     QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("ToolButton5")), Qt::LeftButton);
     QVERIFY(!blink->isEnabled());
     QCOMPARE(blink->image(), int(icons::Connect));
-    QVERIFY(form.ConnectionForm()->isVisible());
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), 0);
+    QVERIFY(part<TConnectionForm>(form, "ConnectionForm")->isVisible());
+    QCOMPARE(part<TXTreeView>(form, "TreeView1")->topLevelItemCount(), 0);
 }
 
 // Discovery can take seconds (name look-ups, browser answers, configuration tools); the window
@@ -369,7 +371,7 @@ void tst_MainForm::startDoesNotWaitForDiscovery()
     form.show();
     QVERIFY(QTest::qWaitFor([&] { return form.startupDone(); }, 8000));
     QVERIFY(!form.connection()->loading()); // connected, databases listed
-    QVERIFY(form.TreeView1()->topLevelItem(0)->childCount() > 0);
+    QVERIFY(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->childCount() > 0);
     auto *box = form.findChild<QComboBox *>(QStringLiteral("InstanceNamesCb"));
     QVERIFY(form.discoveryPending());
     QCOMPARE(box->count(), 0);

@@ -5,9 +5,9 @@
 #include "app/HintToolButton.h"
 #include "app/MainActions.h"
 #include "app/MainForm.h"
-#include "app/MainToolBars.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
+#include "common/WindowParts.h"
 #include "designer/MDIViewChild.h"
 #include "query/SQLEditForm.h"
 #include "schema/XTreeView.h"
@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QWidget>
 #include <QtTest>
 
 class tst_MainPanels : public QObject
@@ -68,7 +69,7 @@ void tst_MainPanels::cleanup()
 
 bool tst_MainPanels::enabledState(const QString &name) const
 {
-    if (QAction *action = form->actions()->action(name))
+    if (QAction *action = form->findChild<QAction *>(name))
         return action->isEnabled();
     QWidget *widget = form->findChild<QWidget *>(name);
     if (!widget)
@@ -101,44 +102,44 @@ void tst_MainPanels::enabling()
     QFETCH(bool, onDesign);
 
     QCOMPARE(enabledState(item), onResults); // the state the window starts in
-    form->actions()->EditSQL->trigger();
+    part<QAction>(*form, "EditSQL")->trigger();
     QVERIFY(!form->resultsPanelActive());
-    QVERIFY(form->FMainView()->isVisible());
+    QVERIFY(part<TMDIViewChild>(*form, "MainView")->isVisible());
     QCOMPARE(enabledState(item), onDesign);
-    form->actions()->EditTable->trigger();
+    part<QAction>(*form, "EditTable")->trigger();
     QVERIFY(form->resultsPanelActive());
     QCOMPARE(enabledState(item), onResults);
 }
 
 void tst_MainPanels::panelSwitchKeepsOneModeButtonDown()
 {
-    MainToolBars *b = form->bars();
-    QVERIFY(b->EditBtn->isChecked());
-    QVERIFY(!b->PointerBtn->isChecked());
+    const auto b = [this](const char *name) { return part<QToolButton>(*form, name); };
+    QVERIFY(b("EditBtn")->isChecked());
+    QVERIFY(!b("PointerBtn")->isChecked());
     // The tool tip names the keys after the hint; the status line shows the hint alone.
-    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
-    QCOMPARE(b->ExecuteSQLBtn->statusTip(), QStringLiteral("Execute the SQL statement"));
+    QCOMPARE(b("ExecuteSQLBtn")->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
+    QCOMPARE(b("ExecuteSQLBtn")->statusTip(), QStringLiteral("Execute the SQL statement"));
 
-    QTest::mouseClick(b->SQLVuBtn, Qt::LeftButton);
+    QTest::mouseClick(b("SQLVuBtn"), Qt::LeftButton);
     QVERIFY(!form->resultsPanelActive());
-    QVERIFY(b->SQLVuBtn->isChecked());
-    QVERIFY(!b->EditBtn->isChecked());
-    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Generate the SQL statement (F5, Ctrl+Return)"));
-    QCOMPARE(b->ExecuteSQLBtn->statusTip(), QStringLiteral("Generate the SQL statement"));
+    QVERIFY(b("SQLVuBtn")->isChecked());
+    QVERIFY(!b("EditBtn")->isChecked());
+    QCOMPARE(b("ExecuteSQLBtn")->toolTip(), QStringLiteral("Generate the SQL statement (F5, Ctrl+Return)"));
+    QCOMPARE(b("ExecuteSQLBtn")->statusTip(), QStringLiteral("Generate the SQL statement"));
 
     // Pressing a mode button releases the others and runs its action.
-    QTest::mouseClick(b->LinkBtn, Qt::LeftButton);
-    QVERIFY(b->LinkBtn->isChecked());
-    QVERIFY(!b->SQLVuBtn->isChecked());
-    QVERIFY(!form->FMainView()->PointerAction());
-    QTest::mouseClick(b->PointerBtn, Qt::LeftButton);
-    QVERIFY(form->FMainView()->PointerAction());
+    QTest::mouseClick(b("LinkBtn"), Qt::LeftButton);
+    QVERIFY(b("LinkBtn")->isChecked());
+    QVERIFY(!b("SQLVuBtn")->isChecked());
+    QVERIFY(!part<TMDIViewChild>(*form, "MainView")->PointerAction());
+    QTest::mouseClick(b("PointerBtn"), Qt::LeftButton);
+    QVERIFY(part<TMDIViewChild>(*form, "MainView")->PointerAction());
 
-    QTest::mouseClick(b->EditBtn, Qt::LeftButton);
+    QTest::mouseClick(b("EditBtn"), Qt::LeftButton);
     QVERIFY(form->resultsPanelActive());
-    QVERIFY(b->EditBtn->isChecked());
-    QVERIFY(!b->PointerBtn->isChecked());
-    QCOMPARE(b->ExecuteSQLBtn->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
+    QVERIFY(b("EditBtn")->isChecked());
+    QVERIFY(!b("PointerBtn")->isChecked());
+    QCOMPARE(b("ExecuteSQLBtn")->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
 }
 
 void tst_MainPanels::toolButtonsKeepOwnHints_data()
@@ -165,21 +166,23 @@ void tst_MainPanels::toolButtonsKeepOwnHints()
     QVERIFY(b);
     QCOMPARE(b->toolTip(), hint);
     // Enabling and disabling the linked action must not bring the action's hints back.
-    form->actions()->EditSQL->trigger();
-    form->actions()->EditTable->trigger();
+    part<QAction>(*form, "EditSQL")->trigger();
+    part<QAction>(*form, "EditTable")->trigger();
     QCOMPARE(b->toolTip(), hint);
 }
 
 void tst_MainPanels::treePanelButton()
 {
-    QToolButton *button = form->PaneledButton1();
-    QVERIFY(form->Panel1()->isVisible());
+    QToolButton *button = part<QToolButton>(*form, "PaneledButton1");
+    // The tree's panel of the window itself; the window's dialogs have panels of that name too.
+    QWidget *panel = part<QWidget>(*part<QWidget>(*form, "CentralArea"), "Panel1");
+    QVERIFY(panel->isVisible());
     QCOMPARE(button->text(), QStringLiteral("<"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!form->Panel1()->isVisible());
+    QVERIFY(!panel->isVisible());
     QCOMPARE(button->text(), QStringLiteral(">"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(form->Panel1()->isVisible());
+    QVERIFY(panel->isVisible());
     QCOMPARE(button->text(), QStringLiteral("<"));
 }
 
@@ -196,10 +199,10 @@ void tst_MainPanels::sizeButtonsDoNothingWhenMaximised()
     form->showMaximized();
     QTRY_VERIFY(form->isMaximized());
     const QRect before = form->geometry();
-    const bool expanded = form->sizer().fWindowExpanded || form->sizer().fWindowExpandedW;
+    const bool expanded = form->windowExpanded();
     QTest::mouseClick(form->findChild<QToolButton *>(button), Qt::LeftButton);
     QCOMPARE(form->geometry(), before);
-    QCOMPARE(form->sizer().fWindowExpanded || form->sizer().fWindowExpandedW, expanded);
+    QCOMPARE(form->windowExpanded(), expanded);
 }
 
 void tst_MainPanels::heightToggleUsesMonitors()
@@ -218,13 +221,13 @@ void tst_MainPanels::heightToggleUsesMonitors()
 
 void tst_MainPanels::zoomChangesScrollExtentOnly()
 {
-    form->actions()->EditSQL->trigger();
-    const QSize view = form->FMainView()->size();
-    form->actions()->ZoomIn->trigger();
-    QCOMPARE(form->FMainView()->scrollRanges(), QSize(view.width() * 2, view.height() * 2));
-    form->actions()->ZoomOut->trigger();
-    QCOMPARE(form->FMainView()->scrollRanges(), QSize(view.width() / 2, view.height() / 2));
-    QCOMPARE(form->FMainView()->size(), view);
+    part<QAction>(*form, "EditSQL")->trigger();
+    const QSize view = part<TMDIViewChild>(*form, "MainView")->size();
+    part<QAction>(*form, "ZoomIn")->trigger();
+    QCOMPARE(part<TMDIViewChild>(*form, "MainView")->scrollRanges(), QSize(view.width() * 2, view.height() * 2));
+    part<QAction>(*form, "ZoomOut")->trigger();
+    QCOMPARE(part<TMDIViewChild>(*form, "MainView")->scrollRanges(), QSize(view.width() / 2, view.height() / 2));
+    QCOMPARE(part<TMDIViewChild>(*form, "MainView")->size(), view);
 }
 
 void tst_MainPanels::statusLineShowsLongHint_data()
@@ -242,7 +245,7 @@ void tst_MainPanels::statusLineShowsLongHint()
     QFETCH(QString, button);
     QFETCH(QString, statusText);
     auto *target = form->findChild<QToolButton *>(button);
-    QTest::mouseMove(form->TreeView1());
+    QTest::mouseMove(part<TXTreeView>(*form, "TreeView1"));
     QTest::mouseMove(target);
     QTRY_COMPARE(form->statusBar()->currentMessage(), statusText);
 }
@@ -266,20 +269,20 @@ void tst_MainPanels::editCommandsFollowSelection()
 {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    MainActions *a = form->actions();
-    QPlainTextEdit *entry = form->SQLEditForm()->SQLEntry();
+    const auto a = [this](const char *name) { return part<QAction>(*form, name); };
+    QPlainTextEdit *entry = part<QPlainTextEdit>(*form, "SQLEntry");
     entry->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), entry);
     entry->setPlainText(QStringLiteral("SELECT 1"));
-    QVERIFY(!a->EditCopy1->isEnabled());
-    QVERIFY(!a->EditCut1->isEnabled());
+    QVERIFY(!a("EditCopy1")->isEnabled());
+    QVERIFY(!a("EditCut1")->isEnabled());
     entry->selectAll();
-    QVERIFY(a->EditCopy1->isEnabled());
-    QVERIFY(a->EditCut1->isEnabled());
-    QVERIFY(a->EditPaste1->isEnabled());
-    a->EditCut1->trigger();
+    QVERIFY(a("EditCopy1")->isEnabled());
+    QVERIFY(a("EditCut1")->isEnabled());
+    QVERIFY(a("EditPaste1")->isEnabled());
+    a("EditCut1")->trigger();
     QCOMPARE(entry->toPlainText(), QString());
-    a->EditPaste1->trigger();
+    a("EditPaste1")->trigger();
     QCOMPARE(entry->toPlainText(), QStringLiteral("SELECT 1"));
 }
 
@@ -313,7 +316,7 @@ void tst_MainPanels::applicationFolderOpensInShell()
 
 void tst_MainPanels::helpShowsContents()
 {
-    form->actions()->Help->trigger();
+    part<QAction>(*form, "Help")->trigger();
     auto *help = form->findChild<HelpWindow *>();
     QVERIFY(help);
     QVERIFY(help->isVisible());

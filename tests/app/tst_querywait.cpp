@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Long queries run on a worker thread behind a "Please wait" dialog: the window keeps handling
 // events, Stop cancels the query, errors come back to the caller, other input is held back.
-#include "app/MainForm.h"
 #include "app/ConnectionController.h"
+#include "app/MainForm.h"
 #include "app/QueryWait.h"
 #include "common/MainFormHarness.h"
 #include "common/ScratchDatabase.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
+#include "common/WindowParts.h"
 #include "db/BlockingCall.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
@@ -173,7 +174,7 @@ private slots:
         QString count = QStringLiteral("SELECT COUNT(*) AS n FROM %1 t0").arg(digits);
         for (int i = 1; i < 10; ++i)
             count += QStringLiteral(" CROSS JOIN %1 t%2").arg(digits).arg(i);
-        form.SQLEditForm()->SQLEntry()->setPlainText(
+        part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(
             live ? QStringLiteral("WAITFOR DELAY '00:00:20'\nGO\nSELECT 1 AS after\nGO\n") : count);
         QTimer::singleShot(1000, this, [] { pressStop(false); });
         QElapsedTimer clock;
@@ -207,7 +208,7 @@ private slots:
         h.writeSettings(h.settingsBesideProgram());
         TMainForm &form = h.start();
         QCOMPARE(ui.messages(), QStringList());
-        QTreeWidget *tree = form.TreeView1();
+        QTreeWidget *tree = part<TXTreeView>(form, "TreeView1");
         const auto node = [tree](const QStringList &path) {
             QTreeWidgetItem *item = tree->topLevelItem(0);
             for (const QString &text : path) {
@@ -308,7 +309,7 @@ private slots:
         h.writeSettings(h.settingsBesideProgram());
         TMainForm &form = h.start();
         chooseLiveMode(form);
-        form.SQLEditForm()->SQLEntry()->setPlainText(QStringLiteral("WAITFOR DELAY '00:00:02'"));
+        part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(QStringLiteral("WAITFOR DELAY '00:00:02'"));
 
         bool duringCall = false;
         QString serverDuringCall;
@@ -316,7 +317,7 @@ private slots:
             duringCall = app::callRunning();
             h.writeSettings(h.settingsBesideProgram(), QString::fromLatin1(db::LocalDbEntry));
             form.FormActivate();
-            serverDuringCall = form.TreeView1()->topLevelItem(0)->text(0);
+            serverDuringCall = part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->text(0);
         });
         QTest::mouseClick(form.findChild<QToolButton *>("ExecuteSQLBtn"), Qt::LeftButton);
         QVERIFY(duringCall);
@@ -324,7 +325,7 @@ private slots:
         QCOMPARE(ui.messages(), QStringList()); // the call was not disturbed
         QVERIFY(!form.findChild<QToolButton *>("Alarm1")->isVisible());
         // Once the call is over, the changed file is applied.
-        QTRY_COMPARE_WITH_TIMEOUT(form.TreeView1()->topLevelItem(0)->text(0),
+        QTRY_COMPARE_WITH_TIMEOUT(part<TXTreeView>(form, "TreeView1")->topLevelItem(0)->text(0),
                                   QString::fromLatin1(db::LocalDbEntry), 10000);
         QCOMPARE(ui.messages(), QStringList());
     }

@@ -4,6 +4,7 @@
 #include "app/TabEnter.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
+#include "common/WindowParts.h"
 #include "connection/ConnectionForm.h"
 #include "query/SQLEditForm.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -202,18 +204,18 @@ void tst_TabEnter::mainWindowInstanceBox()
     QTRY_VERIFY(QApplication::focusWidget() != box);
 
     // The connection panel counts as part of the main window.
-    form.ConnectExecute();
-    auto *servers = form.ConnectionForm()->findChild<QComboBox *>(QStringLiteral("cboServers"));
+    QTest::mouseClick(part<QToolButton>(form, "ToolButton5"), Qt::LeftButton);
+    auto *servers = part<TConnectionForm>(form, "ConnectionForm")->findChild<QComboBox *>(QStringLiteral("cboServers"));
     servers->setFocus();
     QTRY_VERIFY(servers->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboDatabases"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(servers->hasFocus());
-    form.ConnectionForm()->hide();
+    part<TConnectionForm>(form, "ConnectionForm")->hide();
 
     // In the hosted query form Enter still starts a new line.
-    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
+    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
     entry->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), entry);
     QTest::keyClicks(entry, QStringLiteral("SELECT 1"));

@@ -6,6 +6,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
+#include "common/WindowParts.h"
 #include "connection/ConnectionForm.h"
 #include "db/BlockingCall.h"
 #include "db/ServerDiscovery.h"
@@ -75,8 +76,8 @@ tst_ConnectionForm::Panel tst_ConnectionForm::open(MainFormHarness &h, bool with
     if (withSettings)
         h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
-    form.ConnectExecute();
-    return Panel{&form, form.ConnectionForm()};
+    QTest::mouseClick(part<QToolButton>(form, "ToolButton5"), Qt::LeftButton);
+    return Panel{&form, part<TConnectionForm>(form, "ConnectionForm")};
 }
 
 void tst_ConnectionForm::loginFieldsFollowRadioButtons()
@@ -271,8 +272,8 @@ void tst_ConnectionForm::apply()
     QVERIFY(c->connectionString().endsWith(QLatin1String("Initial Catalog=VORN;")));
     QCOMPARE(c->ADODatabase1().connectionString(), c->connectionString());
     QCOMPARE(c->currentDataBase(), QStringLiteral("VORN"));
-    QCOMPARE(p.form->TreeView1()->topLevelItem(0)->text(0), server);
-    QVERIFY(p.form->TreeView1()->topLevelItem(0)->childCount() >= 2);
+    QCOMPARE(part<TXTreeView>(*p.form, "TreeView1")->topLevelItem(0)->text(0), server);
+    QVERIFY(part<TXTreeView>(*p.form, "TreeView1")->topLevelItem(0)->childCount() >= 2);
     auto *box = p.form->findChild<QComboBox *>(QStringLiteral("InstanceNamesCb"));
     if (listedInInstanceBox)
         QCOMPARE(box->currentText(), QString::fromLatin1(db::LocalDbEntry));
@@ -288,7 +289,7 @@ void tst_ConnectionForm::cancelRestoresPreviousConnection()
     ConnectionController *c = p.form->connection();
     const QString before = c->connectionString();
     const QString shortBefore = c->settings().fShortConStr;
-    QCOMPARE(p.form->TreeView1()->topLevelItemCount(), 0); // emptied when the panel opened
+    QCOMPARE(part<TXTreeView>(*p.form, "TreeView1")->topLevelItemCount(), 0); // emptied when the panel opened
 
     // Testing another server overwrites the connection fields ...
     p.useLogin(QStringLiteral("127.0.0.1,1"), QStringLiteral("x"));
@@ -302,7 +303,7 @@ void tst_ConnectionForm::cancelRestoresPreviousConnection()
     QVERIFY(!p.dialog->isVisible());
     QCOMPARE(c->ADODatabase1().connectionString(), before);
     QCOMPARE(c->settings().fShortConStr, shortBefore);
-    QCOMPARE(p.form->TreeView1()->topLevelItem(0)->text(0), MainFormHarness::testServerName());
+    QCOMPARE(part<TXTreeView>(*p.form, "TreeView1")->topLevelItem(0)->text(0), MainFormHarness::testServerName());
     c->SelectDataBase(QStringLiteral("Shop"));
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(c->ADODatabase1().defaultDatabase(), QStringLiteral("Shop"));

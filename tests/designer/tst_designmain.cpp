@@ -8,6 +8,7 @@
 #include "common/ScratchDatabase.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
+#include "common/WindowParts.h"
 #include "db/DataSet.h"
 #include "designer/MDIViewChild.h"
 #include "query/QueryCommands.h"
@@ -76,7 +77,7 @@ void tst_DesignMain::initTestCase()
     shop->setExpanded(true);
     shop->child(0)->setExpanded(true);
     clickTool("SQLVuBtn");
-    QVERIFY(form->FMainView()->isVisible());
+    QVERIFY(part<TMDIViewChild>(*form, "MainView")->isVisible());
     QCOMPARE(ui.messages(), QStringList());
 }
 
@@ -90,7 +91,7 @@ TColGrid *tst_DesignMain::dropTable(const QString &name)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
     QMimeData data;
     data.setData(TXTreeView::DragMimeType, name.toUtf8());
-    TMDIViewChild *view = form->FMainView();
+    TMDIViewChild *view = part<TMDIViewChild>(*form, "MainView");
     const int before = view->grids().size();
     if (!view->FormDragOver(&data, tree) || !view->FormDragDrop(&data, tree))
         return nullptr;
@@ -126,11 +127,11 @@ QStringList tst_DesignMain::resultRows() const
 
 void tst_DesignMain::workedExample()
 {
-    TMDIViewChild *view = form->FMainView();
+    TMDIViewChild *view = part<TMDIViewChild>(*form, "MainView");
     TColGrid *customers = dropTable("dbo.Customers");
     TColGrid *orders = dropTable("dbo.Orders");
     QVERIFY(customers && orders);
-    QVERIFY(form->bars()->PointerBtn->isChecked());
+    QVERIFY(part<QToolButton>(*form, "PointerBtn")->isChecked());
     QCOMPARE(view->tableWindow(1), customers);
     QCOMPARE(view->tableWindow(2), orders);
 
@@ -147,7 +148,7 @@ void tst_DesignMain::workedExample()
     drag(orders, cellCentre(orders, 1, 3), sort, cellCentre(sort, 1, 1));
 
     // "Execute SQL" on the design panel generates into the SQL entry and shows the results panel.
-    QPlainTextEdit *entry = form->SQLEditForm()->SQLEntry();
+    QPlainTextEdit *entry = part<QPlainTextEdit>(*form, "SQLEntry");
     const QString before = entry->toPlainText();
     clickTool("ExecuteSQLBtn");
     const QString generated =
@@ -214,13 +215,13 @@ void tst_DesignMain::workedExample()
 void tst_DesignMain::nothingToReportAndFileNew()
 {
     clickTool("SQLVuBtn");
-    TMDIViewChild *view = form->FMainView();
+    TMDIViewChild *view = part<TMDIViewChild>(*form, "MainView");
     // File New clears the design: no table windows, one empty pair of fixed grids.
     clickTool("ToolButton20");
     QCOMPARE(view->grids().size(), 2);
     QCOMPARE(view->FieldTable()->RowCount(), 2);
     QCOMPARE(view->FieldTable()->Cells(1, 1), "");
-    QVERIFY(form->bars()->PointerBtn->isChecked());
+    QVERIFY(part<QToolButton>(*form, "PointerBtn")->isChecked());
     QVERIFY(view->PointerAction());
 
     // A table with odd names and nothing to report: the question, and the designer stays.
@@ -235,7 +236,7 @@ void tst_DesignMain::nothingToReportAndFileNew()
     QCOMPARE(boxes.at(0).caption, "Problem!");
     QCOMPARE(boxes.at(0).buttons, QMessageBox::Ok);
     QVERIFY(!form->resultsPanelActive());
-    QCOMPARE(form->SQLEditForm()->SQLEntry()->toPlainText(), " FROM dbo.[a.b]  ");
+    QCOMPARE(part<QPlainTextEdit>(*form, "SQLEntry")->toPlainText(), " FROM dbo.[a.b]  ");
     ui.clear();
 
     // Its field with a dot in the name, reported and sorted, runs as generated.
@@ -244,7 +245,7 @@ void tst_DesignMain::nothingToReportAndFileNew()
     drag(dotted, cellCentre(dotted, 1, 2), report, cellCentre(report, 1, 1));
     drag(dotted, cellCentre(dotted, 1, 2), view->SortTable(), cellCentre(view->SortTable(), 1, 1));
     clickTool("ExecuteSQLBtn");
-    QCOMPARE(form->SQLEditForm()->SQLEntry()->toPlainText(), "SELECT [x.y] FROM dbo.[a.b]  ORDER BY [x.y]");
+    QCOMPARE(part<QPlainTextEdit>(*form, "SQLEntry")->toPlainText(), "SELECT [x.y] FROM dbo.[a.b]  ORDER BY [x.y]");
     clickTool("ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(resultRows(), (QStringList{"one", "two"}));

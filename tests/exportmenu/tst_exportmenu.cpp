@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
+#include "common/WindowParts.h"
 #include "db/DataSet.h"
 #include "exportmenu/ExportCommands.h"
 #include "query/QueryCommands.h"
@@ -93,13 +94,13 @@ TMainForm &tst_ExportMenu::start(MainFormHarness &h)
 
 void tst_ExportMenu::run(TMainForm &form, const QString &sql)
 {
-    form.SQLEditForm()->SQLEntry()->setPlainText(sql);
+    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(sql);
     QTest::mouseClick(form.findChild<QToolButton *>("ExecuteSQLBtn"), Qt::LeftButton);
 }
 
 void tst_ExportMenu::rightClickGrid(TMainForm &form)
 {
-    QWidget *viewport = form.SQLEditForm()->DBGrid1()->viewport();
+    QWidget *viewport = part<QTableView>(form, "DBGrid1")->viewport();
     QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, viewport->mapTo(&form, QPoint(30, 30)));
 }
 
@@ -198,7 +199,7 @@ void tst_ExportMenu::menuExportWritesFile()
     run(form, "SELECT * FROM [Members]");
     db::DataSet *query = form.queryCommands()->Query1();
     QVERIFY(query->isActive());
-    QTableView *grid = form.SQLEditForm()->DBGrid1();
+    QTableView *grid = part<QTableView>(form, "DBGrid1");
 
     QTemporaryDir out;
     ui.fileNames.enqueue(out.filePath(typedName));
@@ -227,7 +228,7 @@ void tst_ExportMenu::menuExportWritesFile()
     // The grid follows the query again, which ends on its last record.
     QCOMPARE(query->cursor().recNo(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
-    QVERIFY(form.actions()->FileExport->isEnabled());
+    QVERIFY(part<QAction>(form, "FileExport")->isEnabled());
 }
 
 void tst_ExportMenu::savedNameProposedAgainAndClipboard()
@@ -237,7 +238,7 @@ void tst_ExportMenu::savedNameProposedAgainAndClipboard()
     TMainForm &form = start(h);
     // 500 orders: reading them for an export must not move the grid record by record.
     run(form, "SELECT OrderID, Amount, Shipped FROM Orders ORDER BY OrderID");
-    QTableView *grid = form.SQLEditForm()->DBGrid1();
+    QTableView *grid = part<QTableView>(form, "DBGrid1");
     QCOMPARE(grid->model()->rowCount(), 500);
     QSignalSpy rowMoves(grid->selectionModel(), &QItemSelectionModel::currentRowChanged);
 
@@ -373,13 +374,13 @@ void tst_ExportMenu::stopAndOneExportAtATime()
         QTimer::singleShot(0, this, [&] {
             during = true;
             QVERIFY(!exportButton->isEnabled());
-            QVERIFY(!form.actions()->FileExport->isEnabled());
+            QVERIFY(!part<QAction>(form, "FileExport")->isEnabled());
             QVERIFY(!exportItem->isEnabled());
             // A second export is refused, whichever way it is asked for.
             QTest::mouseClick(exportButton, Qt::LeftButton);
             rightClickGrid(form);
             QVERIFY(!popup->isVisible());
-            form.exportCommands()->FileExportMenuExecute(1, true);
+            part<exporting::ExportCommands>(form, "ExportCommands")->FileExportMenuExecute(1, true);
             QCOMPARE(form.statusBar()->currentMessage(),
                      "An export is already running; wait for it or stop it first.");
             QCOMPARE(ui.callsOf(Kind::SaveFile).size(), 1);
@@ -440,7 +441,7 @@ void tst_ExportMenu::scriptTableAskedAndFailures()
     QCOMPARE(ui.calls.last().kind, Kind::MessageDlg);
     QCOMPARE(ui.calls.last().type, ui::MsgType::Error);
     QVERIFY2(ui.calls.last().text.startsWith("Creating the file"), qPrintable(ui.calls.last().text));
-    QVERIFY(form.actions()->FileExport->isEnabled());
+    QVERIFY(part<QAction>(form, "FileExport")->isEnabled());
 
     // An UPDATE script of one column: said in the status line, no save dialog.
     run(form, "SELECT ID FROM [Members]");

@@ -3,6 +3,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
+#include "common/WindowParts.h"
 #include "controls/DBNav.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
@@ -132,7 +133,7 @@ void tst_Grid::newResultShowsValuesWhole()
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
     const QString longText = QString(QStringLiteral("0123456789")).repeated(40);
-    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
+    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
     entry->setPlainText(QStringLiteral(
         "SELECT CAST(-9223372036854775807 AS bigint) AS n, CAST(-1234567890.1234 AS decimal(19,4)) AS m, "
         "CAST('2024-12-31T23:59:58.997' AS datetime) AS d, 1 AS AVeryLongColumnTitleForOneDigit, "
@@ -170,7 +171,7 @@ void tst_Grid::gridInTheMainWindow()
     MainFormHarness h;
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
-    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
+    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
     entry->setPlainText(
         "select ProductID, Name, PictureKind, Price from Shop.dbo.Products order by ProductID");
     clickTool(form, "ExecuteSQLBtn");

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/MainFormHarness.h"
-#include "common/ScriptedInteraction.h"
-#include "app/MainForm.h"
 #include "app/ConnectionController.h"
 #include "app/MainActions.h"
+#include "app/MainForm.h"
 #include "app/MainToolBars.h"
+#include "common/MainFormHarness.h"
+#include "common/ScriptedInteraction.h"
+#include "common/WindowParts.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
-#include "runner/QueryRunner.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
+#include "runner/QueryRunner.h"
 #include "schema/SchemaNode.h"
 #include "schema/XTreeView.h"
 
@@ -86,13 +87,13 @@ void tst_MainWindowQuery::browseTickAndRun()
     QCOMPARE(customers->childCount(), 6);
     QCOMPARE(TXTreeView::itemState(customers->child(0)), csChecked);
 
-    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
+    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
     entry->setPlainText("select CustomerID, Name from dbo.Customers");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
     db::DataSet *query = form.queryCommands()->Query1();
     QVERIFY(query->isActive());
-    QCOMPARE(form.SQLEditForm()->DBGrid1()->model()->rowCount(), query->recordCount());
+    QCOMPARE(part<QTableView>(form, "DBGrid1")->model()->rowCount(), query->recordCount());
     QCOMPARE(form.findChild<QLabel *>("RecordsLbl")->text(),
              QStringLiteral("  ( %1 Records )  ").arg(query->recordCount()));
 
@@ -138,7 +139,7 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
     clickTool(form, "SQLOptionsBtn");
     QVERIFY(form.runSettings().FAlive);
 
-    QPlainTextEdit *entry = form.SQLEditForm()->SQLEntry();
+    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
     const QString script = "SELECT 1 AS one\nGO\nSELEC oops\nGO\nSELECT CustomerID FROM dbo.Customers\nGO\n";
     entry->setPlainText(script);
     auto *run = form.findChild<QToolButton *>("ExecuteSQLBtn");
@@ -167,14 +168,14 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
     QTemporaryDir dir;
     const QString file = dir.filePath("script.sql");
     ui.fileNames.enqueue(file);
-    form.actions()->FileSaveAs1->trigger();
+    part<QAction>(form, "FileSaveAs1")->trigger();
     QVERIFY(QFile::exists(file));
-    form.actions()->FileNew1->trigger();
+    part<QAction>(form, "FileNew1")->trigger();
     QVERIFY(entry->toPlainText().isEmpty());
     QVERIFY(!form.queryCommands()->Query1()->isActive());
     QVERIFY(!form.findChild<QToolButton *>("NextBtn")->isEnabled());
     ui.fileNames.enqueue(file);
-    form.actions()->FileOpen1->trigger();
+    part<QAction>(form, "FileOpen1")->trigger();
     QCOMPARE(entry->toPlainText(), script.chopped(1)); // a file's lines: no break after the last
     QCOMPARE(form.queryCommands()->files().FCurrentFile, file);
 
@@ -202,7 +203,7 @@ void tst_MainWindowQuery::commandTimeoutFromSettings()
         dialog->findChild<QPushButton *>("OKBtn")->click();
     });
     clickTool(form, "SQLOptionsBtn");
-    form.SQLEditForm()->SQLEntry()->setPlainText("WAITFOR DELAY '00:00:03'");
+    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText("WAITFOR DELAY '00:00:03'");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(),
              QStringList{"Query timeout expired: the command ran longer than 1 seconds."});

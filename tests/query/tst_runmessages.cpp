@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/MainForm.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
-#include "app/MainForm.h"
+#include "common/WindowParts.h"
 #include "query/ErrForm.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
@@ -56,7 +57,7 @@ void tst_RunMessages::messagesBelowTheErrors()
     QTest::mouseClick(options, Qt::LeftButton);
     QVERIFY(form.runSettings().FAlive);
 
-    form.SQLEditForm()->SQLEntry()->setPlainText(script);
+    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(script);
     auto *run = form.findChild<QToolButton *>("ExecuteSQLBtn");
     QVERIFY(run);
     QTest::mouseClick(run, Qt::LeftButton);
@@ -70,7 +71,7 @@ void tst_RunMessages::messagesBelowTheErrors()
     QTEST(memo->toPlainText(), "window");
 
     // The next run starts afresh.
-    form.SQLEditForm()->SQLEntry()->setPlainText("SELECT 1 AS one");
+    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText("SELECT 1 AS one");
     QTest::mouseClick(run, Qt::LeftButton);
     QCOMPARE(memo->toPlainText(), QString());
 }

@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
+#include "common/WindowParts.h"
 #include "db/DataSet.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
@@ -64,7 +65,7 @@ QTreeWidgetItem *tst_SqlEntry::child(QTreeWidgetItem *parent, const QString &tex
 
 void tst_SqlEntry::clickItem(QTreeWidgetItem *item)
 {
-    TXTreeView *tree = form->TreeView1();
+    TXTreeView *tree = part<TXTreeView>(*form, "TreeView1");
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     QCoreApplication::processEvents();
@@ -107,10 +108,10 @@ void tst_SqlEntry::initTestCase()
     form = &harness->start();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form)); // window shortcuts need the active window
-    entry = form->SQLEditForm()->SQLEntry();
+    entry = part<QPlainTextEdit>(*form, "SQLEntry");
 
     // Shop becomes the current database; its Customers table is the tree's current node.
-    QTreeWidgetItem *shop = child(form->TreeView1()->topLevelItem(0), "Shop");
+    QTreeWidgetItem *shop = child(part<TXTreeView>(*form, "TreeView1")->topLevelItem(0), "Shop");
     QVERIFY(shop);
     clickItem(shop);
     shop->setExpanded(true);
@@ -192,14 +193,14 @@ void tst_SqlEntry::undoRedoEveryReplacement()
     type(typed);
 
     if (how == QLatin1String("drop")) {
-        QTreeWidgetItem *customers = form->TreeView1()->currentItem();
+        QTreeWidgetItem *customers = part<TXTreeView>(*form, "TreeView1")->currentItem();
         QVERIFY(customers && customers->text(0) == QLatin1String("dbo.Customers"));
         for (int i = 0; i < customers->childCount(); ++i)
             TXTreeView::setItemState(customers->child(i), csChecked);
         // A drag cannot be started offscreen; this is the drop handler the entry calls.
         QMimeData mime;
         mime.setData(TXTreeView::DragMimeType, QByteArray("x"));
-        QVERIFY(form->SQLEditForm()->SQLEntryDragDrop(&mime, form->TreeView1()));
+        QVERIFY(part<TSQLEditForm>(*form, "SQLEditForm")->SQLEntryDragDrop(&mime, part<TXTreeView>(*form, "TreeView1")));
     } else if (how == QLatin1String("open")) {
         const QString file = dir.filePath(QStringLiteral("undo.sql"));
         QFile out(file);
