@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/SqlEntryDrop.h"
 
-#include "db/Connection.h"
-#include "db/DataSet.h"
+#include "db/ColumnNames.h"
 #include "schema/SchemaText.h"
 
 namespace query {
@@ -28,21 +27,7 @@ QString dropStatement(const QString &bracketedName, const QStringList &fieldName
 QString dropStatementFor(db::Connection *connection, const QString &nodeText, const QList<bool> &ticks,
                          bool quoted)
 {
-    const bool wasOpen = connection->isOpen();
-    QStringList names;
-    try {
-        db::DataSet fields(connection);
-        fields.command().setText(schema::fieldListQuery(nodeText));
-        fields.open();
-        for (const db::Field &f : fields.fields())
-            names.append(f.name);
-    } catch (...) {
-        if (!wasOpen)
-            connection->close();
-        throw;
-    }
-    if (!wasOpen)
-        connection->close();
+    const QStringList names = db::columnNames(connection, schema::fieldListQuery(nodeText));
     return dropStatement(schema::BracketObjectName(nodeText), names, ticks, quoted);
 }
 
