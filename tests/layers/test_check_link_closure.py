@@ -15,14 +15,14 @@ spec.loader.exec_module(check_link_closure)
 class CheckLinkClosureTest(unittest.TestCase):
     def test_paths(self):
         cases = [
-            # (path, refused)
+            # (path, refused); absolute paths are this checkout's, as ninja gives them
             ("src/runner/libtarnwell_runner.a", False),
-            ("/work/tarnwell/src/settings/BackendSettings.cpp", False),
+            (str(ROOT / "src/settings/BackendSettings.cpp"), False),
             ("src/about/generated/about/BuildVersion.h", False),
             ("/usr/lib/x86_64-linux-gnu/libQt6Core.so.6.4.2", False),
             ("libodbc.so.2", False),
             ("src/ui/libtarnwell_ui.a", True),
-            ("/work/tarnwell/src/query/ResultGrid.cpp", True),
+            (str(ROOT / "src/query/ResultGrid.cpp"), True),
             ("src/ui/CMakeFiles/tarnwell_resources.dir/qrc_resources.cpp.o", True),
             ("/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.4.2", True),
             ("libQt6Widgets.so.6", True),
