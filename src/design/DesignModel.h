@@ -50,7 +50,6 @@ public:
 
     const QList<Table> &tables() const { return m_tables; }
     const Table *table(int number) const;
-    int lastNumber() const { return m_lastNumber; }
 
     // Joins from to to; a field has one link at most, so a new one replaces the old. False (and
     // nothing done) when either field is not on the surface or both are in one table.
