@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The catalog procedures ODBC drivers and tools call: sp_tables, sp_columns, sp_pkeys,
 sp_statistics, sp_special_columns, sp_fkeys, sp_databases, sp_stored_procedures,
-sp_datatype_info, sp_server_info, sp_helpuser, sp_who and sp_describe_first_result_set."""
+sp_datatype_info, sp_server_info, sp_helpuser, sp_who and sp_describe_first_result_set; and this
+server's own sp_tw_describe_sources."""
 from __future__ import annotations
 
 import re
@@ -56,6 +57,7 @@ class CatalogProcsMixin:
             "sp_who": self.sp_who, "sp_sproc_columns": self.sp_sproc_columns,
             "sp_datatype_info_90": self.sp_datatype_info,
             "sp_datatype_info_100": self.sp_datatype_info,
+            "sp_tw_describe_sources": self.sp_tw_describe_sources,
         }.get(name)
 
     def _args(self, params, names: list[str]) -> dict[str, Any]:
@@ -321,6 +323,20 @@ class CatalogProcsMixin:
     def sp_describe_first_result_set(self, params) -> Iterator:
         from describe_first import describe_first_result_set
         yield from describe_first_result_set(self, params)
+
+    def sp_tw_describe_sources(self, params) -> Iterator:
+        """This server's own switch, for tests: with @enabled = 0, sp_describe_first_result_set
+        run in @database tells no column's source (NULL source_* and key columns), as some
+        servers answer; 1 restores the answer. Per database, so that tests running at the same
+        time in databases of their own do not meet each other's setting."""
+        a = self._args(params, ["database", "enabled"])
+        db = self.engine.find_database(str(a["database"] or ""))
+        if db is None:
+            raise SqlError(911, "Database '%s' does not exist. Make sure that the name is "
+                                "entered correctly." % a["database"], 16, 1)
+        self.engine.set_describe_sources(db[0], a["enabled"] is None or bool(int(a["enabled"])))
+        return
+        yield
 
     # (TYPE_NAME, DATA_TYPE, PRECISION, prefix, suffix, CREATE_PARAMS, CASE_SENSITIVE,
     #  SEARCHABLE, MONEY, MINIMUM_SCALE, MAXIMUM_SCALE, SQL_DATA_TYPE, SQL_DATETIME_SUB, RADIX)

@@ -126,7 +126,7 @@ class ControlFlowMixin:
             if w in ("IF", "WHILE", "ELSE", "END") or _is_block_begin(st):
                 end = self.unit_end(sts, i)
         except SqlError as e:
-            yield e.as_error(line=st.line)
+            yield e.as_error(line=st.line, procedure=self.procedure)
             yield Done(error=True, in_proc=in_proc)
             return len(sts), True
         if w == "IF":
@@ -173,7 +173,7 @@ class ControlFlowMixin:
             return end, False
         if w in ("ELSE", "END"):
             err = syntax_error(st.tokens[0])
-            yield err.as_error(line=st.line)
+            yield err.as_error(line=st.line, procedure=self.procedure)
             yield Done(error=True, in_proc=in_proc)
             return len(sts), True
         if w == "BREAK":
@@ -200,7 +200,7 @@ class ControlFlowMixin:
             row = self.run_sql(tr).fetchone()
             return True, bool(row and row[0])
         except SqlError as e:
-            yield e.as_error(line=st.line)
+            yield e.as_error(line=st.line, procedure=self.procedure)
             yield Done(error=True)
             return False, False
 

@@ -236,8 +236,13 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
 
 
 def _source_text(toks: list[Token]) -> str:
-    """The statement as the user wrote it (tokens joined with single spaces where needed)."""
+    """The statement as the user wrote it: its tokens joined by single spaces, and by line
+    breaks where the user's lines broke, so that a procedure's messages can name its lines."""
     out = []
+    line = toks[0].line if toks else 1
     for t in toks:
+        if out:
+            out.append("\n" * (t.line - line) if t.line > line else " ")
         out.append(t.text)
-    return " ".join(out)
+        line = t.line + t.text.count("\n")
+    return "".join(out)

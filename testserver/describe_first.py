@@ -4,7 +4,8 @@
 With @browse_information_mode = 1 the source_* columns name the base column and
 is_part_of_unique_key tells whether it belongs to the base table's primary key; key columns that
 the query does not select are added as hidden columns (is_hidden = 1), so a client can always
-identify the rows it reads.
+identify the rows it reads. A database switched by sp_tw_describe_sources @enabled = 0 gets
+NULL for all of these and no hidden columns, as some servers answer.
 """
 from __future__ import annotations
 
@@ -46,10 +47,10 @@ _TDS_TYPE = {"bit": 104, "tinyint": 38, "smallint": 38, "int": 38, "bigint": 38,
              "image": 34, "uniqueidentifier": 36, "sql_variant": 98}
 
 
-def _row(ordinal: int, c: Column, hidden: bool, browse: bool) -> tuple:
+def _row(ordinal: int, c: Column, hidden: bool, browse: bool, sources: bool = True) -> tuple:
     t = sqltypes.type_of_column(c)
     chars = t.name in sqltypes.CHAR_TYPES
-    source = browse and c.source_table is not None
+    source = browse and sources and c.source_table is not None
     return (
         hidden, ordinal, c.name or None, c.nullable, sqltypes.SYSTEM_TYPE_ID.get(t.name, 0),
         str(t), t.max_length, t.sys_precision, t.sys_scale,
@@ -58,7 +59,7 @@ def _row(ordinal: int, c: Column, hidden: bool, browse: bool) -> tuple:
         False, False, False, None,
         c.source_database if source else None, c.source_schema if source else None,
         c.source_table if source else None, c.source_column if source else None,
-        c.identity, (c.key if source else None) if browse else None,
+        c.identity, (c.key if source else None) if browse and sources else None,
         c.writable and c.source_table is not None, False, False, None, None, None,
         _TDS_TYPE.get(t.name, 0),
         t.max_length if t.max_length > 0 else (0 if t.length >= 0 else -1),
@@ -94,8 +95,9 @@ def describe_first_result_set(session, params) -> Iterator:
             break
     finally:
         session.scopes = outer
-    rows = [_row(i, c, False, browse) for i, c in enumerate(columns, 1)]
-    if browse and columns:
+    sources = session.engine.describes_sources(session.database)
+    rows = [_row(i, c, False, browse, sources) for i, c in enumerate(columns, 1)]
+    if browse and sources and columns:
         rows += _hidden_keys(session, columns, len(rows))
     cols = [sqltypes.column(n, t) for n, t in COLUMNS]
     yield ResultSet(cols, rows)

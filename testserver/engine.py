@@ -19,11 +19,12 @@ import functions
 import storage
 from catalog import CatalogMixin
 from catalog_procs import CatalogProcsMixin
+from compile_check import check_statements
 from control import ControlFlowMixin
 from ddl import DdlMixin
-from errors import Cancelled, TERMINATED, is_terminating, map_error
+from errors import BatchAborted, Cancelled, TERMINATED, is_terminating, map_error
 from query import QueryMixin
-from results import Done, Info, Param, SqlError
+from results import Done, Error, Flush, Info, Param, SqlError
 from rpc import RpcMixin
 from statements import StatementsMixin
 from tsql_lexer import Statement, check_batch, split_statements, tokenize
@@ -46,6 +47,8 @@ class Engine:
         self.databases: dict[str, tuple[str, str, int]] = {}   # lower name -> name, path, id
         # lower name -> objects in its schema, learnt when a session attaches it (see begin_tran)
         self.schema_sizes: dict[str, int] = {}
+        # lower names of databases where sp_describe_first_result_set tells no sources
+        self.sources_hidden: set[str] = set()
         self._scan()
         if "master" not in self.databases:
             self.create_database("master", database_id=1)
@@ -106,8 +109,20 @@ class Engine:
             self.databases[name.lower()] = (name, path, database_id)
             return path
 
+    def set_describe_sources(self, database: str, enabled: bool) -> None:
+        with self.lock:
+            if enabled:
+                self.sources_hidden.discard(database.lower())
+            else:
+                self.sources_hidden.add(database.lower())
+
+    def describes_sources(self, database: str) -> bool:
+        with self.lock:
+            return database.lower() not in self.sources_hidden
+
     def drop_database(self, name: str) -> None:
         with self.lock:
+            self.sources_hidden.discard(name.lower())
             db = self.databases.pop(name.lower(), None)
             if db is None:
                 raise SqlError(3701, "Cannot drop the database '%s', because it does not exist or "
@@ -175,6 +190,8 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         self.defer_function_errors = False        # see QueryMixin.query
         self.null_eliminated = False              # an aggregate skipped a NULL (warning 8153)
         self.scopes: list[dict] = [{}]             # variables of the batch / procedure
+        self.procedure = ""                        # the procedure running, for its messages
+        self.result_at = (1, "")                   # line and procedure of the result being sent
         self.prepared: dict[int, tuple[str, str]] = {}
         self._next_handle = 1
         self._cancel = threading.Event()
@@ -236,18 +253,27 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
                     self.scopes[0][p.name.lower()] = p.value
         yield from self.run_batch(sql)
 
-    def run_batch(self, sql: str, in_proc: bool = False) -> Iterator:
+    def run_batch(self, sql: str) -> Iterator:
         try:
-            tokens = tokenize(sql)
-            check_batch(tokens)
-            statements = split_statements(tokens)
-        except SqlError as e:
-            yield e.as_error()
-            return
-        try:
-            yield from self.run_block(statements, in_proc)
+            yield from self.run_checked(tokenize(sql), False, nested=False)
         except Cancelled:
             return
+
+    def run_checked(self, tokens: list, in_proc: bool, nested: bool = True) -> Iterator:
+        """A batch's statements, once the whole batch has been found free of syntax errors (a
+        batch with one is answered with its error alone)."""
+        try:
+            check_batch(tokens)
+            statements = split_statements(tokens)
+            if len(statements) > 1:     # (a lone statement's errors come before it runs anyway)
+                check_statements(self, statements)
+        except SqlError as e:
+            line = getattr(e, "line", tokens[-1].line if tokens else 1)
+            yield e.as_error(line=line, procedure=self.procedure)
+            if nested:              # the batch that ran this one goes on
+                yield Done(error=True, in_proc=in_proc)
+            return
+        yield from self.run_block(statements, in_proc)
 
     def run_block(self, statements: list[Statement], in_proc: bool = False) -> Iterator:
         """Run statements; returns normally, or raises Cancelled or _Return."""
@@ -363,7 +389,7 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
             for attempt in range(self._RESTARTS + 1):
                 started = time.monotonic()
                 try:
-                    yield from self.dispatch(st, in_proc)
+                    ended = yield from _ended(self.dispatch(st, in_proc))
                     break
                 except (sqlite3.OperationalError, SqlError) as e:
                     waited = time.monotonic() - started
@@ -373,6 +399,10 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
                         raise Cancelled()
                     self.restart_transaction(attempt)
             self.error_number = 0
+            if not ended and st.first() != "DECLARE":
+                yield Done(None, in_proc)   # every statement but a declaration has its DONE
+            if st.first() in _FLUSHED:
+                yield Flush()
             return True
         except sqlite3.Error as e:
             err = map_error(e, self)
@@ -393,18 +423,37 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         self.error_number = err.number
         self.last_error_number = err.number
         self.last_error_message = err.message
-        aborts = err.aborts_batch
-        if self.xact_abort and err.severity > 10:     # the whole transaction and batch end
-            aborts = True
-            if self.trancount:
-                self.trancount = 0
-                self.end_transaction("ROLLBACK")
-        yield err.as_error(line=st.line)
+        xact = self._xact_abort(err)
+        aborts = err.aborts_batch or xact
+        yield err.as_error(line=st.line, procedure=self.procedure)
+        if xact and len(self.scopes) > 1:      # in a procedure, EXEC or sp_executesql
+            raise BatchAborted()        # not only this procedure's body: the whole batch ends
         if is_terminating(err) and not aborts:
-            yield Info(TERMINATED[0], TERMINATED[1], 1, 0)
+            yield Info(TERMINATED[0], TERMINATED[1], 1, 0, self.procedure, st.line)
         if not aborts:
             yield Done(error=True, in_proc=in_proc)
+            if st.first() in _FLUSHED:
+                yield Flush()
         return not aborts
+
+    def _xact_abort(self, err: SqlError) -> bool:
+        """Whether err ends the batch under SET XACT_ABORT ON, which also rolls back."""
+        if not (self.xact_abort and err.severity > 10):
+            return False
+        if self.trancount:
+            self.trancount = 0
+            self.savepoints = set()
+            self.end_transaction("ROLLBACK")
+        return True
+
+    def result_failed(self, e: SqlError) -> tuple[Error, bool]:
+        """The rows of the result being sent ended in e: its Error item, with the line of its
+        query, and whether the batch ends there."""
+        self.error_number = self.last_error_number = e.number
+        self.last_error_message = e.message
+        aborts = e.aborts_batch or self._xact_abort(e)
+        line, procedure = self.result_at
+        return e.as_error(line=line, procedure=procedure), aborts
 
     def sqlerror(self, e: sqlite3.Error, tr=None) -> SqlError:
         return map_error(e, self, tr)
@@ -424,6 +473,21 @@ class _WaitingConnection(sqlite3.Connection):
             except sqlite3.OperationalError as e:
                 if self.waits_on is None or not self.waits_on(e, time.monotonic() - started):
                     raise
+
+
+# Statements whose messages leave at once, with their DONE, so that a client can show them
+# while the batch still runs.
+_FLUSHED = ("PRINT", "RAISERROR")
+
+
+def _ended(items: Iterator) -> Iterator:
+    """Passes a statement's items on; returns whether its last item was its DONE."""
+    last = None
+    for item in items:
+        if not isinstance(item, Flush):
+            last = item
+        yield item
+    return isinstance(last, Done)
 
 
 def _lock_error(e: Exception) -> bool:

@@ -18,6 +18,11 @@ class Cancelled(Exception):
     """The client sent an attention: stop the batch without a further error."""
 
 
+class BatchAborted(Cancelled):
+    """An error under XACT_ABORT ended the batch inside a procedure or EXEC: its callers end
+    too, without a further error."""
+
+
 def map_error(e: sqlite3.Error, session, tr=None) -> SqlError:
     """The SqlError SQL Server would raise for the SQLite failure e."""
     if session.function_error is not None:

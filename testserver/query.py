@@ -202,17 +202,19 @@ class QueryMixin:
         self.open_results.append(rows)
         # SQLite has computed the first row by now: a NULL its aggregates skipped is told before
         # the result, as SQL Server, which sends the columns with the first row, tells it.
-        yield from self._null_warning()
+        line = tokens[0].line if tokens else 1
+        yield from self._null_warning(line)
+        self.result_at = (line, self.procedure)
         yield ResultSet(columns, rows)
         self.rowcount = state[0]
-        yield from self._null_warning()
+        yield from self._null_warning(line)
         yield Done(None if self.nocount else state[0], in_proc)
 
-    def _null_warning(self) -> Iterator:
+    def _null_warning(self, line: int) -> Iterator:
         if self.null_eliminated:
             self.null_eliminated = False
             yield Info(8153, "Warning: Null value is eliminated by an aggregate or other SET operation.",
-                       1, 10)
+                       1, 10, self.procedure, line)
 
     def take_function_error(self) -> SqlError:
         err, self.function_error = self.function_error, None

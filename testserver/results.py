@@ -9,11 +9,14 @@ order SQL Server would send them:
 
     ResultSet   column metadata followed by rows (rows is an iterable of tuples of Python values,
                 or a RowBatches that also hands them over in batches of columns)
-    Done        end of one statement: row count (or None), with more/error flags derived by tds.py
+    Done        end of one statement (every statement but DECLARE has one): row count (or None),
+                with more/error flags derived by tds.py
     Info        an informational message (PRINT, 5701 "Changed database context to ...")
     Error       a statement-level error (the batch may go on afterwards, as SQL Server's would)
     EnvChange   the current database changed (USE, or login)
     ReturnStatus  the return status of a procedure (EXEC / RPC)
+    Flush       what has been said so far must leave now (after PRINT and RAISERROR), so that a
+                client sees the message while the batch still runs
 
 A batch-aborting error simply ends the iterator after its Error item.
 
@@ -79,6 +82,12 @@ class Done:
     row_count: Optional[int] = None   # None: no count to report
     in_proc: bool = False             # DONEINPROC rather than DONE
     error: bool = False               # the statement failed
+    proc: bool = False                # ends an EXEC of a procedure in a batch: DONEPROC
+
+
+@dataclass
+class Flush:
+    pass
 
 
 @dataclass

@@ -11,7 +11,7 @@ import re
 from typing import Any, Iterator
 
 import sqltypes
-from results import Column, Param, ResultSet, ReturnStatus, ReturnValue, SqlError
+from results import Column, Done, Param, ResultSet, ReturnStatus, ReturnValue, SqlError
 from control import _Return
 from tsql_lexer import IDENT, QIDENT, VAR, split_statements, tokenize
 from tsql_ops import _match
@@ -156,9 +156,14 @@ class RpcMixin:
             self.scopes = outer
         yield from returned
 
-    def run_batch_body(self, sql: str, in_proc: bool) -> Iterator:
-        statements = split_statements(tokenize(sql))
-        yield from self.run_block(statements, in_proc)
+    def run_batch_body(self, sql: str, in_proc: bool, first_line: int = 1) -> Iterator:
+        """A batch run by EXEC or sp_executesql, or a procedure's body (whose first line is
+        first_line of its definition: messages count lines from the definition's start)."""
+        tokens = tokenize(sql)
+        if first_line != 1:
+            for t in tokens:
+                t.line += first_line - 1
+        yield from self.run_checked(tokens, in_proc)
 
     def sp_executesql(self, params: list[Param]) -> Iterator:
         if not params:
@@ -274,6 +279,7 @@ class RpcMixin:
             params.append(Param(pname, value, sqltypes.column("", sqltypes.type_of_value(value)),
                                 output))
         name = ".".join(parts)
+        status = None
         for item in self.rpc(name, params, from_exec=True):
             if isinstance(item, ReturnValue):
                 target = targets.get(item.name.lower()) or targets.get("#%d" % item.ordinal)
@@ -281,9 +287,14 @@ class RpcMixin:
                     self.scopes[-1][target.lower()] = sqltypes.to_sqlite(item.value)
                 continue
             if isinstance(item, ReturnStatus):
+                status = item
                 if status_var is not None:
                     self.scopes[-1][status_var.lower()] = item.value
             yield item
+        if not in_proc:       # an EXEC in a batch ends with the procedure's status and DONEPROC
+            if status is None:
+                yield ReturnStatus(0)
+            yield Done(None, proc=True)
 
     # -- user procedures --
     def run_procedure(self, name: str, params: list[Param]) -> Iterator:
@@ -303,14 +314,16 @@ class RpcMixin:
             raise SqlError(8144, "Procedure or function %s has too many arguments specified." %
                            pname, 16, 2)
         values, outputs = _bind(decls, params)
-        outer_db, outer_scopes = self.database, self.scopes
+        outer_db, outer_scopes, outer_proc = self.database, self.scopes, self.procedure
         self.database = cat.name
         self.scopes = outer_scopes + [values]
+        self.procedure = obj.name
         status = 0
         returned = []
+        first_line = obj.definition[:len(obj.definition) - len(body)].count("\n") + 1
         try:
             try:
-                yield from self.run_batch_body(body, True)
+                yield from self.run_batch_body(body, True, first_line)
             except _Return as r:
                 status = r.value
             order = [d[0].lower() for d in decls]
@@ -318,6 +331,6 @@ class RpcMixin:
                 returned.append(ReturnValue(name_, sqltypes.to_python(t)(self.scopes[-1].get(
                     name_.lower())), sqltypes.column(name_, t), order.index(name_.lower()) + 1))
         finally:
-            self.database, self.scopes = outer_db, outer_scopes
+            self.database, self.scopes, self.procedure = outer_db, outer_scopes, outer_proc
         yield ReturnStatus(status)
         yield from returned

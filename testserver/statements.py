@@ -84,7 +84,8 @@ class StatementsMixin:
         self.attach(db[0])
         old, self.database = self.database, db[0]
         yield EnvChange(db[0], old)
-        yield Info(5701, "Changed database context to '%s'." % db[0], 2, 0)
+        yield Info(5701, "Changed database context to '%s'." % db[0], 2, 0, self.procedure,
+                   toks[0].line)
 
     def st_set(self, toks, in_proc):
         if len(toks) < 2:
@@ -239,7 +240,7 @@ class StatementsMixin:
     def st_print(self, toks, in_proc):
         value = self.evaluate(toks[1:])
         text = "" if value is None else sqltypes.to_python(sqltypes.SqlType("nvarchar", -1))(value)
-        yield Info(0, text, 1, 0)
+        yield Info(0, text, 1, 0, self.procedure, toks[0].line)
 
     def _message_args(self, parts):
         return [self.evaluate(p) for p in parts]
@@ -260,7 +261,7 @@ class StatementsMixin:
             text = text[:2044] + "..."
         self.error_number = number if severity > 10 else 0
         if severity <= 10:
-            yield Info(number, text, state, severity)
+            yield Info(number, text, state, severity, self.procedure, toks[0].line)
         else:
             raise SqlError(number, text, min(severity, 18), state)
 

@@ -121,6 +121,12 @@ class PacketWriter:
             self._sock.sendall(self._packets(memoryview(self._buf)[:full], last=False))
             del self._buf[:full]
 
+    def push(self) -> None:
+        """Sends everything collected so far, as packets that are not the last of the message."""
+        if self._buf:
+            self._sock.sendall(self._packets(memoryview(self._buf), last=False))
+            self._buf.clear()
+
     def end(self) -> None:
         """Sends the rest as the final packet of the message."""
         data = self._packets(memoryview(self._buf), last=True)

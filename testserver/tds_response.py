@@ -2,7 +2,9 @@
 """The token stream of one request, built from the engine's items.
 
 The engine yields items statement by statement; each DONE is held back until the next item shows
-whether more results follow (DONE_MORE), so the last DONE of a batch is the one without it. An
+whether more results follow (DONE_MORE), so the last DONE of a batch is the one without it. After
+PRINT and RAISERROR the engine asks for a flush: their messages and DONE (with DONE_MORE) leave
+at once as a packet that is not the last, and should the batch end there, a final DONE ends it. An
 attention (cancel) stops the stream; finish() then ends it with the DONE that acknowledges it.
 """
 from __future__ import annotations
@@ -11,7 +13,7 @@ import struct
 from typing import TYPE_CHECKING, Any, Iterable, Iterator, Optional, Sequence
 
 import tds_tokens as tok
-from results import Done, EnvChange, Error, Info, ResultSet, ReturnStatus, ReturnValue, SqlError
+from results import Done, EnvChange, Error, Flush, Info, ResultSet, ReturnStatus, ReturnValue, SqlError
 
 if TYPE_CHECKING:
     from tds import Connection
@@ -75,9 +77,10 @@ class Response:
                         # Server sends them; the error and its DONE follow them.
                         if self.cancelled():
                             break
-                        self.error(e.as_error())
+                        error, aborts = self._result_failed(e)
+                        self.error(error)
                         error_in_statement = True
-                        if e.aborts_batch:
+                        if aborts:
                             break
                         continue
                     if open_rows is None:
@@ -86,7 +89,8 @@ class Response:
                     status = tok.DONE_ERROR if item.error or error_in_statement else 0
                     # After rows, the count is what was sent, whatever the engine counted.
                     count = open_rows if open_rows is not None else item.row_count
-                    token = tok.DONEINPROC if item.in_proc or rpc else tok.DONE
+                    token = tok.DONEPROC if item.proc and not rpc else \
+                        tok.DONEINPROC if item.in_proc or rpc else tok.DONE
                     self._hold(token, status, count, tok.CMD_SELECT if open_rows is not None else 0)
                     open_rows, error_in_statement = None, False
                 elif isinstance(item, Error):
@@ -96,6 +100,11 @@ class Response:
                     self._release_pending()
                     self.conn.send_message(tok.INFO, item.number, item.message, item.state, item.severity,
                                             item.procedure, item.line)
+                elif isinstance(item, Flush):
+                    # The message and its DONE leave now; the batch has more to say (if it has
+                    # not, a final DONE ends it).
+                    self._release_pending()
+                    self.w.push()
                 elif isinstance(item, EnvChange):
                     self._release_pending()
                     self.w.write(tok.envchange_text(tok.ENV_DATABASE, item.database, item.old_database))
@@ -140,6 +149,14 @@ class Response:
         self.error_seen = False
         if not last:
             self._release_pending()
+
+    def _result_failed(self, e: SqlError) -> tuple[Error, bool]:
+        """The error that ended a result's rows, placed by the engine (its line, and whether
+        it ends the batch, as under XACT_ABORT)."""
+        session = getattr(self.conn, "session", None)
+        if session is None:
+            return e.as_error(), e.aborts_batch
+        return session.result_failed(e)
 
     def _result_set(self, result: ResultSet) -> Optional[int]:
         """Sends metadata and rows; returns the number of rows, or None once cancelled."""

@@ -187,9 +187,13 @@ _CONTINUES = {"UNION", "ALL", "EXCEPT", "INTERSECT", "AS", "DISTINCT"}
 
 
 def check_batch(tokens: list[Token]) -> None:
-    """What SQL Server finds wrong with a batch before running any of it: unbalanced brackets,
-    empty names ([] or ""), and statements that begin with something no statement begins
-    with."""
+    """What SQL Server finds wrong with a batch's text before running any of it: unbalanced
+    brackets, empty names ([] or ""), and statements that begin with something no statement
+    begins with. The SqlError raised has the line of the fault in its `line` attribute."""
+    def fail(number: int, text: str, at: Token) -> SqlError:
+        e = SqlError(number, text, 15, aborts_batch=True)
+        e.line = at.line
+        return e
     depth = 0
     for t in tokens:
         if t.is_op("("):
@@ -197,23 +201,23 @@ def check_batch(tokens: list[Token]) -> None:
         elif t.is_op(")"):
             depth -= 1
             if depth < 0:
-                raise SqlError(102, "Incorrect syntax near ')'.", 15, aborts_batch=True)
+                raise fail(102, "Incorrect syntax near ')'.", t)
     empty = next((t for t in tokens if t.kind == QIDENT and t.value == ""), None)
     if empty is not None:
-        raise SqlError(1038, 'An object or column name is missing or empty. For SELECT INTO '
-                             'statements, verify each column has a name. For other statements, '
-                             'look for empty alias names. Aliases defined as "" or [] are not '
-                             'allowed. Change the alias to a valid name.', 15, aborts_batch=True)
+        raise fail(1038, 'An object or column name is missing or empty. For SELECT INTO '
+                         'statements, verify each column has a name. For other statements, '
+                         'look for empty alias names. Aliases defined as "" or [] are not '
+                         'allowed. Change the alias to a valid name.', empty)
     if depth > 0:
         last = tokens[-1]
         near = last.value if last.kind in (IDENT, QIDENT) else last.text
-        raise SqlError(102, "Incorrect syntax near '%s'." % near, 15, aborts_batch=True)
+        raise fail(102, "Incorrect syntax near '%s'." % near, last)
     for st in split_statements(tokens):
         first = st.tokens[0]
         if first.kind in (IDENT, QIDENT, VAR) or first.is_op("("):
             continue
         near = first.text if first.kind != STR else first.value
-        raise SqlError(102, "Incorrect syntax near '%s'." % near, 15, aborts_batch=True)
+        raise fail(102, "Incorrect syntax near '%s'." % near, first)
 
 
 @dataclass

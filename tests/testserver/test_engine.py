@@ -251,7 +251,7 @@ class QueryTest(EngineCase):
         self.assertEqual([i.row_count for i in items if isinstance(i, Done)], [1, 2, 2, 1])
         self.assertEqual(items[5].rows, [(2,)])
         items = self.run_sql("SET NOCOUNT ON; UPDATE Members SET Name = Name")
-        self.assertEqual([i.row_count for i in items if isinstance(i, Done)], [None])
+        self.assertEqual([i.row_count for i in items if isinstance(i, Done)], [None, None])
 
 
 class ErrorTest(EngineCase):

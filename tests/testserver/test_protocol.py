@@ -298,9 +298,11 @@ class BatchesTest(ServerCase):
         self.assertEqual(cur.fetchall()[0][0], 1)
         self.assertTrue(cur.nextset())
         self.assertEqual(cur.rowcount, 2)
+        self.assertTrue(cur.nextset())          # PRINT: a step of its own, with its message
+        self.assertIsNone(cur.description)
+        self.assertTrue(any("between" in m[1] for m in cur.messages))
         self.assertTrue(cur.nextset())
         self.assertEqual([r[0] for r in cur.fetchall()], ["x", "y"])
-        self.assertTrue(any("between" in m[1] for m in cur.messages))
         self.assertTrue(cur.nextset())
         self.assertEqual(cur.rowcount, 2)
         self.assertFalse(cur.nextset())
