@@ -7,6 +7,7 @@ and times in one text form, and the table and its key constraints registered in 
 from __future__ import annotations
 
 import sqlite3
+import uuid
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -329,7 +330,10 @@ class TableDdlMixin:
         tsql_translate.translate_expression(expr, self.context(db), tr)
         if tr.params:
             raise unsupported("variables in CHECK")
-        return ("CONSTRAINT %s " % quote(cname) if cname else "") + "CHECK (%s)" % tr.sql
+        # Named always, as SQL Server names them: SQLite would report an unnamed check that
+        # follows a named one under that one's name (here one of this server's own checks).
+        cname = cname or "CK__%s" % uuid.uuid4().hex[:8].upper()
+        return "CONSTRAINT %s CHECK (%s)" % (quote(cname), tr.sql)
 
 
 def column_sql(col: _ColumnDef, origin: Origin, in_key: bool) -> str:

@@ -7,6 +7,7 @@ import sqlite3
 from typing import Optional
 
 from results import SqlError
+from tsql_ops import KEYWORDS
 
 TERMINATED = (3621, "The statement has been terminated.")
 
@@ -86,6 +87,9 @@ def map_error(e: sqlite3.Error, session, tr=None) -> SqlError:
         return SqlError(1222, "Lock request time out period exceeded.", 16, 56)
     m = re.match(r'near "(.*)": syntax error', msg)
     if m:
+        if m.group(1).upper() in KEYWORDS:
+            return SqlError(156, "Incorrect syntax near the keyword '%s'." % m.group(1).upper(),
+                            15, aborts_batch=True)
         return SqlError(102, "Incorrect syntax near '%s'." % m.group(1), 15, aborts_batch=True)
     if msg.startswith("incomplete input"):
         return SqlError(102, "Incorrect syntax near the end of the statement.", 15,

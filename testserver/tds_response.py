@@ -87,8 +87,10 @@ class Response:
                         break
                 elif isinstance(item, Done):
                     status = tok.DONE_ERROR if item.error or error_in_statement else 0
-                    # After rows, the count is what was sent, whatever the engine counted.
-                    count = open_rows if open_rows is not None else item.row_count
+                    # After rows, the count is what was sent, whatever the engine counted
+                    # (none under NOCOUNT).
+                    count = item.row_count if open_rows is None or item.row_count is None \
+                        else open_rows
                     token = tok.DONEPROC if item.proc and not rpc else \
                         tok.DONEINPROC if item.in_proc or rpc else tok.DONE
                     self._hold(token, status, count, tok.CMD_SELECT if open_rows is not None else 0)
