@@ -50,7 +50,11 @@ BATCHES = [
     ("PRINT 'x'\nINSERT INTO #nope VALUES (1,\n2))", ["error 102 line 3", "DONE error"]),
     ("PRINT 'x'\nSELECT (1", ["error 102 line 2", "DONE error"]),
     ("PRINT 'a'\nELSE PRINT 'b'", ["error 156 line 2", "DONE error"]),
-    ("PRINT 'a'\nWHILE 1 = 1\nBEGIN\n  SET @x = 1 +\nEND", ["error 102 line 4", "DONE error"]),
+    ("DECLARE @x int\nWHILE 1 = 1\nBEGIN\n  SET @x = 1 +\nEND", ["error 102 line 4", "DONE error"]),
+    ("PRINT 'a'\nDECLARE @a int = (1 +)", ["error 102 line 2", "DONE error"]),
+    # a variable must be declared above its first use
+    ("PRINT 'a'\nRAISERROR('%d', 0, 1, @late)\nDECLARE @late int",
+     ["error 137 line 2", "DONE error"]),
     # XACT_ABORT: any error ends the batch (and the transaction, see below)
     ("SET XACT_ABORT ON\nSELECT 1/0\nSELECT 'after'",
      ["DONE more", "error 8134 line 2", "DONE error"]),
