@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "runner/SqlTokens.h"
+#include "core/SqlTokens.h"
 
 #include <QMap>
 #include <QSyntaxHighlighter>

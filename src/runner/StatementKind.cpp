@@ -1,20 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner/StatementKind.h"
 
-#include "runner/SqlTokens.h"
-
 namespace query {
-
-QString trimControl(const QString &text)
-{
-    int start = 0;
-    int end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Only ASCII letters change case; "ı" or "ß" must not turn into something that matches.
 static QString asciiUpper(const QString &text)
@@ -35,11 +22,6 @@ bool isSelectStatement(const QString &text)
 bool isSingleSelect(const QString &text)
 {
     return isSelectStatement(text) && !holdsSeveralStatements(text);
-}
-
-bool isGoLine(const QString &line)
-{
-    return asciiUpper(trimControl(line)) == QLatin1String("GO");
 }
 
 QList<QStringList> splitBatches(const QStringList &lines)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/SqlTokens.h" // isGoLine and trimControl, which the tokenizer needs too
+
 #include <QList>
 #include <QStringList>
 
@@ -14,12 +16,6 @@ bool isSelectStatement(const QString &text);
 
 // The read-only rule: a SELECT, as above, that holds no further statement.
 bool isSingleSelect(const QString &text);
-
-// A batch separator: the line trimmed (code 32 and below) and upper-cased is exactly "GO".
-bool isGoLine(const QString &line);
-
-// Trims the characters of code 32 and below (not Unicode white space) from both ends.
-QString trimControl(const QString &text);
 
 // Lines cut at "GO" lines: one list per batch that a GO line ends, then the lines after the last
 // GO line (empty when the text ends with GO). Without a GO line that is the one list of all the

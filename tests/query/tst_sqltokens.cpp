@@ -2,7 +2,7 @@
 // How the SQL entry tells the parts of T-SQL apart: the line tokenizer over a table of lines, and
 // the highlighter carrying comments and strings from line to line in a document.
 #include "query/SqlHighlighter.h"
-#include "runner/SqlTokens.h"
+#include "core/SqlTokens.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -1,13 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runner/SqlTokens.h"
-
-#include "runner/StatementKind.h"
+#include "core/SqlTokens.h"
 
 #include <QSet>
 
 #include <initializer_list>
 
 namespace query {
+
+QString trimControl(const QString &text)
+{
+    int start = 0;
+    int end = text.size();
+    while (start < end && text.at(start).unicode() <= 32)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool isGoLine(const QString &line)
+{
+    // ASCII letters only: no other letter may turn into a G or an O.
+    const QString t = trimControl(line);
+    return t.size() == 2 && (t.at(0) == QLatin1Char('G') || t.at(0) == QLatin1Char('g'))
+           && (t.at(1) == QLatin1Char('O') || t.at(1) == QLatin1Char('o'));
+}
 
 int SqlLineState::toInt() const
 {
@@ -249,24 +266,37 @@ QList<SqlToken> tokenizeSqlLine(const QString &line, SqlLineState start, SqlLine
     return tokens;
 }
 
+bool SqlItem::isWord(const char *upper) const
+{
+    return kind == Word && text.toUpper() == QLatin1String(upper);
+}
+
 namespace {
 
-// What the statement count looks at: words, parentheses, semicolons and dots outside strings,
-// comments and quoted names; anything else there is just "something".
-struct StatementItem
+// A quoted name's text without its quotes, a doubled closing quote standing for one.
+QString unquotedName(const QString &quoted)
 {
-    enum Kind { Word, Open, Close, Semicolon, Dot, Other };
-    Kind kind = Other;
-    QString word; // upper-cased, Word only
-};
+    const QChar close = quoted.at(0) == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+    QString name = quoted.mid(1, quoted.size() - 2);
+    name.replace(QString(2, close), QString(close));
+    return name;
+}
 
-QList<StatementItem> statementItems(const QString &text)
+bool inName(SqlLineState state)
 {
-    QList<StatementItem> items;
+    return state.open == SqlLineState::InQuotedName || state.open == SqlLineState::InBracketName;
+}
+
+} // namespace
+
+QList<SqlItem> sqlItems(const QString &text)
+{
+    QList<SqlItem> items;
     SqlLineState state;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
-        // Marks what the tokenizer found: strings, names and numbers are one "something" each,
+        // What the tokenizer found: strings and numbers are one item each, quoted names one name,
         // comments and GO lines nothing; keywords are read again below with the plain words.
+        const SqlLineState lineStart = state;
         QList<SqlToken> tokens = tokenizeSqlLine(line, state, &state);
         qsizetype t = 0;
         const int n = int(line.size());
@@ -276,8 +306,18 @@ QList<StatementItem> statementItems(const QString &text)
                 ++t;
             if (t < tokens.size() && tokens.at(t).start <= i && tokens.at(t).kind != SqlTokenKind::Keyword) {
                 const SqlToken &token = tokens.at(t);
-                if (token.kind != SqlTokenKind::Comment && token.kind != SqlTokenKind::GoLine)
-                    items.append(StatementItem{StatementItem::Other, {}});
+                if (token.kind == SqlTokenKind::Name) {
+                    const bool continued = token.start == 0 && inName(lineStart);
+                    const bool unclosed = t == tokens.size() - 1 && inName(state);
+                    if (continued || unclosed)
+                        items.append(SqlItem{SqlItem::Other, {}});
+                    else
+                        items.append(SqlItem{SqlItem::Name, unquotedName(line.mid(token.start, token.length))});
+                } else if (token.kind == SqlTokenKind::Number) {
+                    items.append(SqlItem{SqlItem::Number, line.mid(token.start, token.length)});
+                } else if (token.kind == SqlTokenKind::String) {
+                    items.append(SqlItem{SqlItem::Other, {}});
+                }
                 i = token.start + token.length;
                 continue;
             }
@@ -287,42 +327,39 @@ QList<StatementItem> statementItems(const QString &text)
                 while (i < n && isWordChar(line.at(i)))
                     ++i;
                 if (c == QLatin1Char('@') || c == QLatin1Char('#'))
-                    items.append(StatementItem{StatementItem::Other, {}}); // variables and temporary tables
+                    items.append(SqlItem{SqlItem::Other, {}}); // variables and temporary tables
                 else
-                    items.append(StatementItem{StatementItem::Word, line.mid(from, i - from).toUpper()});
+                    items.append(SqlItem{SqlItem::Word, line.mid(from, i - from)});
                 continue;
             }
             ++i;
             if (c.unicode() <= 32 || c.isSpace())
                 continue;
-            if (c == QLatin1Char('('))
-                items.append(StatementItem{StatementItem::Open, {}});
-            else if (c == QLatin1Char(')'))
-                items.append(StatementItem{StatementItem::Close, {}});
-            else if (c == QLatin1Char(';'))
-                items.append(StatementItem{StatementItem::Semicolon, {}});
-            else if (c == QLatin1Char('.'))
-                items.append(StatementItem{StatementItem::Dot, {}});
-            else
-                items.append(StatementItem{StatementItem::Other, {}});
+            static const QString marks = QStringLiteral("();.,*");
+            static const SqlItem::Kind kinds[] = {SqlItem::Open, SqlItem::Close, SqlItem::Semicolon,
+                                                  SqlItem::Dot, SqlItem::Comma, SqlItem::Star};
+            const qsizetype mark = marks.indexOf(c);
+            items.append(SqlItem{mark < 0 ? SqlItem::Other : kinds[mark], {}});
         }
     }
     return items;
 }
 
-bool isWordItem(const QList<StatementItem> &items, qsizetype i, std::initializer_list<const char *> words)
+namespace {
+
+bool isWordItem(const QList<SqlItem> &items, qsizetype i, std::initializer_list<const char *> words)
 {
-    if (i < 0 || i >= items.size() || items.at(i).kind != StatementItem::Word)
+    if (i < 0 || i >= items.size())
         return false;
     for (const char *w : words)
-        if (items.at(i).word == QLatin1String(w))
+        if (items.at(i).isWord(w))
             return true;
     return false;
 }
 
 // Whether the word at i begins a statement of its own. Only reserved words count, so a column
 // that happens to be called like a statement (THROW, say) is no statement.
-bool beginsStatement(const QList<StatementItem> &items, qsizetype i)
+bool beginsStatement(const QList<SqlItem> &items, qsizetype i)
 {
     static const QSet<QString> starters = [] {
         const char *const words[] = {
@@ -337,10 +374,10 @@ bool beginsStatement(const QList<StatementItem> &items, qsizetype i)
             set.insert(QLatin1String(w));
         return set;
     }();
-    const QString &word = items.at(i).word;
+    const QString word = items.at(i).text.toUpper();
     if (!starters.contains(word))
         return false;
-    if (i > 0 && items.at(i - 1).kind == StatementItem::Dot)
+    if (i > 0 && items.at(i - 1).kind == SqlItem::Dot)
         return false; // a qualified name's part
     if (word == QLatin1String("SELECT"))
         return !isWordItem(items, i - 1, {"UNION", "ALL", "EXCEPT", "INTERSECT"});
@@ -353,23 +390,23 @@ bool beginsStatement(const QList<StatementItem> &items, qsizetype i)
 
 bool holdsSeveralStatements(const QString &text)
 {
-    const QList<StatementItem> items = statementItems(text);
+    const QList<SqlItem> items = sqlItems(text);
     int depth = 0;
     bool begun = false; // the first statement has started
     bool ended = false; // ... and a semicolon ended it
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const StatementItem &item = items.at(i);
-        if (item.kind == StatementItem::Semicolon) {
+        const SqlItem &item = items.at(i);
+        if (item.kind == SqlItem::Semicolon) {
             ended = begun;
             continue;
         }
         if (ended)
             return true;
-        if (item.kind == StatementItem::Open)
+        if (item.kind == SqlItem::Open)
             ++depth;
-        else if (item.kind == StatementItem::Close)
+        else if (item.kind == SqlItem::Close)
             depth = qMax(0, depth - 1);
-        else if (item.kind == StatementItem::Word && begun && depth == 0 && beginsStatement(items, i))
+        else if (item.kind == SqlItem::Word && begun && depth == 0 && beginsStatement(items, i))
             return true;
         begun = true;
     }

@@ -4,7 +4,15 @@
 #include <QList>
 #include <QString>
 
+// The T-SQL tokenizer: below the data-access layer, which reads statements with it too. Its
+// names stay in the query namespace it started in.
 namespace query {
+
+// Trims the characters of code 32 and below (not Unicode white space) from both ends.
+QString trimControl(const QString &text);
+
+// A batch separator: the line trimmed (code 32 and below) and upper-cased is exactly "GO".
+bool isGoLine(const QString &line);
 
 // What a stretch of SQL text is, for drawing it.
 enum class SqlTokenKind {
@@ -51,6 +59,19 @@ struct SqlLineState
 QList<SqlToken> tokenizeSqlLine(const QString &line, SqlLineState start, SqlLineState *end = nullptr);
 
 bool isSqlKeyword(const QString &word);
+
+// The pieces statements are read from, outside strings, comments and quoted names: words,
+// quoted names, numbers and the punctuation that shapes a statement. Comments and GO lines are
+// left out; strings, variables (@x), temporary tables (#t) and other characters are Other.
+struct SqlItem
+{
+    enum Kind { Word, Name, Number, Open, Close, Semicolon, Dot, Comma, Star, Other };
+    Kind kind = Other;
+    QString text; // Word: as written; Name: the name without its quotes
+    bool isWord(const char *upper) const; // a Word reading so, in any case
+};
+// A quoted name that runs on to the next line is Other on both lines.
+QList<SqlItem> sqlItems(const QString &text);
 
 // Whether the text holds more than one statement. T-SQL needs no semicolons, so besides a
 // semicolon with more text after it, a word that begins a statement (INSERT, DELETE, EXEC, a
