@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SQL text as it stands in the SQL entry: the SELECT test, the line split and the batches cut
-// at GO lines.
+// SQL text as it stands in the SQL entry: the SELECT test, the line split, the batches cut
+// at GO lines, and the reading of a plain one-table SELECT.
 
 #include "FuzzSupport.h"
 
+#include "core/PlainSelect.h"
 #include "core/TextLines.h"
 #include "runner/StatementKind.h"
 
@@ -43,5 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             back += goLines.at(i);
     }
     check(back == lines, "the batches do not join back to the lines", shown(text));
+
+    // A plain SELECT is one statement over a named table, each listed column once.
+    if (const std::optional<core::PlainSelect> select = core::plainSelect(text)) {
+        check(!query::holdsSeveralStatements(text), "a plain SELECT of several statements", shown(text));
+        check(!select->table.isEmpty() && core::hasFromClause(text), "a plain SELECT without its table",
+              shown(text));
+        QStringList lower;
+        for (const QString &c : select->columns)
+            lower.append(c.toLower());
+        lower.removeDuplicates();
+        check(lower.size() == select->columns.size(), "a column listed twice", shown(text));
+    }
     return 0;
 }

@@ -7,7 +7,6 @@ catalog just before the statement runs, so that SQLite can join and filter it li
 """
 from __future__ import annotations
 
-import re
 from typing import Optional
 
 import sqltypes
@@ -15,6 +14,34 @@ import storage
 from results import SqlError
 from sysviews import SYSTEM_VIEWS
 from tsql_common import TableRef
+
+def _name_parts(name: str) -> list[str]:
+    """The parts of a dotted object name, [bracketed] (]] for ]) and "quoted" ("" for ") ones
+    unquoted, as OBJECT_ID reads them."""
+    parts, part, i = [], [], 0
+    while i < len(name):
+        c = name[i]
+        if c in "[\"":
+            close = "]" if c == "[" else '"'
+            i += 1
+            while i < len(name):
+                if name[i] == close:
+                    if name[i + 1:i + 2] == close:
+                        part.append(close)
+                        i += 2
+                        continue
+                    break
+                part.append(name[i])
+                i += 1
+        elif c == ".":
+            parts.append("".join(part).strip())
+            part = []
+        else:
+            part.append(c)
+        i += 1
+    parts.append("".join(part).strip())
+    return parts
+
 
 class CatalogMixin:
     # -- system views --
@@ -42,7 +69,7 @@ class CatalogMixin:
     def object_id(self, name: Optional[str], type_: Optional[str] = None) -> Optional[int]:
         if not name:
             return None
-        parts = [p.strip("[]\"") for p in re.split(r"\.(?=(?:[^\]]*\[[^\]]*\])*[^\]]*$)", name)]
+        parts = _name_parts(name)
         try:
             db, schema, obj = self.split_name(parts)
             if obj.startswith("#"):

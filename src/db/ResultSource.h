@@ -26,8 +26,13 @@ struct ResultSource
 };
 
 // Asks the server (sp_describe_first_result_set in browse mode) where the result of sql comes
-// from. Never throws: a server that cannot tell makes the result read-only, with the reason.
+// from. A server that names no source for any column leaves it to the statement: a plain
+// SELECT of one table (core::plainSelect) is described from the catalog. Never throws: what
+// cannot be told makes the result read-only, with the reason.
 ResultSource describeResultSource(Connection *connection, const QString &sql, const QList<Field> &fields);
+
+// N'text' with its quotes doubled: a text literal for the server.
+QString unicodeLiteral(const QString &text);
 
 // "[db].[schema].[table]" with closing brackets doubled; the database only when given.
 QString bracketed(const QString &name);
