@@ -27,6 +27,7 @@
 #include "schema/XTreeView.h"
 #include "settings/EnvStrings.h"
 #include "settings/SettingsLocation.h"
+#include "ui/ClickLabel.h"
 #include "ui/Icons.h"
 #include "ui/Interaction.h"
 #include "viewers/FieldViewers.h"
@@ -86,6 +87,10 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     m_statusNote->setObjectName(QStringLiteral("StatusNote"));
     // Permanent, so that neither hover hints nor the grid's read-only remark hide it.
     status->addPermanentWidget(m_statusNote);
+    m_modeLabel = new ui::ClickLabel(status);
+    m_modeLabel->setObjectName(QStringLiteral("ModeLbl"));
+    m_modeLabel->setFrameShape(QFrame::StyledPanel);
+    status->addPermanentWidget(m_modeLabel);
     // A stopped connect, database switch or tree listing is remarked on here, not in a box.
     ui::setNoticeSink([this](const QString &text) { m_statusNote->setText(text); });
     m_progress = new ProgressFacility(status, this);
@@ -284,6 +289,7 @@ void TMainForm::createQueryCommands()
     w.Alarm1 = m_bars->Alarm1;
     w.Alarm2 = m_bars->Alarm2;
     w.StatusNote = m_statusNote;
+    w.ModeLbl = m_modeLabel;
     w.SQLEntry = m_sqlEditForm->SQLEntry();
     w.DBGrid1 = m_sqlEditForm->DBGrid1();
     m_query = new query::QueryCommands(

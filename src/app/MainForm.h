@@ -39,6 +39,9 @@ class ExportCommands;
 namespace query {
 class QueryCommands;
 }
+namespace ui {
+class ClickLabel;
+}
 
 // Where the main window finds its settings and servers; tests point these at their own places.
 struct MainFormOptions
@@ -173,6 +176,7 @@ private:
     TAppModify *m_appModify = nullptr;
     // A lasting remark in the status line: what to do first, what a run left out.
     QLabel *m_statusNote = nullptr;
+    ui::ClickLabel *m_modeLabel = nullptr; // "Read-only" or "Live"; a click switches
 
     // The schema tree keeps the tick-all switch, the query commands the history and the current
     // file, the export options their dialog; the window keeps only what nothing else owns.

@@ -9,6 +9,10 @@
 
 namespace query {
 
+const QString FormRunReporter::ReadOnlyHintText = QStringLiteral(
+        "Read-only mode runs one SELECT: click \"Read-only\" on the status bar or use SQL Options to "
+        "run other statements.");
+
 FormRunReporter::FormRunReporter(TErrForm *errForm, QLabel *RecordsLbl, QObject *Alarm1,
                                  QObject *Alarm2, QWidget *dialogParent)
     : m_errForm(errForm), m_records(RecordsLbl), m_alarm1(Alarm1), m_alarm2(Alarm2),
@@ -45,6 +49,7 @@ void FormRunReporter::refuse(const QString &message)
 {
     ui::Interaction::instance().messageDlg(message, ui::MsgType::Error, QMessageBox::Ok,
                                             m_parent);
+    setNotice(ReadOnlyHintText);
 }
 
 void FormRunReporter::clearErrors()

@@ -18,6 +18,9 @@ namespace query {
 class FormRunReporter : public RunReporter
 {
 public:
+    // The status line's hint after a refusal: where read-only mode is switched off.
+    static const QString ReadOnlyHintText;
+
     FormRunReporter(TErrForm *errForm, QLabel *RecordsLbl, QObject *Alarm1, QObject *Alarm2,
                     QWidget *dialogParent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "query/EntryText.h"
 #include "query/ErrForm.h"
 #include "query/SQLOptions.h"
+#include "ui/ClickLabel.h"
 #include "ui/Interaction.h"
 
 #include <QAction>
@@ -15,6 +16,9 @@
 #include <QTableView>
 
 namespace query {
+
+const QString QueryCommands::ReadOnlyModeText = QStringLiteral("Read-only");
+const QString QueryCommands::LiveModeText = QStringLiteral("Live");
 
 QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection *ADODatabase1,
                              std::function<bool()> resultsPanelActive, QObject *parent)
@@ -53,6 +57,12 @@ QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection 
     bind(w.FileSave1, &QueryCommands::FileSave);
     bind(w.FileSaveAs1, &QueryCommands::FileSaveAs);
     bind(w.SQLOpt, &QueryCommands::SQLOptExecute);
+    if (w.ModeLbl) {
+        w.ModeLbl->setToolTip(tr("Click to switch between read-only (one SELECT) and live (any SQL) runs"));
+        w.ModeLbl->setAccessibleDescription(w.ModeLbl->toolTip());
+        connect(w.ModeLbl, &ui::ClickLabel::clicked, this, [this] { ui::guarded([this] { toggleLive(); }); });
+    }
+    showMode();
     updateHistoryActions();
 }
 
@@ -137,7 +147,24 @@ void QueryCommands::setSettings(const RunSettings &settings)
     if (m_settings == settings)
         return;
     m_settings = settings;
+    showMode();
     emit settingsChanged(m_settings);
+}
+
+void QueryCommands::showMode()
+{
+    if (!w.ModeLbl)
+        return;
+    const QString mode = m_settings.FAlive ? LiveModeText : ReadOnlyModeText;
+    w.ModeLbl->setText(mode);
+    w.ModeLbl->setAccessibleName(tr("Run mode: %1").arg(mode));
+}
+
+void QueryCommands::toggleLive()
+{
+    RunSettings settings = m_settings;
+    settings.FAlive = !settings.FAlive;
+    setSettings(settings);
 }
 
 void QueryCommands::SQLOptExecute()

@@ -18,6 +18,9 @@ class QTableView;
 class QWidget;
 class TDataSource;
 class TErrForm;
+namespace ui {
+class ClickLabel;
+}
 
 namespace db {
 class Connection;
@@ -42,6 +45,7 @@ struct QueryCommandWidgets
     QObject *Alarm1 = nullptr; // tool buttons or actions
     QObject *Alarm2 = nullptr;
     QLabel *StatusNote = nullptr; // remarks on a run for the status line
+    ui::ClickLabel *ModeLbl = nullptr; // the run's mode; a click switches it
     QPlainTextEdit *SQLEntry = nullptr;
     QTableView *DBGrid1 = nullptr;
 };
@@ -54,6 +58,9 @@ class QueryCommands : public QObject
 {
     Q_OBJECT
 public:
+    static const QString ReadOnlyModeText; // "Read-only"
+    static const QString LiveModeText;     // "Live"
+
     QueryCommands(const QueryCommandWidgets &widgets, db::Connection *ADODatabase1,
                   std::function<bool()> resultsPanelActive, QObject *parent = nullptr);
     ~QueryCommands() override;
@@ -69,6 +76,8 @@ public:
     void FileSave();
     void FileSaveAs();
     void SQLOptExecute();
+    // Read-only to live or back, as the SQL options dialog's "Request Live" would.
+    void toggleLive();
     void loadFile(const QString &fileName); // a query file named on the command line
 
     const RunSettings &settings() const { return m_settings; }
@@ -84,6 +93,7 @@ signals:
 
 private:
     void updateHistoryActions();
+    void showMode();
 
     QueryCommandWidgets w;
     std::function<bool()> m_resultsPanelActive;

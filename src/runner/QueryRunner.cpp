@@ -57,9 +57,14 @@ void QueryRunner::run(const QString &text, const RunSettings &settings)
         DoSelectQuery(text);
     } catch (const db::DbError &e) {
         // The user knows they stopped it: a remark in the status line, no error box.
-        if (!db::isStopped(e))
+        if (!db::isStopped(e)) {
+            m_reporter->setIndicator(Indicator::Alarm);
             throw;
+        }
         m_reporter->setNotice(e.message());
+    } catch (...) {
+        m_reporter->setIndicator(Indicator::Alarm);
+        throw;
     }
 }
 
@@ -71,6 +76,7 @@ void QueryRunner::DoSelectQuery(const QString &text)
         return;
     }
     m_reporter->clearErrors();
+    m_reporter->setIndicator(Indicator::None); // an alarm of an earlier run is no longer true
     Query1->close();
     // "GO" lines are part of the command in this mode.
     setCommand(core::splitLines(text));
@@ -107,6 +113,8 @@ void QueryRunner::DoQuery(const QString &text, bool results)
         m_reporter->addMessages(Query1->messages());
         failure = std::current_exception();
     }
+    if (failure)
+        m_reporter->setIndicator(Indicator::Alarm);
     // Also after a failed or stopped statement: BEGIN TRAN may have run before it.
     if (transactionLeftOpen()) {
         m_reporter->addNote(OpenTransactionText);
@@ -136,6 +144,7 @@ bool QueryRunner::transactionLeftOpen() const
 QString QueryRunner::runLive(const QString &text, bool results)
 {
     m_reporter->setIndicator(Indicator::None);
+    m_batchFailed = false;
     // Decided once for the whole script: a script that starts with a SELECT opens every batch.
     const bool open = isSelectStatement(text) || results;
     m_reporter->clearErrors();
@@ -159,8 +168,8 @@ QString QueryRunner::runLive(const QString &text, bool results)
     if (open) {
         Query1->open();
     } else {
-        m_reporter->setIndicator(Indicator::Fine);
         Query1->execute();
+        m_reporter->setIndicator(Indicator::Fine);
     }
     m_reporter->addMessages(Query1->messages());
     return QString();
@@ -182,7 +191,8 @@ void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
             Query1->open();
         else
             Query1->execute();
-        m_reporter->setIndicator(Indicator::Fine);
+        if (!m_batchFailed) // the alarm of an earlier batch stays: the script did not go well
+            m_reporter->setIndicator(Indicator::Fine);
         m_reporter->addMessages(Query1->messages());
         return;
     } catch (const db::DbError &e) {
@@ -192,6 +202,7 @@ void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
     } catch (const std::exception &e) {
         message = QString::fromLocal8Bit(e.what());
     }
+    m_batchFailed = true;
     m_reporter->beep();
     m_reporter->setIndicator(Indicator::Alarm);
     m_reporter->addErrorBlock(errorBlock(batch, message));

@@ -44,6 +44,7 @@ private:
 
     db::DataSet *Query1;
     RunReporter *m_reporter;
+    bool m_batchFailed = false; // a batch of the running script failed
 };
 
 } // namespace query

@@ -152,8 +152,9 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
     QVERIFY(errors);
     QVERIFY(errors->isVisible());
     QVERIFY(errors->text().startsWith("SQL EXECUTE ERROR\nSELEC oops\n\n"));
-    QVERIFY(!form.findChild<QToolButton *>("Alarm2")->isHidden());
-    QVERIFY(form.findChild<QToolButton *>("Alarm1")->isHidden());
+    // The last batch went well, the script did not: the alarm shows.
+    QVERIFY(!form.findChild<QToolButton *>("Alarm1")->isHidden());
+    QVERIFY(form.findChild<QToolButton *>("Alarm2")->isHidden());
     QCOMPARE(form.queryCommands()->Query1()->field(0).name, QString("CustomerID"));
 
     entry->setPlainText("SELECT 2 AS two");

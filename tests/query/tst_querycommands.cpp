@@ -153,8 +153,8 @@ void tst_QueryCommands::liveScriptReportsFailedBatches()
     QVERIFY(!errors->isModal());
     QCOMPARE(errors->text(), QString("SQL EXECUTE ERROR\nSELECT * FROM dbo.NoSuchTable\n\n"
                                      "Invalid object name 'dbo.NoSuchTable'.\n"));
-    QVERIFY(!alarm1->isVisible()); // the third batch went well
-    QVERIFY(alarm2->isVisible());
+    QVERIFY(alarm1->isVisible()); // the third batch went well, the script did not
+    QVERIFY(!alarm2->isVisible());
     QCOMPARE(w.RecordsLbl->text(), QString());
     QCOMPARE(commands->Query1()->field(0).name, QString("CustomerID"));
     QCOMPARE(commands->Query1()->command().lockType(), db::LockType::BatchOptimistic);
@@ -166,6 +166,7 @@ void tst_QueryCommands::liveScriptReportsFailedBatches()
     QVERIFY(!errors->text().isEmpty());
     execute("UPDATE dbo.Customers SET Name = Name WHERE 1 = 0");
     QCOMPARE(errors->text(), QString());
+    QVERIFY(!alarm1->isVisible());
     QVERIFY(alarm2->isVisible());
     QVERIFY(!commands->Query1()->isActive());
 }

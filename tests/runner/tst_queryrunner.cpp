@@ -189,7 +189,7 @@ void tst_QueryRunner::readOnly()
     QVERIFY(rep.refusals.isEmpty());
     QCOMPARE(rep.clears, 1);
     QVERIFY(!rep.errorsShown);
-    QCOMPARE(rep.indicator, QString("untouched"));
+    QCOMPARE(rep.indicator, QString("none")); // an earlier run's alarm is gone
     QCOMPARE(rep.records, QStringLiteral("  ( %1 Records )  ").arg(rows));
     QVERIFY(query.isActive());
     QCOMPARE(query.command().lockType(), db::LockType::ReadOnly);
@@ -214,6 +214,7 @@ void tst_QueryRunner::readOnlyOpenFailureIsThrown()
     QVERIFY(!rep.errorsShown);
     QCOMPARE(rep.records, QString());
     QCOMPARE(rep.beeps, 0);
+    QCOMPARE(rep.indicator, QString("alarm"));
 }
 
 // Whatever a read-only statement does besides reading is rolled back: a SELECT ... INTO leaves no
@@ -276,7 +277,7 @@ void tst_QueryRunner::live_data()
             << false << "SELECT n FROM %T\nGO\nUPDATE %T SET n = 5\nGO\n" << "alarm" << -1 << ""
             << 5 << QStringList{"SQL EXECUTE ERROR", "UPDATE %T SET n = 5", "", "*", ""};
     QTest::newRow("empty batch lands in the error window")
-            << false << "GO\nUPDATE %T SET n = 3\nGO\n" << "fine" << -1 << "" << 3
+            << false << "GO\nUPDATE %T SET n = 3\nGO\n" << "alarm" << -1 << "" << 3
             << QStringList{"SQL EXECUTE ERROR", "", "*", ""};
     QTest::newRow("two GO lines in a row")
             << false << "UPDATE %T SET n = 4\nGO\nGO\n" << "alarm" << -1 << "" << 4
@@ -331,22 +332,19 @@ void tst_QueryRunner::live()
 void tst_QueryRunner::liveSingleCommandFailureIsThrown_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("indicator");
-    // A failed execute leaves the all-clear showing: it was set before the execute.
-    QTest::newRow("execute") << "UPDATE dbo.NoSuchTable SET n = 1" << "fine";
-    QTest::newRow("open") << "SELECT * FROM dbo.NoSuchTable" << "none";
+    QTest::newRow("execute") << "UPDATE dbo.NoSuchTable SET n = 1";
+    QTest::newRow("open") << "SELECT * FROM dbo.NoSuchTable";
 }
 
 void tst_QueryRunner::liveSingleCommandFailureIsThrown()
 {
     QFETCH(QString, text);
-    QFETCH(QString, indicator);
     RecordingReporter rep;
     QueryRunner runner(&query, &rep);
     RunSettings live;
     live.FAlive = true;
     QVERIFY_THROWS_EXCEPTION(db::DbError, runner.run(text, live));
-    QCOMPARE(rep.indicator, indicator);
+    QCOMPARE(rep.indicator, QString("alarm"));
     QVERIFY(!rep.errorsShown);
     QCOMPARE(rep.beeps, 0);
 }
@@ -363,7 +361,7 @@ void tst_QueryRunner::batchesAfterFailureStillRun()
                                    .arg(table);
     runner.run(script, live);
     QCOMPARE(counter(), 12);
-    QCOMPARE(rep.indicator, QString("fine")); // the outcome of the third batch
+    QCOMPARE(rep.indicator, QString("alarm")); // the third batch went well, the script did not
     QCOMPARE(rep.beeps, 1);
     QCOMPARE(rep.errorLines.size(), 6);
     QCOMPARE(rep.errorLines.mid(0, 4),
