@@ -41,6 +41,8 @@ void tst_PlainSelect::reads_data()
            "GROUP BY id)\nORDER BY id DESC OFFSET 0 ROWS;"
         << "||Items|";
     QTest::newRow("top without parentheses") << "SELECT TOP 5 id FROM Items" << "||Items|id";
+    QTest::newRow("the designer's quoted columns")
+        << "SELECT a.\"say \"\"hi\"\"\", a.\"x.y\" FROM dbo.T a  " << "|dbo|T|say \"hi\",x.y";
 
     // Refused: anything that computes, renames, repeats, combines or hides where rows come from.
     const char *const refused[][2] = {
