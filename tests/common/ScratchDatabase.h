@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTest>
 
 // A database of the test process's own on the shared test server: tables a test creates there
 // never show up in the sample databases that other tests list exactly, even when tests run in
@@ -34,6 +35,15 @@ public:
     QString name() const { return m_name; }
     QString connectionString() const { return testserver::connectionString(m_name); }
 
+    // Whether the server's description of a result over this database names each column's
+    // source table and column, as SQL Server does, or none, as some compatible servers do.
+    void describeSources(bool named)
+    {
+        run(QStringLiteral("EXEC sp_tw_describe_sources @database = N'%1', @enabled = %2")
+                .arg(m_name)
+                .arg(named ? 1 : 0));
+    }
+
 private:
     static void run(const QString &sql)
     {
@@ -46,6 +56,16 @@ private:
 
     QString m_name;
 };
+
+// The two ways of describing results, as a data column "sourcesNamed": from
+// initTestCase_data() every test of a class runs in both, each test's init() applying its row
+// with describeSources(); or from one test's own _data.
+inline void addSourceModes()
+{
+    QTest::addColumn<bool>("sourcesNamed");
+    QTest::newRow("sources named") << true;
+    QTest::newRow("no sources") << false;
+}
 
 // The rows of a query as "value|value|NULL" lines, for comparing what the server holds.
 inline QStringList queryRows(db::Connection &connection, const QString &sql)

@@ -12,11 +12,13 @@ using namespace db;
 
 // Editing in the client copy and sending the changes with updateBatch(), checked through a
 // second connection: keyed and keyless tables, refusals that keep the changes pending, results
-// that cannot be edited.
+// that cannot be edited. Every test runs twice: with a server that names the result's source
+// columns, and with one that names none, where the statement names the table.
 class TestBatchUpdate : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { addSourceModes(); }
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -76,6 +78,8 @@ void TestBatchUpdate::initTestCase()
 
 void TestBatchUpdate::init()
 {
+    QFETCH_GLOBAL(bool, sourcesNamed);
+    m_database.describeSources(sourcesNamed);
     // Fresh tables for every test: each starts from the same rows.
     for (const QString &t : {m_keyed, m_nokey, m_ident}) {
         try {

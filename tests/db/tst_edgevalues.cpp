@@ -24,6 +24,7 @@ private slots:
     void datesBeforeTheYear1000();
     void variantValuesReadAsTheValueTheyHold_data();
     void variantValuesReadAsTheValueTheyHold();
+    void rowVersionTableIsEditable_data() { addSourceModes(); }
     void rowVersionTableIsEditable();
 
 private:
@@ -149,9 +150,13 @@ void TestEdgeValues::variantValuesReadAsTheValueTheyHold()
 }
 
 // A rowversion column is filled by the server and changes with every update: the grid's
-// changes to the other columns go through, and the column itself is never sent.
+// changes to the other columns go through, and the column itself is never sent, whether the
+// server names the result's source columns or the catalog tells which column it is.
 void TestEdgeValues::rowVersionTableIsEditable()
 {
+    QFETCH(bool, sourcesNamed);
+    m_database.describeSources(sourcesNamed);
+    exec(QStringLiteral("IF OBJECT_ID('dbo.Versioned') IS NOT NULL DROP TABLE dbo.Versioned"));
     exec(QStringLiteral("CREATE TABLE dbo.Versioned (id int NOT NULL PRIMARY KEY, v nvarchar(10) NULL, "
                         "rv rowversion)"));
     exec(QStringLiteral("INSERT INTO dbo.Versioned (id, v) VALUES (1, N'one')"));

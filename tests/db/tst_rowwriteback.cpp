@@ -14,11 +14,14 @@ using namespace db;
 
 // Writing pending changes back to the test server without a data set around them: what the
 // server holds afterwards, the identity an insert receives, and that a refused batch leaves
-// the client copy exactly as it was, so that it can be sent again.
+// the client copy exactly as it was, so that it can be sent again. Every test runs twice: with
+// a server that names the result's source columns, and with one that names none, where the
+// statement names the table.
 class TestRowWriteBack : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { addSourceModes(); }
     void initTestCase();
     void init();
     void changesReachTheServer();
@@ -52,6 +55,8 @@ void TestRowWriteBack::initTestCase()
 
 void TestRowWriteBack::init()
 {
+    QFETCH_GLOBAL(bool, sourcesNamed);
+    m_database.describeSources(sourcesNamed);
     m_runner.runForEffects(&m_other, QStringLiteral("IF OBJECT_ID('dbo.Items') IS NOT NULL DROP TABLE dbo.Items"));
     m_runner.runForEffects(&m_other, QStringLiteral("CREATE TABLE dbo.Items (id int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
                                                     "name nvarchar(20) NOT NULL)"));

@@ -11,11 +11,13 @@
 
 // Every column type of the sample's AllTypes table, edited through the real results panel in
 // live mode against the test server: an editor opened and left sends nothing, and what is typed
-// is what the server keeps and what the grid shows when the row is read again.
+// is what the server keeps and what the grid shows when the row is read again. Every test runs
+// with a server that names the result's source columns and with one that names none.
 class tst_AllTypesEdit : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { addSourceModes(); }
     void init();
     void cleanup();
     void untouchedEditorSendsNothing_data();
@@ -68,6 +70,8 @@ static const QStringList Columns{
 
 void tst_AllTypesEdit::init()
 {
+    QFETCH_GLOBAL(bool, sourcesNamed);
+    m_database.describeSources(sourcesNamed);
     m_panel = std::make_unique<LiveGrid>(m_database.connectionString());
     try {
         m_panel->exec(QStringLiteral("DROP TABLE dbo.AllTypes"));

@@ -16,11 +16,13 @@
 // Values survive editing exactly, through the real results panel against the test server: an
 // editor opened and closed changes nothing, what is typed is what the server keeps and what the
 // grid shows when the rows are read again, and a value the column cannot hold is refused with
-// the column and its type named while the editor stays open.
+// the column and its type named while the editor stays open. Every test runs with a server that
+// names the result's source columns and with one that names none.
 class tst_ValueFidelity : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { addSourceModes(); }
     void init();
     void cleanup();
     void untouchedEditorChangesNothing_data();
@@ -52,6 +54,8 @@ private:
 
 void tst_ValueFidelity::init()
 {
+    QFETCH_GLOBAL(bool, sourcesNamed);
+    m_database.describeSources(sourcesNamed);
     m_live = std::make_unique<LiveGrid>(m_database.connectionString());
     m_query = &m_live->query();
     m_grid = m_live->grid();

@@ -20,10 +20,13 @@
 // Live editing in the real results panel against the test server: what is typed into the grid
 // and confirmed by moving to another row, deleted with Ctrl+Delete or inserted through the
 // navigator is on the server at once; a refusal shows the reason and keeps the change pending.
+// Every test runs twice: with a server that names the result's source columns, and with one
+// that names none, where the statement names the table.
 class tst_WriteBack : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { addSourceModes(); }
     void init();
     void cleanup();
     void editAndMoveWritesBack_data();
@@ -61,6 +64,8 @@ QStringList tst_WriteBack::rows(const QString &sql)
 
 void tst_WriteBack::init()
 {
+    QFETCH_GLOBAL(bool, sourcesNamed);
+    m_database.describeSources(sourcesNamed);
     m_panel = std::make_unique<LiveGrid>(m_database.connectionString());
     for (const char *t : {"Keyed", "NoKey", "Other"}) {
         try {
@@ -274,15 +279,24 @@ void tst_WriteBack::notUpdatableResultOpensReadOnly()
 void tst_WriteBack::computedColumnsRefuseEditing()
 {
     // An editable result whose expression column must not take a typed value: the field says it
-    // is read-only and the grid opens no editor there, while the table's own column edits.
+    // is read-only and the grid opens no editor there, while the table's own column edits. A
+    // server that names no sources leaves only the statement, and an expression in it keeps
+    // the whole result read-only, saying why.
+    QFETCH_GLOBAL(bool, sourcesNamed);
     ScriptedInteraction ui;
+    QSignalSpy status(&m_panel->form(), &TSQLEditForm::statusMessage);
     openLive(QStringLiteral("SELECT id, name, id * 2 AS twice FROM dbo.Keyed ORDER BY id"));
-    QVERIFY(m_query->editing().canModify());
+    QCOMPARE(m_query->editing().canModify(), sourcesNamed);
+    QCOMPARE(m_query->editing().readOnlyReason(),
+             sourcesNamed ? QString() : QStringLiteral("The server did not say which table these columns come from."));
+    QVERIFY(!status.isEmpty());
+    QVERIFY2(status.last().first().toString().contains(m_query->editing().readOnlyReason()),
+             qPrintable(status.last().first().toString()));
     QVERIFY(m_query->field(2).readOnly);
-    QVERIFY(!m_query->field(1).readOnly);
+    QCOMPARE(m_query->field(1).readOnly, !sourcesNamed);
     QAbstractItemModel *model = m_grid->model();
     QVERIFY(!(model->flags(model->index(0, 2)) & Qt::ItemIsEditable));
-    QVERIFY(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    QCOMPARE(bool(model->flags(model->index(0, 1)) & Qt::ItemIsEditable), sourcesNamed);
     m_grid->setFocus();
     m_grid->setCurrentIndex(model->index(0, 2));
     QTest::keyClick(m_grid, Qt::Key_F2);
