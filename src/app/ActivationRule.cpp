@@ -10,6 +10,12 @@ bool ActivationRule::shouldApply(const QString &settingsPath)
     return shouldApplyContent(settingsPath, exists ? file.readAll() : QByteArray(), exists);
 }
 
+void ActivationRule::ownWrite(const QString &path, const QByteArray &before, const QByteArray &after)
+{
+    if (m_applied && path == m_lastPath && m_lastExists && before == m_lastContent)
+        m_lastContent = after;
+}
+
 bool ActivationRule::shouldApplyContent(const QString &path, const QByteArray &content, bool exists)
 {
     if (m_applied && path == m_lastPath && exists == m_lastExists && content == m_lastContent)

@@ -19,6 +19,11 @@ public:
     // The same decision for content already read.
     bool shouldApplyContent(const QString &path, const QByteArray &content, bool exists);
 
+    // The program wrote the file itself (a setting it keeps there): the new content counts as
+    // applied, unless the file had already changed since it was applied (before is what it held
+    // just ahead of the write), which the next activation still applies.
+    void ownWrite(const QString &path, const QByteArray &before, const QByteArray &after);
+
 private:
     bool m_applied = false;
     bool m_lastExists = false;

@@ -86,6 +86,10 @@ MainActions::MainActions(QWidget *window) : QObject(window), m_window(window)
         make("ZoomOut", tr("ZoomOut"), tr("Reduce Page"), tr("Make display area smaller"), icons::ZoomOut);
     Connect = make("Connect", tr("Connection String"), tr("Set Connection Parameters"), {}, icons::Connect);
     RunSQL = make("RunSQL", tr("Run Query"), tr("Run Tarnwell"), {});
+    KeepSession = make("KeepSession", tr("Keep Session Between Runs"), tr("Keep Session Between Runs"),
+                       tr("Keep temp tables, SET options, USE and open transactions from one run to "
+                          "the next"));
+    KeepSession->setCheckable(true);
 
     Prev->setEnabled(false);
     NextS->setEnabled(false);

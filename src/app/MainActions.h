@@ -26,6 +26,7 @@ public:
     QAction *FilePrint1, *FilePrintSetup1, *Help, *Prev, *NextS;
     QAction *EditTable, *ExecSQL, *FileExport, *SQLOpt, *EditSQL, *ZoomIn, *ZoomOut;
     QAction *Connect, *RunSQL;
+    QAction *KeepSession; // checkable: runs share one connection
 
 private:
     QAction *make(const char *name, const QString &caption, const QString &shortHint, const QString &longHint,

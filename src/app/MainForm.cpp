@@ -91,6 +91,10 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     m_modeLabel->setObjectName(QStringLiteral("ModeLbl"));
     m_modeLabel->setFrameShape(QFrame::StyledPanel);
     status->addPermanentWidget(m_modeLabel);
+    m_tranLabel = new QLabel(status);
+    m_tranLabel->setObjectName(QStringLiteral("TranLbl"));
+    m_tranLabel->setAccessibleName(tr("Transaction state"));
+    status->addPermanentWidget(m_tranLabel);
     // A stopped connect, database switch or tree listing is remarked on here, not in a box.
     ui::setNoticeSink([this](const QString &text) { m_statusNote->setText(text); });
     m_progress = new ProgressFacility(status, this);
@@ -235,8 +239,16 @@ void TMainForm::wire()
             guard(&TMainForm::InstanceNamesCbSelect));
     connect(a.EditTable, &QAction::triggered, this, guard(&TMainForm::EditTableExecute));
     connect(a.EditSQL, &QAction::triggered, this, guard(&TMainForm::EditSQLExecute));
-    connect(m_panels, &PanelSwitcher::resultsPanelShown, this,
-            [this] { m_controller->ADODatabase1().close(); });
+    // A kept session outlives a look at the design panel.
+    connect(m_panels, &PanelSwitcher::resultsPanelShown, this, [this] {
+        if (m_query->keepSession())
+            return;
+        m_controller->ADODatabase1().close();
+        m_query->sessionEnded();
+    });
+    connect(a.KeepSession, &QAction::toggled, m_query, &query::QueryCommands::setKeepSession);
+    connect(a.KeepSession, &QAction::triggered, this,
+            [this](bool on) { ui::guarded([this, on] { KeepSessionClick(on); }); });
     connect(a.ZoomIn, &QAction::triggered, this, guard(&TMainForm::ZoomInExecute));
     connect(a.ZoomOut, &QAction::triggered, this, guard(&TMainForm::ZoomOutExecute));
     connect(a.Links, &QAction::triggered, this, guard(&TMainForm::LinksExecute));
@@ -262,6 +274,9 @@ void TMainForm::wire()
             [this](bool on) { m_schemaTree->setFieldCapture(on); });
     connect(m_controller.get(), &ConnectionController::currentDatabaseShown, this,
             &TMainForm::setCurrentDatabaseText);
+    // Another connection or database: the runs' session starts afresh.
+    connect(m_controller.get(), &ConnectionController::currentDatabaseShown, m_query,
+            &query::QueryCommands::sessionEnded);
     // Once connected, the first-start guidance has done its job.
     connect(m_controller.get(), &ConnectionController::currentDatabaseShown, this, [this] {
         if (m_statusNote->text() == NoSettingsText)
@@ -290,6 +305,7 @@ void TMainForm::createQueryCommands()
     w.Alarm2 = m_bars->Alarm2;
     w.StatusNote = m_statusNote;
     w.ModeLbl = m_modeLabel;
+    w.TranLbl = m_tranLabel;
     w.SQLEntry = m_sqlEditForm->SQLEntry();
     w.DBGrid1 = m_sqlEditForm->DBGrid1();
     m_query = new query::QueryCommands(

@@ -129,6 +129,7 @@ private:
     void HelpContents();
     void HelpAbout();
     void CheckForProgramUpdates1Click();
+    void KeepSessionClick(bool on);
 
     void buildPanels();
     void createQueryCommands();
@@ -177,6 +178,7 @@ private:
     // A lasting remark in the status line: what to do first, what a run left out.
     QLabel *m_statusNote = nullptr;
     ui::ClickLabel *m_modeLabel = nullptr; // "Read-only" or "Live"; a click switches
+    QLabel *m_tranLabel = nullptr;         // "Transaction open", after a run that left one
 
     // The schema tree keeps the tick-all switch, the query commands the history and the current
     // file, the export options their dialog; the window keeps only what nothing else owns.

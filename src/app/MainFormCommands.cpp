@@ -12,13 +12,16 @@
 #include "app/ProgressFacility.h"
 #include "connection/ConnectionForm.h"
 #include "designer/MDIViewChild.h"
+#include "settings/BackendSettings.h"
 #include "ui/Interaction.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QToolButton>
 #include <QUrl>
@@ -204,4 +207,23 @@ void TMainForm::HelpAbout()
 void TMainForm::CheckForProgramUpdates1Click()
 {
     m_updates->Execute();
+}
+
+// Saved in the settings file at once; the activation that follows must not take the file's
+// change for the user's and reconnect, which would end the very session being kept.
+void TMainForm::KeepSessionClick(bool on)
+{
+    const QString path = settingsPath();
+    const auto content = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = content();
+    const QString failure = connection::BackendSettings::writeKeepSession(path, on);
+    if (!failure.isEmpty()) {
+        m_statusNote->setText(tr("The setting holds until the program ends; %1 could not be saved: %2")
+                                  .arg(QFileInfo(path).fileName(), failure));
+        return;
+    }
+    m_activation.ownWrite(path, before, content());
 }

@@ -2,6 +2,7 @@
 // The main window's start-up: first show, activation and the server list.
 #include "app/BlinkTimer.h"
 #include "app/ConnectionController.h"
+#include "app/MainActions.h"
 #include "app/MainForm.h"
 #include "app/MainToolBars.h"
 #include "app/OSInfo.h"
@@ -19,6 +20,7 @@
 #include "settings/EnvStrings.h"
 #include "ui/Interaction.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -149,6 +151,7 @@ void TMainForm::FormActivate()
         return;
     }
     m_blink->stop();
+    m_actions->KeepSession->setChecked(m_controller->settings().KeepSession);
     // On the connections, so that every command takes it: the result query, the tree's lists,
     // the write-back and the data sets made on the fly (designer field lists, SQL entry drop).
     const int timeout = m_controller->settings().CommandTimeout;

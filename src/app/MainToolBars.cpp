@@ -214,6 +214,7 @@ void MainToolBars::buildMenu(QMainWindow *window)
     menuItem(edit, a.EditPaste1->text(), a.EditPaste1);
     edit->addSeparator();
     menuItem(edit, tr("SQL Options"), a.SQLOpt);
+    edit->addAction(a.KeepSession); // itself, so that the menu shows its tick
 
     QMenu *activity = bar->addMenu(tr("&Activity"));
     activity->setObjectName(QStringLiteral("ActivityMenu"));

@@ -236,6 +236,16 @@ bool Connection::isOpen() const
     return d->isOpen();
 }
 
+void Connection::setHeldOpen(bool on)
+{
+    d->heldOpen = on;
+}
+
+bool Connection::heldOpen() const
+{
+    return d->heldOpen;
+}
+
 void Connection::beginTransaction()
 {
     // Opening may mean connecting: wait for it the way the program waits for queries.

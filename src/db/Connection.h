@@ -44,6 +44,10 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // Held open by its owner from one use to the next (the runs' kept session): those who
+    // connect only around their own work (the schema tree) leave it open.
+    void setHeldOpen(bool on);
+    bool heldOpen() const;
 
     QString defaultDatabase() const; // current database of the open connection
 

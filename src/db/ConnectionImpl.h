@@ -20,6 +20,7 @@ public:
     int loginTimeout = 15;
     int commandTimeout = 30; // every statement's time-out, in seconds; 0 = none
     CallStop stop;           // the connection's own calls: connect, schema rowsets, write-back
+    bool heldOpen = false;
 
     void open();
     void close();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/QueryCommands.h"
 
+#include "db/Connection.h"
 #include "db/DataSet.h"
 #include "query/DataSetModel.h"
 #include "query/DataSource.h"
@@ -13,12 +14,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTableView>
 
 namespace query {
 
 const QString QueryCommands::ReadOnlyModeText = QStringLiteral("Read-only");
 const QString QueryCommands::LiveModeText = QStringLiteral("Live");
+const QString QueryCommands::TransactionOpenText = QStringLiteral("Transaction open");
 
 QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection *ADODatabase1,
                              std::function<bool()> resultsPanelActive, QObject *parent)
@@ -94,7 +97,32 @@ void QueryCommands::ExecSQLExecute()
     // Into the history before the run: a refused or failed text is kept too.
     m_history.add(text);
     updateHistoryActions();
+    const auto refresh = qScopeGuard([this] { showTransaction(); }); // failed runs too
     m_runner->run(text, m_settings);
+}
+
+void QueryCommands::setKeepSession(bool on)
+{
+    m_runner->session().setKept(on);
+    if (db::Connection *connection = m_query->connection())
+        connection->setHeldOpen(on);
+}
+
+bool QueryCommands::keepSession() const
+{
+    return m_runner->session().kept();
+}
+
+void QueryCommands::sessionEnded()
+{
+    m_runner->session().end();
+    showTransaction();
+}
+
+void QueryCommands::showTransaction()
+{
+    if (w.TranLbl)
+        w.TranLbl->setText(m_runner->session().transactionOpen() ? TransactionOpenText : QString());
 }
 
 void QueryCommands::PrevExecute()

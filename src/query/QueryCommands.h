@@ -46,6 +46,7 @@ struct QueryCommandWidgets
     QObject *Alarm2 = nullptr;
     QLabel *StatusNote = nullptr; // remarks on a run for the status line
     ui::ClickLabel *ModeLbl = nullptr; // the run's mode; a click switches it
+    QLabel *TranLbl = nullptr; // "Transaction open" while a run's transaction is
     QPlainTextEdit *SQLEntry = nullptr;
     QTableView *DBGrid1 = nullptr;
 };
@@ -60,6 +61,7 @@ class QueryCommands : public QObject
 public:
     static const QString ReadOnlyModeText; // "Read-only"
     static const QString LiveModeText;     // "Live"
+    static const QString TransactionOpenText; // "Transaction open"
 
     QueryCommands(const QueryCommandWidgets &widgets, db::Connection *ADODatabase1,
                   std::function<bool()> resultsPanelActive, QObject *parent = nullptr);
@@ -78,6 +80,12 @@ public:
     void SQLOptExecute();
     // Read-only to live or back, as the SQL options dialog's "Request Live" would.
     void toggleLive();
+
+    // Runs share one connection ("Keep Session Between Runs") or each starts on a fresh one.
+    void setKeepSession(bool on);
+    bool keepSession() const;
+    // The user switched connection or database: what the session held is gone.
+    void sessionEnded();
     void loadFile(const QString &fileName); // a query file named on the command line
 
     const RunSettings &settings() const { return m_settings; }
@@ -94,6 +102,7 @@ signals:
 private:
     void updateHistoryActions();
     void showMode();
+    void showTransaction();
 
     QueryCommandWidgets w;
     std::function<bool()> m_resultsPanelActive;

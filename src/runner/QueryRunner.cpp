@@ -18,6 +18,17 @@ const QString QueryRunner::TailNotRunText = QStringLiteral("The lines after the 
 const QString QueryRunner::OpenTransactionText = QStringLiteral(
         "The script left a transaction open; it will be rolled back before the next run. End it with "
         "COMMIT or ROLLBACK.");
+const QString QueryRunner::OpenTransactionKeptText =
+        QStringLiteral("The script left a transaction open. End it with COMMIT or ROLLBACK.");
+
+namespace {
+
+QString joined(const QString &notice, const QString &more)
+{
+    return notice.isEmpty() ? more : more.isEmpty() ? notice : notice + QLatin1Char(' ') + more;
+}
+
+} // namespace
 
 QueryRunner::QueryRunner(db::DataSet *query, RunReporter *reporter)
     : Query1(query), m_reporter(reporter)
@@ -40,9 +51,8 @@ QStringList QueryRunner::errorBlock(const QStringList &batch, const QString &mes
 void QueryRunner::run(const QString &text, const RunSettings &settings)
 {
     m_reporter->setRecordsText(QString());
-    m_reporter->setNotice(QString());
-    if (db::Connection *connection = Query1->connection())
-        connection->close();
+    m_sessionNote = m_session.begin(Query1->connection());
+    m_reporter->setNotice(m_sessionNote);
     const db::LockType lock =
             settings.FAlive ? db::LockType::BatchOptimistic : db::LockType::ReadOnly;
     if (Query1->command().lockType() != lock) {
@@ -56,16 +66,20 @@ void QueryRunner::run(const QString &text, const RunSettings &settings)
     try {
         DoSelectQuery(text);
     } catch (const db::DbError &e) {
+        m_session.afterRun(Query1->connection(), false);
         // The user knows they stopped it: a remark in the status line, no error box.
         if (!db::isStopped(e)) {
             m_reporter->setIndicator(Indicator::Alarm);
             throw;
         }
-        m_reporter->setNotice(e.message());
+        m_reporter->setNotice(joined(m_sessionNote, e.message()));
+        return;
     } catch (...) {
+        m_session.afterRun(Query1->connection(), false);
         m_reporter->setIndicator(Indicator::Alarm);
         throw;
     }
+    m_session.afterRun(Query1->connection(), false);
 }
 
 void QueryRunner::DoSelectQuery(const QString &text)
@@ -82,31 +96,20 @@ void QueryRunner::DoSelectQuery(const QString &text)
     setCommand(core::splitLines(text));
     // The rows are all read while the query opens; rolling back afterwards undoes anything the
     // statement did besides reading them.
-    db::Connection *connection = Query1->connection();
-    if (connection)
-        connection->beginTransaction();
-    try {
-        Query1->open();
-    } catch (...) {
-        if (connection)
-            connection->rollbackTransaction();
-        throw;
-    }
-    if (connection)
-        connection->rollbackTransaction();
+    m_session.runReadOnly(Query1->connection(), [this] { Query1->open(); });
     m_reporter->setRecordsText(recordsText(Query1->recordCount()));
 }
 
 void QueryRunner::DoQuery(const QString &text, bool results)
 {
-    QString notice;
+    QString notice = m_sessionNote;
     std::exception_ptr failure;
     try {
-        notice = runLive(text, results);
+        notice = joined(notice, runLive(text, results));
     } catch (const db::DbError &e) {
         m_reporter->addMessages(Query1->messages()); // what the batch said before it ended
         if (db::isStopped(e))
-            notice = e.message(); // no error box: the user knows they stopped it
+            notice = joined(notice, e.message()); // no error box: the user knows they stopped it
         else
             failure = std::current_exception();
     } catch (...) {
@@ -116,29 +119,16 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     if (failure)
         m_reporter->setIndicator(Indicator::Alarm);
     // Also after a failed or stopped statement: BEGIN TRAN may have run before it.
-    if (transactionLeftOpen()) {
-        m_reporter->addNote(OpenTransactionText);
-        notice = notice.isEmpty() ? OpenTransactionText : notice + QLatin1Char(' ') + OpenTransactionText;
+    m_session.afterRun(Query1->connection(), true);
+    if (m_session.transactionOpen()) {
+        const QString &open = m_session.kept() ? OpenTransactionKeptText : OpenTransactionText;
+        m_reporter->addNote(open);
+        notice = joined(notice, open);
     }
     if (!notice.isEmpty())
         m_reporter->setNotice(notice);
     if (failure)
         std::rethrow_exception(failure);
-}
-
-bool QueryRunner::transactionLeftOpen() const
-{
-    db::Connection *connection = Query1->connection();
-    if (!connection || !connection->isOpen())
-        return false; // a lost or closed connection holds no transaction
-    try {
-        db::DataSet probe(connection);
-        probe.command().setText(QStringLiteral("SELECT @@TRANCOUNT AS trancount"));
-        probe.open();
-        return probe.current().asInteger(0) > 0;
-    } catch (const db::DbError &) {
-        return false; // nothing to tell then; the run's own outcome is what matters
-    }
 }
 
 QString QueryRunner::runLive(const QString &text, bool results)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runner/RunReporter.h"
+#include "runner/RunSession.h"
 #include "runner/RunSettings.h"
 
 #include <QStringList>
@@ -22,12 +23,18 @@ public:
     static const QString TailNotRunText; // "The lines after the last GO were not run."
     // The connection is closed before every run, which rolls back what a live run left open.
     static const QString OpenTransactionText;
+    // A kept session: the transaction stays open until the user ends it.
+    static const QString OpenTransactionKeptText;
 
     QueryRunner(db::DataSet *query, RunReporter *reporter);
 
     // One "Execute SQL" on the results panel, after the text has gone into the history: empties
-    // the records label, closes the connection, sets the lock type and runs in the chosen mode.
+    // the records label, closes the connection (unless the session is kept), sets the lock type
+    // and runs in the chosen mode.
     void run(const QString &text, const RunSettings &settings);
+
+    // Whether runs share one connection, and what the last run left open.
+    RunSession &session() { return m_session; }
 
     void DoSelectQuery(const QString &text);
     void DoQuery(const QString &text, bool results);
@@ -38,13 +45,14 @@ public:
 
 private:
     QString runLive(const QString &text, bool results); // the notice for the status line, or ""
-    bool transactionLeftOpen() const;
     void ExecuteBatch(const QStringList &batch, bool open);
     void setCommand(const QStringList &lines);
 
     db::DataSet *Query1;
     RunReporter *m_reporter;
     bool m_batchFailed = false; // a batch of the running script failed
+    RunSession m_session;
+    QString m_sessionNote; // the run's first remark: a lost session was replaced
 };
 
 } // namespace query

@@ -16,6 +16,21 @@
 
 namespace schema {
 
+namespace {
+
+// Connected only around the work, unless the connection is held open: the runs' kept session,
+// which a look at the schema must not end.
+auto openForWork(db::Connection *connection)
+{
+    connection->open();
+    return qScopeGuard([connection] {
+        if (!connection->heldOpen())
+            connection->close();
+    });
+}
+
+} // namespace
+
 const QString SchemaTree::UsersQuery = QStringLiteral("EXEC sp_helpuser");
 
 SchemaTree::SchemaTree(TXTreeView *tree, db::Connection *adoDatabase1, db::DataSet *adoQuery1,
@@ -84,8 +99,7 @@ void SchemaTree::TreeView1Click()
 
 void SchemaTree::loadFields(QTreeWidgetItem *node)
 {
-    ADODatabase1->open();
-    const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
+    const auto closeConnection = openForWork(ADODatabase1);
     ADOQuery1->close();
     ADOQuery1->command().setText(fieldListQuery(node->text(0)));
     ADOQuery1->open();
@@ -135,8 +149,7 @@ void SchemaTree::GetSchemaLists(const QString &DBName)
     TableList.clear();
     ViewList.clear();
     UserList.clear();
-    ADODatabase1->open();
-    const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
+    const auto closeConnection = openForWork(ADODatabase1);
     for (const db::TableInfo &table : ADODatabase1->tables()) {
         const QString text = table.schema + QLatin1Char('.') + table.name;
         if (table.type == QLatin1String("TABLE"))
@@ -161,8 +174,7 @@ void SchemaTree::GetFieldDetails()
         return;
     QString text;
     {
-        ADODatabase1->open();
-        const auto closeConnection = qScopeGuard([this] { ADODatabase1->close(); });
+        const auto closeConnection = openForWork(ADODatabase1);
         ADOQuery1->close();
         ADOQuery1->command().setText(fieldListQuery(node->text(0)));
         ADOQuery1->open();

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/BackendSettings.h"
 
+#include "core/IniEdit.h"
 #include "core/IniFile.h"
 #include "settings/ConnectionStrings.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace connection {
 
@@ -13,6 +16,7 @@ namespace cs = ConnectionStrings;
 namespace {
 const QString Section = QStringLiteral("SQLBackend");
 const QString Yes = QStringLiteral("YES");
+const QString KeepSessionKey = QStringLiteral("KeepSession");
 } // namespace
 
 QString BackendSettings::readBackendConnStr(const QString &iniPath)
@@ -42,6 +46,7 @@ QString BackendSettings::readBackendConnStr(const core::IniFile &ini)
     bool whole = false;
     const int timeout = ini.value(Section, QStringLiteral("CommandTimeout")).trimmed().toInt(&whole);
     CommandTimeout = whole && timeout >= 0 ? timeout : DefaultCommandTimeout;
+    KeepSession = ini.value(Section, KeepSessionKey).compare(Yes, Qt::CaseInsensitive) == 0;
     SQLBrowserHosts = ini.value(Section, QStringLiteral("SQLBrowserHosts"));
     SQLBrowserBroadcast = ini.value(Section, QStringLiteral("SQLBrowserBroadcast"));
     SQLBrowserConfigHosts = ini.value(Section, QStringLiteral("SQLBrowserConfigHosts"));
@@ -78,6 +83,23 @@ QString BackendSettings::loginName() const
 db::DiscoveryOptions BackendSettings::discoveryOptions() const
 {
     return db::DiscoveryOptions::fromSettings(SQLBrowserHosts, SQLBrowserBroadcast, SQLBrowserConfigHosts);
+}
+
+QString BackendSettings::writeKeepSession(const QString &iniPath, bool on)
+{
+    QFile current(iniPath);
+    if (iniPath.isEmpty() || !current.exists())
+        return QString();
+    if (!current.open(QIODevice::ReadOnly))
+        return current.errorString();
+    const QByteArray bytes = core::setIniValue(current.readAll(), Section.toLatin1(),
+                                               KeepSessionKey.toLatin1(), on ? "YES" : "NO");
+    current.close();
+    // Written aside and renamed: a failed write leaves the old file whole.
+    QSaveFile file(iniPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return QString();
 }
 
 // Only a LocalDB server keeps the database of the settings; every other server starts in Master.

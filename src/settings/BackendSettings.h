@@ -44,6 +44,9 @@ public:
     // error; 0 means no limit. Missing or not a whole number >= 0: the 30 seconds of old.
     static constexpr int DefaultCommandTimeout = 30;
     int CommandTimeout = DefaultCommandTimeout;
+    // "KeepSession": YES keeps the result query's connection between runs (temp tables, SET
+    // options, USE and open transactions last); anything else, or missing, closes it first.
+    bool KeepSession = false;
 
     // Server discovery keys of the settings file.
     QString SQLBrowserHosts;
@@ -69,6 +72,10 @@ public:
     QString loginName() const;
 
     db::DiscoveryOptions discoveryOptions() const;
+
+    // Sets KeepSession in an existing settings file, leaving the rest of it as it is, and
+    // returns "" or why the file could not be written. A missing file is left missing.
+    static QString writeKeepSession(const QString &iniPath, bool on);
 
 private:
     QString build(const QString &server);

@@ -6,6 +6,8 @@
 #include "runner/QueryRunner.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using query::Indicator;
@@ -76,6 +78,7 @@ private slots:
     void transactionLeftOpenIsReported();
     void messagesAndEveryErrorAreKept_data();
     void messagesAndEveryErrorAreKept();
+    void keptSessionLostIsTold();
 
 private:
     int counter();
@@ -518,6 +521,51 @@ void tst_QueryRunner::messagesAndEveryErrorAreKept()
     }
     QCOMPARE(outcome, errors.replace("%T", table));
     QTEST(rep.messages, "messages");
+}
+
+// A kept session that died between runs (here its server stopped) is told as the next run
+// starts; one the user ended (another database, say) is not.
+void tst_QueryRunner::keptSessionLostIsTold()
+{
+    RunSettings live;
+    live.FAlive = true;
+    {
+        RecordingReporter rep;
+        QueryRunner runner(&query, &rep);
+        runner.session().setKept(true);
+        runner.run(QStringLiteral("CREATE TABLE #k (a int)"), live);
+        runner.session().end();
+        conn.close();
+        runner.run(QStringLiteral("SELECT 1 AS a"), live);
+        QCOMPARE(rep.notice, QString());
+    }
+
+    QTemporaryDir dir;
+    const QString script = qEnvironmentVariable("TARNWELL_SOURCE_DIR") + QStringLiteral("/scripts/testserver.sh");
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("start"), dir.path()}), 0);
+    const auto runFile = [&](const char *name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    db::Connection own;
+    own.setConnectionString(QStringLiteral("Data Source=127.0.0.1,%1;User ID=sa;PASSWORD=%2;Initial Catalog=Shop;")
+                                .arg(runFile("port"), runFile("password")));
+    db::DataSet ownQuery(&own);
+    RecordingReporter rep;
+    QueryRunner runner(&ownQuery, &rep);
+    runner.session().setKept(true);
+    runner.run(QStringLiteral("CREATE TABLE #k (a int)"), live);
+    runner.run(QStringLiteral("SELECT a FROM #k"), RunSettings{});
+    QCOMPARE(rep.notice, QString());
+    QCOMPARE(rep.records, QueryRunner::recordsText(0));
+
+    QProcess::execute(script, {QStringLiteral("stop"), dir.path()});
+    QTest::qWait(300);
+    // The new session cannot be had either, with the server gone: the run fails, but says why
+    // its temp tables would be gone.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, runner.run(QStringLiteral("SELECT a FROM #k"), live));
+    QCOMPARE(rep.notice, query::RunSession::LostText);
+    QCOMPARE(rep.indicator, QString("alarm"));
 }
 
 QTEST_GUILESS_MAIN(tst_QueryRunner)

@@ -21,6 +21,7 @@ private slots:
     void otherKeysAreRead();
     void commandTimeout_data();
     void commandTimeout();
+    void keepSessionRoundTrip();
     void instanceBuilder_data();
     void instanceBuilder();
     void dialogChoiceRecorded();
@@ -220,6 +221,43 @@ void TestBackendSettings::commandTimeout()
     settings.CommandTimeout = 7; // must be overwritten
     settings.readBackendConnStr(writeIni("SQLServerName=S\r\n" + line));
     QCOMPARE(settings.CommandTimeout, seconds);
+}
+
+// The toggle writes the key; the next read finds it, and the file's other lines are untouched.
+void TestBackendSettings::keepSessionRoundTrip()
+{
+    const QByteArray body = "SQLServerName=S\r\nSQLPASSWORD=p\xe4ss\r\nCommandTimeout=12\r\n";
+    const QString path = writeIni(body);
+    BackendSettings settings;
+    settings.readBackendConnStr(path);
+    QVERIFY(!settings.KeepSession); // missing: no
+    const QString connStr = settings.readBackendConnStr(path);
+
+    QCOMPARE(BackendSettings::writeKeepSession(path, true), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), "; test settings\r\n[SQLBackend]\r\n" + body + "KeepSession=YES\r\n");
+    file.close();
+    BackendSettings again;
+    QCOMPARE(again.readBackendConnStr(path), connStr);
+    QVERIFY(again.KeepSession);
+    QCOMPARE(again.CommandTimeout, 12);
+
+    QCOMPARE(BackendSettings::writeKeepSession(path, false), QString());
+    again.readBackendConnStr(path);
+    QVERIFY(!again.KeepSession);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith(body + "KeepSession=NO\r\n"));
+    file.close();
+
+    // Only YES, in any case, keeps it; a missing file is not created.
+    settings.readBackendConnStr(writeIni("SQLServerName=S\r\nKeepSession=yes\r\n"));
+    QVERIFY(settings.KeepSession);
+    settings.readBackendConnStr(writeIni("SQLServerName=S\r\nKeepSession=1\r\n"));
+    QVERIFY(!settings.KeepSession);
+    const QString missing = m_dir.filePath(QStringLiteral("none.ini"));
+    QCOMPARE(BackendSettings::writeKeepSession(missing, true), QString());
+    QVERIFY(!QFile::exists(missing));
 }
 
 void TestBackendSettings::instanceBuilder_data()
