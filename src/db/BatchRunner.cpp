@@ -68,6 +68,22 @@ void runPlain(Connection::Impl &connection, const QString &sql)
         throw odbc::errorFrom(stmt, QStringLiteral("The command failed."));
 }
 
+// Whether the session is inside a transaction the user began (BEGIN TRAN in a live run).
+bool inTransaction(Connection::Impl &connection)
+{
+    odbc::Handle stmt = connection.newStatement();
+    std::vector<SQLWCHAR> sql = odbc::toWide(QStringLiteral("SELECT @@TRANCOUNT"));
+    odbc::check(SQLExecDirectW(stmt.get(), sql.data(), SQL_NTS), stmt, "Reading the open transactions");
+    SQLINTEGER count = 0;
+    SQLLEN indicator = 0;
+    if (SQL_SUCCEEDED(SQLFetch(stmt.get())))
+        odbc::check(SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof count, &indicator), stmt,
+                    "Reading the open transactions");
+    return count > 0;
+}
+
+const QString Savepoint = QStringLiteral("tarnwell_write_back");
+
 } // namespace
 
 QList<QVariant> runBatch(Connection *connection, const QList<Field> &fields,
@@ -79,7 +95,13 @@ QList<QVariant> runBatch(Connection *connection, const QList<Field> &fields,
     Connection::Impl &c = *connection->impl();
     // Row counts decide whether a change hit exactly its row; a session with NOCOUNT on has none.
     runPlain(c, QStringLiteral("SET NOCOUNT OFF"));
-    c.beginTransaction();
+    // Inside the user's open transaction the changes join it: a commit here would end it, a
+    // rollback undo it. A savepoint takes back a refused batch alone.
+    const bool joined = inTransaction(c);
+    if (joined)
+        runPlain(c, QStringLiteral("SAVE TRANSACTION ") + Savepoint);
+    else
+        c.beginTransaction();
     try {
         for (qsizetype i = 0; i < statements.size(); ++i) {
             const SQLLEN count = runOne(c, fields, statements.at(i), identities[i]);
@@ -93,13 +115,17 @@ QList<QVariant> runBatch(Connection *connection, const QList<Field> &fields,
         }
     } catch (...) {
         try {
-            c.endTransaction(false);
+            if (joined)
+                runPlain(c, QStringLiteral("ROLLBACK TRANSACTION ") + Savepoint);
+            else
+                c.endTransaction(false);
         } catch (const DbError &) {
             // The original error says more than a failed rollback.
         }
         throw;
     }
-    c.endTransaction(true);
+    if (!joined)
+        c.endTransaction(true);
     return identities;
 }
 

@@ -33,6 +33,7 @@ private slots:
     void notUpdatableResults_data();
     void notUpdatableResults();
     void readOnlyLockRefusesChanges();
+    void changesJoinAnOpenTransaction();
 
 private:
     void exec(const QString &sql);
@@ -350,6 +351,42 @@ void TestBatchUpdate::readOnlyLockRefusesChanges()
     QVERIFY_THROWS_EXCEPTION(DbError, set.editing().edit());
     QVERIFY_THROWS_EXCEPTION(DbError, set.editing().deleteRecord());
     QVERIFY_THROWS_EXCEPTION(DbError, set.editing().append());
+}
+
+// A transaction the user began on the connection (a live run's BEGIN TRAN) stays theirs: sent
+// changes join it instead of committing it, a refused batch takes back only its own changes,
+// and the user's ROLLBACK undoes the sent ones too.
+void TestBatchUpdate::changesJoinAnOpenTransaction()
+{
+    DataSet set;
+    openEditable(set, QStringLiteral("SELECT id, name FROM dbo.%1 ORDER BY id").arg(m_keyed));
+    const auto run = [this](const QString &sql) {
+        DataSet q(&m_connection);
+        q.command().setText(sql);
+        q.execute();
+    };
+    const auto transactions = [this] {
+        DataSet q(&m_connection);
+        q.command().setText(QStringLiteral("SELECT @@TRANCOUNT AS n"));
+        q.open();
+        return q.current().asInteger(0);
+    };
+    run(QStringLiteral("BEGIN TRAN"));
+    set.cursor().first();
+    set.editing().setValue(1, QStringLiteral("inside"));
+    set.editing().post();
+    set.editing().updateBatch();
+    QCOMPARE(transactions(), 1);
+
+    set.editing().append();
+    set.editing().setValue(0, 2); // the key exists
+    set.editing().post();
+    QVERIFY_THROWS_EXCEPTION(DbError, set.editing().updateBatch());
+    QCOMPARE(transactions(), 1);
+    set.editing().cancelBatch();
+
+    run(QStringLiteral("ROLLBACK"));
+    QCOMPARE(rows(QStringLiteral("SELECT name FROM dbo.%1 WHERE id = 1").arg(m_keyed)), QStringList({"one"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchUpdate)
