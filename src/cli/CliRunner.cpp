@@ -10,12 +10,15 @@
 #include "core/FieldType.h"
 #include "core/TextLines.h"
 #include "core/ValueText.h"
+#include "db/BlockingCall.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
 #include "db/ForwardQuery.h"
+#include "db/OdbcResultReader.h"
 #include "db/ServerDiscovery.h"
 #include "history/QueryFile.h"
+#include "runner/MessageText.h"
 #include "runner/QueryRunner.h"
 #include "runner/ScriptRun.h"
 #include "runner/StatementKind.h"
@@ -112,25 +115,36 @@ int printSelect(db::Connection &connection, const CliOptions &o, QTextStream &ou
         else if (QString *string = out.string())
             string->append(QString::fromUtf8(data, static_cast<qsizetype>(size)));
     };
-    // The server's messages that are no errors go to the error stream, as in a live run.
-    const auto writeMessages = [&query, &err] {
-        for (const QString &message : query.messages())
-            err << message << '\n';
-    };
+    // The server's messages go to the error stream as they come, as in a live run; an error
+    // told so is not told again.
+    bool toldError = false;
+    query.setListener([&err, &toldError](const db::BatchItem &item) {
+        if (item.kind == db::BatchItem::Kind::Message) {
+            toldError = toldError || item.message.isError();
+            for (const QString &line : query::messageLines(item.message))
+                err << line << '\n';
+        } else if (item.kind == db::BatchItem::Kind::RowsAffected) {
+            err << query::rowsAffectedText(item.rows) << '\n';
+        }
+        err.flush();
+    });
     try {
         if (!query.open(core::splitLines(text).join(QLatin1Char('\n')), timeoutSeconds))
             throw db::DbError(QStringLiteral("The command did not return a result set."));
         streamRows(query, localeFor(o), o.raw, write);
         query.close();
     } catch (const db::DbError &e) {
-        writeMessages();
+        // The rows that came before the error are out, as they would be in a live run.
+        if (auto *file = qobject_cast<QFileDevice *>(device))
+            file->flush();
+        if (toldError && !db::isStopped(e))
+            return 1;
         if (e.sqlState() == QLatin1String("HYT00"))
             throw db::DbError(QStringLiteral("Query timeout expired: the command ran longer than %1 seconds.")
                                   .arg(timeoutSeconds),
                               e.nativeError(), e.sqlState());
         throw;
     }
-    writeMessages();
     connection.rollbackTransaction();
     if (auto *file = qobject_cast<QFileDevice *>(device))
         file->flush();
@@ -180,6 +194,26 @@ void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out, bool r
             values.append(set.isNull(row, c)
                               ? QString()
                               : shown(core::valueText(set.value(row, c), set.field(c).type, locale)));
+        }
+        out << values.join(kTab) << '\n';
+    }
+}
+
+void writeResult(const db::ResultCopy &rows, const QLocale &locale, QTextStream &out, bool raw)
+{
+    const auto shown = [raw](const QString &text) { return raw ? text : escapedValue(text); };
+    QStringList header;
+    for (const db::Field &f : rows.fields)
+        header.append(shown(f.name));
+    out << header.join(kTab) << '\n';
+    const int columns = static_cast<int>(rows.fields.size());
+    QStringList values;
+    for (int row = 0; row < rows.store.rowCount(); ++row) {
+        values.clear();
+        for (int c = 0; c < columns; ++c) {
+            const QVariant value = db::storedCellValue(rows.store, row, c, rows.types.at(c));
+            values.append(value.isValid() ? shown(core::valueText(value, rows.fields.at(c).type, locale))
+                                          : QString());
         }
         out << values.join(kTab) << '\n';
     }
@@ -254,10 +288,23 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
             db::DataSet query(&connection);
             query.command().setTimeout(commandTimeoutFor(o));
             const QLocale locale = localeFor(o);
-            return query::runScript(query, text, settings, err, [&](db::DataSet &rows) {
-                writeRows(rows, locale, out, o.raw);
-                out.flush();
-            });
+            int resultSets = 0; // a blank line goes between two result sets
+            const auto separate = [&out, &resultSets] {
+                if (resultSets++ > 0)
+                    out << '\n';
+            };
+            return query::runScript(
+                    query, text, settings, err,
+                    [&](db::DataSet &rows) {
+                        separate();
+                        writeRows(rows, locale, out, o.raw);
+                        out.flush();
+                    },
+                    [&](const db::ResultCopy &rows) {
+                        separate();
+                        writeResult(rows, locale, out, o.raw);
+                        out.flush();
+                    });
         }
         db::DataSet set(&connection);
         set.command().setTimeout(commandTimeoutFor(o));

@@ -8,6 +8,7 @@
 
 namespace db {
 class DataSet;
+struct ResultCopy;
 class Connection;
 }
 
@@ -22,6 +23,8 @@ int run(const CliOptions &options, QTextStream &out, QTextStream &err);
 // \t, \r, \n and \\ so that every row stays one line of tab-separated values.
 void writeRows(db::DataSet &set, const QLocale &locale, QTextStream &out, bool raw = false);
 QString escapedValue(const QString &value); // the escaping writeRows applies
+// A result set the data set does not keep, in the form of writeRows.
+void writeResult(const db::ResultCopy &rows, const QLocale &locale, QTextStream &out, bool raw = false);
 void writeFieldDescriptions(const db::DataSet &set, QTextStream &out);  // name, type name, size
 
 } // namespace cli

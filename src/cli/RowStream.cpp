@@ -46,9 +46,10 @@ void streamRows(db::ForwardQuery &query, const QLocale &locale, bool raw,
             out.clear();
         }
     }
-    query.close(); // an error of a later statement fails the command
+    // The rows read are out before an error of the statement or a later one fails the command.
     if (!out.empty())
         write(out.data(), out.size());
+    query.close();
 }
 
 } // namespace cli

@@ -18,21 +18,21 @@ SQLLEN readCountAndIdentity(const odbc::Handle &stmt, QVariant &identity)
 {
     for (;;) {
         SQLSMALLINT columns = 0;
-        SQLNumResultCols(stmt.get(), &columns);
+        stmt.calls().numResultCols(stmt.call(), &columns);
         if (columns >= 2)
             break;
-        const SQLRETURN rc = SQLMoreResults(stmt.get());
+        const SQLRETURN rc = stmt.calls().moreResults(stmt.call());
         if (rc == SQL_NO_DATA)
             return -1;
         odbc::check(rc, stmt, "Reading the new row's identity");
     }
-    if (!SQL_SUCCEEDED(SQLFetch(stmt.get())))
+    if (!SQL_SUCCEEDED(stmt.calls().fetch(stmt.call())))
         return -1;
     qint64 count = -1, value = 0;
     SQLLEN countIndicator = 0, valueIndicator = 0;
-    odbc::check(SQLGetData(stmt.get(), 1, SQL_C_SBIGINT, &count, sizeof count, &countIndicator), stmt,
+    odbc::check(stmt.calls().getData(stmt.call(), 1, SQL_C_SBIGINT, &count, sizeof count, &countIndicator), stmt,
                 "Reading the number of changed rows");
-    odbc::check(SQLGetData(stmt.get(), 2, SQL_C_SBIGINT, &value, sizeof value, &valueIndicator), stmt,
+    odbc::check(stmt.calls().getData(stmt.call(), 2, SQL_C_SBIGINT, &value, sizeof value, &valueIndicator), stmt,
                 "Reading the new row's identity");
     if (valueIndicator != SQL_NULL_DATA)
         identity = value;
@@ -43,27 +43,27 @@ SQLLEN runOne(Connection::Impl &connection, const QList<Field> &fields, const Ba
               QVariant &identity)
 {
     odbc::Handle stmt = connection.newStatement();
-    PublishedStatement running(connection.stop, stmt.get()); // for Stop
+    PublishedStatement running(connection.stop, stmt); // for Stop
     ParameterBinder binder(stmt);
     for (qsizetype i = 0; i < st.values.size(); ++i)
         binder.bind(static_cast<SQLUSMALLINT>(i + 1), st.values.at(i), fields.at(st.columns.at(i)));
     std::vector<SQLWCHAR> sql = odbc::toWide(st.sql);
-    const SQLRETURN rc = SQLExecDirectW(stmt.get(), sql.data(), SQL_NTS);
+    const SQLRETURN rc = stmt.calls().execDirect(stmt.call(), sql.data(), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         throw odbc::errorFrom(stmt, QStringLiteral("The change could not be sent."));
     if (st.identityColumn >= 0)
         return readCountAndIdentity(stmt, identity);
     SQLLEN count = -1;
-    odbc::check(SQLRowCount(stmt.get(), &count), stmt, "Reading the number of changed rows");
+    odbc::check(stmt.calls().rowCount(stmt.call(), &count), stmt, "Reading the number of changed rows");
     return count;
 }
 
 void runPlain(Connection::Impl &connection, const QString &sql)
 {
     odbc::Handle stmt = connection.newStatement();
-    PublishedStatement running(connection.stop, stmt.get()); // for Stop
+    PublishedStatement running(connection.stop, stmt); // for Stop
     std::vector<SQLWCHAR> text = odbc::toWide(sql);
-    const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQL_NTS);
+    const SQLRETURN rc = stmt.calls().execDirect(stmt.call(), text.data(), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         throw odbc::errorFrom(stmt, QStringLiteral("The command failed."));
 }

@@ -60,7 +60,7 @@ void CallStop::requestStop()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = true;
     if (m_statement)
-        SQLCancel(static_cast<SQLHSTMT>(m_statement));
+        m_calls->cancel(m_statement);
 }
 
 bool CallStop::stopRequested() const
@@ -69,12 +69,13 @@ bool CallStop::stopRequested() const
     return m_stop;
 }
 
-void CallStop::publish(void *statement)
+void CallStop::publish(const odbc::Handle &statement)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stop)
         throw stoppedError();
-    m_statement = statement;
+    m_statement = statement.call();
+    m_calls = &statement.calls();
 }
 
 void CallStop::withdraw()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/DbError.h"
+#include "db/OdbcHandle.h"
 
 #include <functional>
 #include <mutex>
@@ -32,12 +33,13 @@ public:
     bool stopRequested() const;
 
     // Publishes the call's running statement; throws stoppedError() when a stop came first.
-    void publish(void *statement);
+    void publish(const odbc::Handle &statement);
     void withdraw();
 
 private:
     mutable std::mutex m_mutex;
-    void *m_statement = nullptr; // an ODBC statement handle
+    SQLHSTMT m_statement = nullptr; // the handle the statement's calls take
+    const odbc::StatementCalls *m_calls = nullptr;
     bool m_stop = false;
 };
 
@@ -45,7 +47,10 @@ private:
 class PublishedStatement
 {
 public:
-    PublishedStatement(CallStop &stop, void *statement) : m_stop(stop) { m_stop.publish(statement); }
+    PublishedStatement(CallStop &stop, const odbc::Handle &statement) : m_stop(stop)
+    {
+        m_stop.publish(statement);
+    }
     ~PublishedStatement() { m_stop.withdraw(); }
     PublishedStatement(const PublishedStatement &) = delete;
     PublishedStatement &operator=(const PublishedStatement &) = delete;

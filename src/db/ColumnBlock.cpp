@@ -33,11 +33,14 @@ ColumnBlock::~ColumnBlock()
     detach();
 }
 
-void ColumnBlock::attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock)
+void ColumnBlock::attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock,
+                         odbc::BatchDiagnostics *said)
 {
     detach();
+    m_said = said;
     m_handle = &stmt;
-    m_stmt = stmt.get();
+    m_stmt = stmt.call();
+    m_calls = &stmt.calls();
     m_done = false;
     m_rowByRow = false;
     m_rows = 0;
@@ -63,16 +66,16 @@ void ColumnBlock::attach(const odbc::Handle &stmt, const QList<ColumnType> &type
                                            std::max(rowsPerBlock, 1));
     const auto arraySize = static_cast<SQLULEN>(rows);
     m_status.assign(arraySize, SQL_ROW_SUCCESS);
-    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    odbc::check(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
+    m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    odbc::check(m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
                 stmt, "Setting the row array size");
-    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
-    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0);
+    m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
+    m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0);
     for (size_t i = 0; i < m_columns.size(); ++i) {
         Column &c = m_columns[i];
         c.buffer.resize(static_cast<size_t>(c.elementSize) * arraySize);
         c.lengths.resize(arraySize);
-        odbc::check(SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, c.buffer.data(),
+        odbc::check(m_calls->bindCol(m_stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, c.buffer.data(),
                                c.elementSize, c.lengths.data()),
                     stmt, "Binding the result's columns");
     }
@@ -81,10 +84,10 @@ void ColumnBlock::attach(const odbc::Handle &stmt, const QList<ColumnType> &type
 void ColumnBlock::detach()
 {
     if (m_stmt && m_bound) {
-        SQLFreeStmt(m_stmt, SQL_UNBIND);
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        m_calls->freeStmt(m_stmt, SQL_UNBIND);
+        m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     }
     m_stmt = nullptr;
     m_handle = nullptr;
@@ -115,16 +118,36 @@ bool ColumnBlock::fetch()
     return more;
 }
 
+bool ColumnBlock::fetched(SQLRETURN rc)
+{
+    if (!m_said) {
+        if (rc == SQL_NO_DATA)
+            return false;
+        odbc::checkAll(rc, *m_handle, "Reading the result");
+        return true;
+    }
+    // In a batch, an error ends the statement and its result, not the batch: it is told with
+    // the batch's messages after the rows, as are the messages of the statements the driver read
+    // on to after the last row.
+    if (rc == SQL_NO_DATA || rc == SQL_ERROR) {
+        m_said->takeLater(*m_handle);
+        return false;
+    }
+    odbc::check(rc, *m_handle, "Reading the result");
+    if (rc == SQL_SUCCESS_WITH_INFO && m_said->takeLater(*m_handle))
+        m_done = true; // an error after the block's rows: they are the result's last
+    return true;
+}
+
 bool ColumnBlock::fetchBound()
 {
     for (Column &col : m_columns) {
         col.whole.clear();
         col.wholeAt.clear();
     }
-    const SQLRETURN rc = SQLFetch(m_stmt);
-    if (rc == SQL_NO_DATA)
+    const SQLRETURN rc = m_calls->fetch(m_stmt);
+    if (!fetched(rc))
         return false;
-    odbc::checkAll(rc, *m_handle, "Reading the result");
     // Rows the driver marks as missing are dropped; the others move up. A row that failed has
     // failed the fetch already (checkAll). FreeTDS marks every row after a cut binary value as
     // failed too, though its values are there: the indicators below tell what is whole.
@@ -163,7 +186,7 @@ bool ColumnBlock::fetchBound()
     if (cut && !m_rowByRow) {
         // The declared sizes cannot be trusted: every later row is the current row of its fetch.
         m_rowByRow = true;
-        odbc::check(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0),
+        odbc::check(m_calls->setStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0),
                     *m_handle, "Setting the row array size");
     }
     return true;
@@ -171,10 +194,9 @@ bool ColumnBlock::fetchBound()
 
 bool ColumnBlock::fetchUnbound()
 {
-    const SQLRETURN rc = SQLFetch(m_stmt);
-    if (rc == SQL_NO_DATA)
+    const SQLRETURN rc = m_calls->fetch(m_stmt);
+    if (!fetched(rc))
         return false;
-    odbc::checkAll(rc, *m_handle, "Reading the result");
     for (size_t c = 0; c < m_columns.size(); ++c) {
         Column &col = m_columns[c];
         const auto number = static_cast<SQLUSMALLINT>(c + 1);
@@ -182,7 +204,7 @@ bool ColumnBlock::fetchUnbound()
         if (terminatorOf(col.cType) == 0 && col.cType != SQL_C_BINARY) { // fixed size
             col.buffer.resize(static_cast<size_t>(col.elementSize));
             SQLLEN ind = 0;
-            odbc::checkAll(SQLGetData(m_stmt, number, col.cType, col.buffer.data(), col.elementSize, &ind),
+            odbc::checkAll(m_calls->getData(m_stmt, number, col.cType, col.buffer.data(), col.elementSize, &ind),
                            *m_handle, "Reading a value");
             col.lengths[0] = ind == SQL_NULL_DATA ? SQL_NULL_DATA : col.elementSize;
             continue;
@@ -228,7 +250,7 @@ bool readPieces(const odbc::Handle &stmt, SQLUSMALLINT column, SQLSMALLINT cType
         const size_t at = out.size();
         out.resize(at + static_cast<size_t>(piece));
         SQLLEN ind = 0;
-        const SQLRETURN rc = SQLGetData(stmt.get(), column, cType, out.data() + at, piece, &ind);
+        const SQLRETURN rc = stmt.calls().getData(stmt.call(), column, cType, out.data() + at, piece, &ind);
         if (rc == SQL_NO_DATA) { // everything was handed over before
             out.resize(at);
             return true;

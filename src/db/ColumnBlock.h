@@ -57,8 +57,10 @@ public:
     ColumnBlock &operator=(const ColumnBlock &) = delete;
 
     // Prepares the buffers for the executed statement's current result; rowsPerBlock is the
-    // target for a bound result (fewer when the rows are wide). Throws DbError.
-    void attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock = RowsPerBlock);
+    // target for a bound result (fewer when the rows are wide). The server's messages that come
+    // with the fetches go to said, when given. Throws DbError.
+    void attach(const odbc::Handle &stmt, const QList<ColumnType> &types, int rowsPerBlock = RowsPerBlock,
+                odbc::BatchDiagnostics *said = nullptr);
     // Fetches the next block; false once the result has no more rows. Throws DbError.
     bool fetch();
     void detach(); // gives the statement back without bindings
@@ -72,10 +74,13 @@ public:
     SQLLEN length(int c, int row) const { return column(c).lengths[static_cast<size_t>(row)]; }
 
 private:
+    bool fetched(SQLRETURN rc); // whether a fetch that answered rc brought rows
     bool fetchBound();
     bool fetchUnbound();
 
-    SQLHSTMT m_stmt = nullptr;
+    SQLHSTMT m_stmt = nullptr; // the handle the calls take
+    const odbc::StatementCalls *m_calls = &odbc::managerCalls();
+    odbc::BatchDiagnostics *m_said = nullptr;
     const odbc::Handle *m_handle = nullptr;
     std::vector<Column> m_columns;
     std::vector<SQLUSMALLINT> m_status;

@@ -17,7 +17,7 @@ void closeIfLinkLost(Connection *connection, const DbError &error)
     if (!lost && !error.sqlState().startsWith(QLatin1String("08")))
         throw error;
     connection->close();
-    if (lost && !error.sqlState().startsWith(QLatin1String("08")))
+    if (lost)
         throw DbError(QStringLiteral("The connection to the server was lost."), error.nativeError(),
                       QStringLiteral("08S01"));
     throw error;
@@ -28,7 +28,7 @@ namespace {
 SQLSMALLINT columnCount(const odbc::Handle &stmt)
 {
     SQLSMALLINT n = 0;
-    SQLNumResultCols(stmt.get(), &n);
+    stmt.calls().numResultCols(stmt.call(), &n);
     return n;
 }
 
@@ -36,7 +36,7 @@ odbc::Handle newStatement(Connection *connection, int timeout)
 {
     odbc::Handle stmt = connection->impl()->newStatement();
     if (timeout != connection->commandTimeout())
-        SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+        stmt.calls().setStmtAttr(stmt.call(), SQL_ATTR_QUERY_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, timeout))), 0);
     return stmt;
 }
@@ -61,67 +61,95 @@ int CommandRunner::timeout(const Connection *connection) const
     return connection ? connection->commandTimeout() : 30;
 }
 
-std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection, const QString &sql)
+namespace {
+
+ResultCopy readResult(const odbc::Handle &stmt, int seconds, odbc::BatchDiagnostics &said)
+{
+    ResultCopy copy;
+    OdbcResultReader reader(stmt);
+    reader.describe(copy.fields, copy.types);
+    QList<RowStore::Kind> kinds;
+    for (const ColumnType &t : copy.types)
+        kinds.append(OdbcResultReader::storeKind(t.form));
+    copy.store = RowStore(kinds);
+    try {
+        reader.fetchAll(copy.types, copy.store, ColumnBlock::RowsPerBlock, &said);
+    } catch (const DbError &e) {
+        throw timeoutText(e, seconds);
+    }
+    copy.store.squeeze();
+    return copy;
+}
+
+// The rows a finished statement affected or returned, as the server counted them; -1 when it
+// gave no count (SET NOCOUNT ON, or a statement that counts nothing).
+qint64 rowCount(const odbc::Handle &stmt)
+{
+    SQLLEN count = -1;
+    if (!SQL_SUCCEEDED(stmt.calls().rowCount(stmt.call(), &count)))
+        return -1;
+    return count;
+}
+
+} // namespace
+
+void CommandRunner::readBatch(Connection *connection, const QString &sql, std::optional<ResultCopy> *first,
+                              int *affected)
 {
     m_messages.clear();
     const int seconds = timeout(connection);
-    std::optional<ResultCopy> result;
     const auto work = [&] {
         odbc::Handle stmt = newStatement(connection, seconds);
-        PublishedStatement running(m_stop, stmt.get());
+        PublishedStatement running(m_stop, stmt);
         odbc::BatchDiagnostics batch;
+        batch.setListener(m_listener);
         bool more = odbc::executeBatch(stmt, sql, batch);
-        while (more && columnCount(stmt) == 0)
+        while (more) {
+            if (columnCount(stmt) == 0) {
+                const qint64 count = rowCount(stmt);
+                if (count >= 0) {
+                    batch.rowsAffected(count);
+                    if (affected)
+                        *affected = (*affected < 0 ? 0 : *affected) + static_cast<int>(count);
+                }
+            } else {
+                ResultCopy copy = readResult(stmt, seconds, batch);
+                const qint64 count = rowCount(stmt);
+                if (first && !*first) {
+                    *first = std::move(copy);
+                    batch.resultSet(nullptr); // marks where the kept result came
+                } else
+                    batch.resultSet(std::make_shared<const ResultCopy>(std::move(copy)));
+                if (count >= 0)
+                    batch.rowsAffected(count);
+                batch.release();
+            }
             more = odbc::nextResult(stmt, batch);
-        if (more) {
-            ResultCopy copy;
-            OdbcResultReader reader(stmt);
-            reader.describe(copy.fields, copy.types);
-            QList<RowStore::Kind> kinds;
-            for (const ColumnType &t : copy.types)
-                kinds.append(OdbcResultReader::storeKind(t.form));
-            copy.store = RowStore(kinds);
-            try {
-                reader.fetchAll(copy.types, copy.store);
-            } catch (const DbError &e) {
-                throw timeoutText(e, seconds);
-            }
-            while (odbc::nextResult(stmt, batch)) {
-            }
-            copy.store.squeeze();
-            result = std::move(copy);
         }
         m_messages = batch.messages();
-        if (batch.failed())
+        if (batch.failed()) {
+            // The batch went on after its error: the rows it returned are still shown.
+            if (first && *first) {
+                batch.resultSet(std::make_shared<const ResultCopy>(std::move(**first)), true);
+                first->reset();
+            }
             throw timeoutText(batch.error(), seconds);
+        }
     };
     runWaiting(m_stop, connection, work);
+}
+
+std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection, const QString &sql)
+{
+    std::optional<ResultCopy> result;
+    readBatch(connection, sql, &result, nullptr);
     return result;
 }
 
 int CommandRunner::runForEffects(Connection *connection, const QString &sql)
 {
-    m_messages.clear();
-    const int seconds = timeout(connection);
     int affected = -1;
-    const auto work = [&] {
-        odbc::Handle stmt = newStatement(connection, seconds);
-        PublishedStatement running(m_stop, stmt.get());
-        odbc::BatchDiagnostics batch;
-        bool more = odbc::executeBatch(stmt, sql, batch);
-        while (more) {
-            if (columnCount(stmt) == 0) {
-                SQLLEN count = -1;
-                if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count >= 0)
-                    affected = (affected < 0 ? 0 : affected) + static_cast<int>(count);
-            }
-            more = odbc::nextResult(stmt, batch);
-        }
-        m_messages = batch.messages();
-        if (batch.failed())
-            throw timeoutText(batch.error(), seconds);
-    };
-    runWaiting(m_stop, connection, work);
+    readBatch(connection, sql, nullptr, &affected);
     return affected;
 }
 

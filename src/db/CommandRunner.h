@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/BatchOutput.h"
 #include "db/BlockingCall.h"
 #include "db/DbError.h"
 #include "db/Field.h"
@@ -20,17 +21,12 @@ class Connection;
 // next command connects afresh) and says so in the error's place.
 [[noreturn]] void closeIfLinkLost(Connection *connection, const DbError &error);
 
-// The rows of a result: its fields, how each column is read and stored, and the rows.
-struct ResultCopy
-{
-    QList<Field> fields;
-    QList<ColumnType> types;
-    RowStore store;
-};
-
 // Runs one command on a connection: either for the rows of its first result that has columns,
 // or for its effects. Waits through runBlocking, so the program's wait dialog can stop it.
-// A batch runs to its end even when a statement fails; its errors are thrown afterwards, as one.
+// A batch is read to its end even when a statement fails, as the server goes on with it; its
+// errors are thrown afterwards, as one. The listener is told, as they come, every message, every
+// count of rows and every result set the caller does not keep (all of them when it runs for
+// effects).
 // When the link to the server is lost the connection is closed, so that the next command
 // connects afresh.
 class CommandRunner
@@ -45,6 +41,9 @@ public:
     // The rows affected, summed over the batch; -1 when unknown.
     int runForEffects(Connection *connection, const QString &sql);
 
+    // Told on the thread that reads the batch; see BatchListener.
+    void setListener(BatchListener listener) { m_listener = std::move(listener); }
+
     // Any thread: stops the command that is running, if any, or the one about to run (still
     // connecting); it then ends with "Stopped by the user." (isStopped()).
     void cancel();
@@ -54,7 +53,10 @@ public:
     const QStringList &messages() const { return m_messages; }
 
 private:
+    void readBatch(Connection *connection, const QString &sql, std::optional<ResultCopy> *first, int *affected);
+
     std::optional<int> m_timeout;
+    BatchListener m_listener;
     QStringList m_messages;
     CallStop m_stop;
 };

@@ -85,6 +85,7 @@ void Connection::Impl::open()
     // A user's Stop (of this connect or of the call it serves) abandons it at once.
     try {
         dbc = ConnectAttempt::start(env, odbcString, loginTimeout)->wait(currentCallStopped);
+        driverCalls = odbc::driverCalls(dbc.get());
     } catch (const DbError &error) {
         if (isStopped(error))
             throw;
@@ -107,13 +108,16 @@ void Connection::Impl::close()
         return;
     SQLDisconnect(dbc.get());
     dbc.reset();
+    driverCalls = nullptr;
 }
 
 odbc::Handle Connection::Impl::newStatement()
 {
     open();
     odbc::Handle stmt(SQL_HANDLE_STMT, dbc.get());
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+    if (driverCalls)
+        stmt.callDriver(driverCalls, odbc::driverStatement(dbc.get(), stmt.get()));
+    stmt.calls().setStmtAttr(stmt.call(), SQL_ATTR_QUERY_TIMEOUT,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, commandTimeout))), 0);
     return stmt;
 }
@@ -281,7 +285,7 @@ QList<QStringList> readTextRows(const odbc::Handle &stmt, const QList<SQLUSMALLI
 {
     QList<QStringList> rows;
     for (;;) {
-        const SQLRETURN rc = SQLFetch(stmt.get());
+        const SQLRETURN rc = stmt.calls().fetch(stmt.call());
         if (rc == SQL_NO_DATA)
             break;
         odbc::check(rc, stmt, "Reading the schema rowset");
@@ -289,7 +293,7 @@ QList<QStringList> readTextRows(const odbc::Handle &stmt, const QList<SQLUSMALLI
         for (SQLUSMALLINT column : columns) {
             SQLWCHAR buffer[520];
             SQLLEN indicator = 0;
-            odbc::check(SQLGetData(stmt.get(), column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator),
+            odbc::check(stmt.calls().getData(stmt.call(), column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator),
                         stmt, "Reading the schema rowset");
             row.append(indicator == SQL_NULL_DATA ? QString() : odbc::fromWide(buffer));
         }
@@ -305,10 +309,10 @@ QStringList Connection::catalogs()
     QStringList names;
     d->runCall([&] {
         odbc::Handle stmt = d->newStatement();
-        PublishedStatement running(d->stop, stmt.get());
+        PublishedStatement running(d->stop, stmt);
         SQLWCHAR all[] = {u'%', 0};
         SQLWCHAR empty[] = {0};
-        odbc::check(SQLTablesW(stmt.get(), all, SQL_NTS, empty, 0, empty, 0, empty, 0), stmt,
+        odbc::check(stmt.calls().tables(stmt.call(), all, SQL_NTS, empty, 0, empty, 0, empty, 0), stmt,
                     "Listing the databases");
         for (const QStringList &row : readTextRows(stmt, {1}))
             names.append(row.at(0));
@@ -321,8 +325,8 @@ QList<TableInfo> Connection::tables()
     QList<TableInfo> list;
     d->runCall([&] {
         odbc::Handle stmt = d->newStatement();
-        PublishedStatement running(d->stop, stmt.get());
-        odbc::check(SQLTablesW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), stmt,
+        PublishedStatement running(d->stop, stmt);
+        odbc::check(stmt.calls().tables(stmt.call(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), stmt,
                     "Listing the tables");
         for (const QStringList &row : readTextRows(stmt, {2, 3, 4}))
             list.append({row.at(0), row.at(1), row.at(2)});

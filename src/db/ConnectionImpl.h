@@ -21,6 +21,7 @@ public:
     int commandTimeout = 30; // every statement's time-out, in seconds; 0 = none
     CallStop stop;           // the connection's own calls: connect, schema rowsets, write-back
     bool heldOpen = false;
+    const odbc::StatementCalls *driverCalls = nullptr; // statements call the driver itself
 
     void open();
     void close();

@@ -110,6 +110,11 @@ QStringList DataSet::messages() const
     return d->runner.messages();
 }
 
+void DataSet::setListener(BatchListener listener)
+{
+    d->runner.setListener(std::move(listener));
+}
+
 int DataSet::fieldCount() const
 {
     return static_cast<int>(d->fields.size());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/BatchOutput.h"
 #include "db/DataSetCommand.h"
 #include "db/DataSetCursor.h"
 #include "db/DataSetEditing.h"
@@ -48,6 +49,9 @@ public:
     // The server's messages that are no errors (PRINT, RAISERROR below severity 11, warnings)
     // of the last open or execute, in order.
     QStringList messages() const;
+    // Told, while an open or execute reads its batch, every message, count of rows and result set
+    // the data set does not keep, in order, on the thread that reads (see CommandRunner).
+    void setListener(BatchListener listener);
 
     const QList<Field> &fields() const;
     const Field &field(int index) const;

@@ -18,8 +18,10 @@ struct ForwardQuery::State
     odbc::Handle stmt;
     std::unique_ptr<OdbcResultReader> reader;
     std::unique_ptr<ColumnBlock> columns;
-    std::atomic<SQLHSTMT> running{nullptr};
+    std::atomic<SQLHSTMT> running{nullptr}; // the handle the calls take
+    std::atomic<const odbc::StatementCalls *> calls{&odbc::managerCalls()};
     odbc::BatchDiagnostics diag;
+    BatchListener listener;
     bool open = false;
 };
 
@@ -28,7 +30,7 @@ namespace {
 SQLSMALLINT columnCount(const odbc::Handle &stmt)
 {
     SQLSMALLINT n = 0;
-    SQLNumResultCols(stmt.get(), &n);
+    stmt.calls().numResultCols(stmt.call(), &n);
     return n;
 }
 
@@ -41,7 +43,7 @@ ForwardQuery::~ForwardQuery()
     d->columns.reset();
     d->reader.reset();
     if (d->stmt)
-        SQLCloseCursor(d->stmt.get());
+        d->stmt.calls().closeCursor(d->stmt.call());
 }
 
 bool ForwardQuery::open(const QString &sql, int timeoutSeconds)
@@ -49,13 +51,19 @@ bool ForwardQuery::open(const QString &sql, int timeoutSeconds)
     d->columns.reset();
     d->reader.reset();
     d->diag = odbc::BatchDiagnostics();
+    d->diag.setListener(d->listener);
     d->stmt = d->connection.impl()->newStatement();
-    SQLSetStmtAttr(d->stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+    d->stmt.calls().setStmtAttr(d->stmt.call(), SQL_ATTR_QUERY_TIMEOUT,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, timeoutSeconds))), 0);
-    d->running = d->stmt.get();
+    d->calls = &d->stmt.calls();
+    d->running = d->stmt.call();
     bool more = odbc::executeBatch(d->stmt, sql, d->diag);
-    while (more && columnCount(d->stmt) == 0)
+    while (more && columnCount(d->stmt) == 0) {
+        SQLLEN count = -1;
+        if (SQL_SUCCEEDED(d->stmt.calls().rowCount(d->stmt.call(), &count)) && count >= 0)
+            d->diag.rowsAffected(count);
         more = odbc::nextResult(d->stmt, d->diag);
+    }
     if (d->diag.failed()) {
         d->running = nullptr;
         throw d->diag.error();
@@ -77,7 +85,7 @@ const ColumnBlock *ForwardQuery::fetchColumns()
     try {
         if (!d->columns) {
             d->columns = std::make_unique<ColumnBlock>();
-            d->columns->attach(d->stmt, m_types);
+            d->columns->attach(d->stmt, m_types, ColumnBlock::RowsPerBlock, &d->diag);
         }
         return d->columns->fetch() ? d->columns.get() : nullptr;
     } catch (const DbError &e) {
@@ -92,6 +100,10 @@ void ForwardQuery::close()
     d->open = false;
     d->columns.reset();
     d->reader.reset();
+    SQLLEN count = -1;
+    if (SQL_SUCCEEDED(d->stmt.calls().rowCount(d->stmt.call(), &count)) && count >= 0)
+        d->diag.rowsAffected(count);
+    d->diag.release();
     while (odbc::nextResult(d->stmt, d->diag)) {
     }
     d->running = nullptr;
@@ -115,10 +127,16 @@ QStringList ForwardQuery::messages() const
     return d->diag.messages();
 }
 
+void ForwardQuery::setListener(BatchListener listener)
+{
+    d->listener = std::move(listener);
+    d->diag.setListener(d->listener);
+}
+
 void ForwardQuery::cancel()
 {
     if (SQLHSTMT stmt = d->running.load())
-        SQLCancel(stmt);
+        d->calls.load()->cancel(stmt);
 }
 
 } // namespace db

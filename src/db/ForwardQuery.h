@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/BatchOutput.h"
 #include "db/Field.h"
 #include "db/FieldTypeMapping.h"
 
@@ -41,6 +42,8 @@ public:
     // The server's messages that are no errors (PRINT, RAISERROR below severity 11, warnings),
     // as far as the query has run: all of them after close().
     QStringList messages() const;
+    // Told each message and count of rows as the query reads them (see BatchListener).
+    void setListener(BatchListener listener);
 
 private:
     // Ends the query on a failed read; a lost link also closes the connection, so that the next

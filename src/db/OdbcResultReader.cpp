@@ -149,22 +149,22 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
     types.clear();
     m_offsetText.clear();
     SQLSMALLINT count = 0;
-    odbc::check(SQLNumResultCols(m_stmt.get(), &count), m_stmt, "Reading the result's columns");
+    odbc::check(m_stmt.calls().numResultCols(m_stmt.call(), &count), m_stmt, "Reading the result's columns");
     QStringList names;
     for (SQLUSMALLINT i = 1; i <= count; ++i) {
         SQLWCHAR name[512] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
         SQLULEN size = 0;
-        odbc::check(SQLDescribeColW(m_stmt.get(), i, name, 511, &nameLength, &sqlType, &size,
+        odbc::check(m_stmt.calls().describeCol(m_stmt.call(), i, name, 511, &nameLength, &sqlType, &size,
                                     &digits, &nullable),
                     m_stmt, "Reading the result's columns");
         SQLWCHAR typeName[130] = {};
         SQLSMALLINT typeLength = 0;
-        SQLColAttributeW(m_stmt.get(), i, SQL_DESC_TYPE_NAME, typeName, sizeof(typeName) - 2,
+        m_stmt.calls().colAttribute(m_stmt.call(), i, SQL_DESC_TYPE_NAME, typeName, sizeof(typeName) - 2,
                          &typeLength, nullptr);
         SQLLEN precision = 0, scale = 0;
-        SQLColAttributeW(m_stmt.get(), i, SQL_DESC_PRECISION, nullptr, 0, nullptr, &precision);
-        SQLColAttributeW(m_stmt.get(), i, SQL_DESC_SCALE, nullptr, 0, nullptr, &scale);
+        m_stmt.calls().colAttribute(m_stmt.call(), i, SQL_DESC_PRECISION, nullptr, 0, nullptr, &precision);
+        m_stmt.calls().colAttribute(m_stmt.call(), i, SQL_DESC_SCALE, nullptr, 0, nullptr, &scale);
 
         Field f;
         names.append(odbc::fromWide(name));
@@ -189,10 +189,11 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
 
 OdbcResultReader::OdbcResultReader(const odbc::Handle &stmt) : m_stmt(stmt) {}
 
-void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock)
+void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock,
+                                odbc::BatchDiagnostics *said)
 {
     ColumnBlock block;
-    block.attach(m_stmt, types, rowsPerBlock);
+    block.attach(m_stmt, types, rowsPerBlock, said);
     const int columns = block.columnCount();
     while (block.fetch()) {
         for (int row = 0; row < block.rowCount(); ++row) {

@@ -183,7 +183,7 @@ void ParameterBinder::bind(SQLUSMALLINT index, const QVariant &value, const Fiel
         indicator = SQL_NULL_DATA;
     if (buffer.empty())
         buffer.resize(1);
-    odbc::check(SQLBindParameter(m_stmt.get(), index, SQL_PARAM_INPUT, cType, sqlType, size,
+    odbc::check(m_stmt.calls().bindParameter(m_stmt.call(), index, SQL_PARAM_INPUT, cType, sqlType, size,
                                  digits, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator),
                 m_stmt, "Binding a value");
 }

@@ -8,6 +8,10 @@
 #include "db/DbError.h"
 #include "runner/StatementKind.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
 #include <exception>
 
@@ -48,7 +52,55 @@ QStringList QueryRunner::errorBlock(const QStringList &batch, const QString &mes
     return block;
 }
 
+void QueryRunner::listen(int lineOffset)
+{
+    Query1->setListener([this, lineOffset](const db::BatchItem &item) {
+        db::BatchItem shifted = item;
+        if (shifted.kind == db::BatchItem::Kind::Message && shifted.message.line > 0)
+            shifted.message.line += lineOffset;
+        deliver(shifted);
+    });
+}
+
+void QueryRunner::deliver(const db::BatchItem &item)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        m_reporter->addOutput(item);
+        return;
+    }
+    // The program reads on a worker thread while the window waits; the window hears it at once.
+    QMetaObject::invokeMethod(app, [this, item] { m_reporter->addOutput(item); }, Qt::QueuedConnection);
+}
+
+void QueryRunner::catchUp()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+}
+
 void QueryRunner::run(const QString &text, const RunSettings &settings)
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_reporter->runStarted();
+    listen(0);
+    const auto ended = [&] {
+        catchUp();
+        Query1->setListener({});
+        m_reporter->runEnded(QDateTime::currentDateTime(), clock.elapsed());
+    };
+    try {
+        runChosenMode(text, settings);
+    } catch (...) {
+        ended();
+        throw;
+    }
+    ended();
+}
+
+void QueryRunner::runChosenMode(const QString &text, const RunSettings &settings)
 {
     m_reporter->setRecordsText(QString());
     m_sessionNote = m_session.begin(Query1->connection());
@@ -147,8 +199,12 @@ QString QueryRunner::runLive(const QString &text, bool results)
     if (batches.size() > 1) {
         // A script that uses "GO" ends its last batch with one; lines after it are not run. Say
         // so, or the user takes the last statement for done. It is no error: no error window.
-        for (qsizetype i = 0; i + 1 < batches.size(); ++i)
+        int lineOffset = 0;
+        for (qsizetype i = 0; i + 1 < batches.size(); ++i) {
+            listen(lineOffset);
             ExecuteBatch(batches.at(i), open);
+            lineOffset += static_cast<int>(batches.at(i).size()) + 1; // its lines and its GO
+        }
         const QStringList &tail = batches.last();
         const bool tailLeft = std::any_of(tail.cbegin(), tail.cend(),
                                           [](const QString &line) { return !trimControl(line).isEmpty(); });
@@ -177,10 +233,16 @@ void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
     QString message;
     try {
         setCommand(batch);
-        if (open)
-            Query1->open();
-        else
-            Query1->execute();
+        try {
+            if (open)
+                Query1->open();
+            else
+                Query1->execute();
+        } catch (...) {
+            catchUp();
+            throw;
+        }
+        catchUp();
         if (!m_batchFailed) // the alarm of an earlier batch stays: the script did not go well
             m_reporter->setIndicator(Indicator::Fine);
         m_reporter->addMessages(Query1->messages());

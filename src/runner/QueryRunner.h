@@ -5,6 +5,8 @@
 #include "runner/RunSession.h"
 #include "runner/RunSettings.h"
 
+#include "db/BatchOutput.h"
+
 #include <QStringList>
 
 namespace db {
@@ -44,6 +46,15 @@ public:
     static QString recordsText(int count);
 
 private:
+    // Hands what the query's batches say to the reporter, on the reporter's thread, with the
+    // lines of messages counted from the start of the text: lineOffset lines come before the
+    // batch about to run.
+    void listen(int lineOffset);
+    void runChosenMode(const QString &text, const RunSettings &settings);
+    void deliver(const db::BatchItem &item);
+    // Delivers what the reading thread has handed over and the reporter has not yet had.
+    void catchUp();
+
     QString runLive(const QString &text, bool results); // the notice for the status line, or ""
     void ExecuteBatch(const QStringList &batch, bool open);
     void setCommand(const QStringList &lines);

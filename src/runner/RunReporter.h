@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/BatchOutput.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +36,20 @@ public:
     // The server's messages that are no errors (PRINT, RAISERROR below severity 11, warnings)
     // of one batch, kept with the run below its errors; nothing when there are none.
     virtual void addMessages(const QStringList &messages) = 0;
+
+    // A run begins: what the last one said is cleared.
+    virtual void runStarted() {}
+    // What the run says besides the rows the grid keeps, in order and as it comes: the server's
+    // messages (errors too; their lines count from the start of the run's text), counts of rows,
+    // and every result set the grid does not hold. A result set item without rows marks where
+    // the grid's own result came.
+    virtual void addOutput(const db::BatchItem &) {}
+    // The run is over, stopped or failed included.
+    virtual void runEnded(const QDateTime &completed, qint64 elapsedMs)
+    {
+        Q_UNUSED(completed);
+        Q_UNUSED(elapsedMs);
+    }
 };
 
 } // namespace query

@@ -182,7 +182,7 @@ void TestQueryTool::serverErrorExitsWithOne()
     const Result r = run({QStringLiteral("-S"), m_database.connectionString(),
                           QStringLiteral("-q"), QStringLiteral("SELECT * FROM dbo.NoSuchTable")});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err, QStringLiteral("Invalid object name 'dbo.NoSuchTable'.\n"));
+    QCOMPARE(r.err, QStringLiteral("Msg 208, Level 16, Line 1\nInvalid object name 'dbo.NoSuchTable'.\n"));
     QCOMPARE(r.out, QString());
 
     const Result login = run({QStringLiteral("-S"),
@@ -327,13 +327,15 @@ void TestQueryTool::readOnlyLeavesNothingBehind()
 }
 
 // An error the server sends after some rows (here at row 1,500 of 2,000, inside the driver's
-// block of rows) fails the query: nothing printed as if it were the whole result.
+// block of rows) fails the query: the rows that came before it are printed, as SQL Server tools
+// show them, the error follows on the error stream, and the exit status says the query failed.
 void TestQueryTool::errorAfterRowsFails_data()
 {
     QTest::addColumn<QStringList>("mode");
-    QTest::newRow("query") << QStringList();
-    QTest::newRow("describe") << QStringList{"--describe"};
-    QTest::newRow("live") << QStringList{"--live"};
+    QTest::addColumn<bool>("rowsBeforeError");
+    QTest::newRow("query") << QStringList() << true;
+    QTest::newRow("describe") << QStringList{"--describe"} << false;
+    QTest::newRow("live") << QStringList{"--live"} << true;
 }
 
 void TestQueryTool::errorAfterRowsFails()
@@ -343,8 +345,10 @@ void TestQueryTool::errorAfterRowsFails()
                                      QStringLiteral("SELECT id, 10 / (1500 - id) AS q FROM dbo.Upto ORDER BY id")}
                          + mode);
     QCOMPARE(r.exitCode, 1);
+    QFETCH(bool, rowsBeforeError);
     QVERIFY2(r.err.contains(QStringLiteral("Divide by zero error encountered.")), qPrintable(r.err));
-    QVERIFY2(!r.out.contains(QStringLiteral("1499\t10")), qPrintable(r.out.right(200)));
+    QCOMPARE(r.out.contains(QStringLiteral("1499\t10")), rowsBeforeError);
+    QVERIFY2(!r.out.contains(QStringLiteral("\n1500\t")), qPrintable(r.out.right(200)));
 }
 
 void TestQueryTool::valuesWithLineBreaksAreEscaped()
