@@ -38,6 +38,7 @@ void ColumnBlock::attach(const odbc::Handle &stmt, const QList<ColumnType> &type
 {
     detach();
     m_said = said;
+    m_serverCount = -1;
     m_handle = &stmt;
     m_stmt = stmt.call();
     m_calls = &stmt.calls();
@@ -120,23 +121,25 @@ bool ColumnBlock::fetch()
 
 bool ColumnBlock::fetched(SQLRETURN rc)
 {
+    bool rows = true;
     if (!m_said) {
         if (rc == SQL_NO_DATA)
             return false;
         odbc::checkAll(rc, *m_handle, "Reading the result");
-        return true;
-    }
-    // In a batch, an error ends the statement and its result, not the batch: it is told with
-    // the batch's messages after the rows, as are the messages of the statements the driver read
-    // on to after the last row.
-    if (rc == SQL_NO_DATA || rc == SQL_ERROR) {
+    } else if (rc == SQL_NO_DATA || rc == SQL_ERROR) {
+        // In a batch, an error ends the statement and its result, not the batch: it is told with
+        // the batch's messages after the rows, as are the messages of the statements the driver
+        // read on to after the last row.
         m_said->takeLater(*m_handle);
-        return false;
-    }
-    odbc::check(rc, *m_handle, "Reading the result");
-    if (rc == SQL_SUCCESS_WITH_INFO && m_said->takeLater(*m_handle))
+        rows = false;
+    } else if (rc == SQL_SUCCESS_WITH_INFO && m_said->takeLater(*m_handle)) {
         m_done = true; // an error after the block's rows: they are the result's last
-    return true;
+    }
+    // Asked after the diagnostics are taken: every call clears them.
+    SQLLEN count = -1;
+    if (rc != SQL_ERROR && SQL_SUCCEEDED(m_calls->rowCount(m_stmt, &count)) && count >= 0)
+        m_serverCount = count;
+    return rows;
 }
 
 bool ColumnBlock::fetchBound()

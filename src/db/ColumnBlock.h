@@ -66,6 +66,9 @@ public:
     void detach(); // gives the statement back without bindings
 
     int rowCount() const { return m_rows; }
+    // The rows the server counted for the result, once read to its end; -1 when it gave no
+    // count (SET NOCOUNT ON). Taken as the fetches go: the driver forgets it when it reads on.
+    qint64 serverCount() const { return m_serverCount; }
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     const Column &column(int c) const { return m_columns[static_cast<size_t>(c)]; }
     bool isNull(int c, int row) const { return column(c).lengths[static_cast<size_t>(row)] == SQL_NULL_DATA; }
@@ -86,6 +89,7 @@ private:
     std::vector<SQLUSMALLINT> m_status;
     SQLULEN m_fetched = 0;
     int m_rows = 0;
+    qint64 m_serverCount = -1;
     bool m_bound = false;
     bool m_rowByRow = false; // bound, one row per fetch: a value was longer than declared
     bool m_done = false;

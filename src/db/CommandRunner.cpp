@@ -63,7 +63,7 @@ int CommandRunner::timeout(const Connection *connection) const
 
 namespace {
 
-ResultCopy readResult(const odbc::Handle &stmt, int seconds, odbc::BatchDiagnostics &said)
+ResultCopy readResult(const odbc::Handle &stmt, int seconds, odbc::BatchDiagnostics &said, qint64 &count)
 {
     ResultCopy copy;
     OdbcResultReader reader(stmt);
@@ -73,7 +73,7 @@ ResultCopy readResult(const odbc::Handle &stmt, int seconds, odbc::BatchDiagnost
         kinds.append(OdbcResultReader::storeKind(t.form));
     copy.store = RowStore(kinds);
     try {
-        reader.fetchAll(copy.types, copy.store, ColumnBlock::RowsPerBlock, &said);
+        count = reader.fetchAll(copy.types, copy.store, ColumnBlock::RowsPerBlock, &said);
     } catch (const DbError &e) {
         throw timeoutText(e, seconds);
     }
@@ -113,8 +113,8 @@ void CommandRunner::readBatch(Connection *connection, const QString &sql, std::o
                         *affected = (*affected < 0 ? 0 : *affected) + static_cast<int>(count);
                 }
             } else {
-                ResultCopy copy = readResult(stmt, seconds, batch);
-                const qint64 count = rowCount(stmt);
+                qint64 count = -1;
+                ResultCopy copy = readResult(stmt, seconds, batch, count);
                 if (first && !*first) {
                     *first = std::move(copy);
                     batch.resultSet(nullptr); // marks where the kept result came

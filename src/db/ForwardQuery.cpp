@@ -98,10 +98,10 @@ void ForwardQuery::close()
     if (!d->open)
         return;
     d->open = false;
+    const qint64 count = d->columns ? d->columns->serverCount() : -1;
     d->columns.reset();
     d->reader.reset();
-    SQLLEN count = -1;
-    if (SQL_SUCCEEDED(d->stmt.calls().rowCount(d->stmt.call(), &count)) && count >= 0)
+    if (count >= 0)
         d->diag.rowsAffected(count);
     d->diag.release();
     while (odbc::nextResult(d->stmt, d->diag)) {

@@ -118,13 +118,15 @@ QList<DiagRecord> readDiagnostics(const StatementCalls &calls, SQLSMALLINT type,
             break;
         DiagRecord record{fromWide(state), static_cast<int>(native),
                           stripDriverPrefixes(fromWide(text.data()))};
-        if (type == SQL_HANDLE_STMT && native != 0) {
+        if (type == SQL_HANDLE_STMT && (native != 0 || record.sqlState == QLatin1String("01000"))) {
             SQLINTEGER messageState = 0;
             if (SQL_SUCCEEDED(calls.getDiagField(type, handle, i, DiagMessageState, &messageState, 0, nullptr))) {
                 if (calls.stateIsSeverity)
                     record.level = messageState;
                 else
                     record.state = messageState;
+            } else if (calls.stateIsSeverity) {
+                record.level = 0; // FreeTDS answers so for severity 0 only
             }
             SQLUSMALLINT line = 0;
             if (SQL_SUCCEEDED(calls.getDiagField(type, handle, i, DiagLine, &line, 0, nullptr))) {

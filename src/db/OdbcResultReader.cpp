@@ -189,8 +189,8 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
 
 OdbcResultReader::OdbcResultReader(const odbc::Handle &stmt) : m_stmt(stmt) {}
 
-void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock,
-                                odbc::BatchDiagnostics *said)
+qint64 OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock,
+                                  odbc::BatchDiagnostics *said)
 {
     ColumnBlock block;
     block.attach(m_stmt, types, rowsPerBlock, said);
@@ -206,6 +206,7 @@ void OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store,
             store.finishRow();
         }
     }
+    return block.serverCount();
 }
 
 QVariant storedCellValue(const RowStore &store, int row, int column, const ColumnType &t)

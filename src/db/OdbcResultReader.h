@@ -23,8 +23,9 @@ public:
     // Field names are made unique; types per FieldTypeMapping.
     void describe(QList<Field> &fields, QList<ColumnType> &types);
     // rowsPerBlock: the most rows one fetch brings (see ColumnBlock::attach). Throws DbError.
-    // The server's messages that come with the fetches go to said, when given.
-    void fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock = ColumnBlock::RowsPerBlock,
+    // The server's messages that come with the fetches go to said, when given. Returns the
+    // server's count of the rows (see ColumnBlock::serverCount).
+    qint64 fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock = ColumnBlock::RowsPerBlock,
                   odbc::BatchDiagnostics *said = nullptr);
 
     static RowStore::Kind storeKind(ValueForm form);

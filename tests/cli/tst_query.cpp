@@ -36,6 +36,8 @@ private slots:
     void usageErrorsExitWithTwo();
     void settingsFile();
     void schemaRowsets();
+    void liveScriptPrintsEverything_data();
+    void liveScriptPrintsEverything();
 
 private:
     struct Result
@@ -51,6 +53,41 @@ private:
     QTemporaryDir m_dir;
 };
 
+
+// A live script prints every result set, a blank line between two, and the server's messages in
+// their place on the error stream (here merged with the output, as a terminal shows both); a
+// statement's error does not end the batch, and makes the exit status 1.
+void TestQueryTool::liveScriptPrintsEverything_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("error, then the rest of the batch")
+        << "SELECT 1/0 AS x\nPRINT 'second'\nSELECT 3 AS c"
+        << "Msg 8134, Level 16, Line 1\nDivide by zero error encountered.\nsecond\nc\n3\n(1 row affected)\n" << 1;
+    QTest::newRow("result sets and messages")
+        << "SELECT 1 AS a; PRINT 'mid'; SELECT 2 AS b UNION ALL SELECT 3; PRINT 'after'"
+        << "a\n1\n(1 row affected)\nmid\n\nb\n2\n3\n(2 rows affected)\nafter\n" << 0;
+    QTest::newRow("batches with GO: lines count from the top")
+        << "PRINT 'one'\nGO\nSELECT 5 AS f\nSELECT * FROM dbo.NoSuchTable\nGO\nSELECT 6 AS g\nGO\n"
+        << "one\nf\n5\n(1 row affected)\nMsg 208, Level 16, Line 4\nInvalid object name 'dbo.NoSuchTable'.\n"
+           "\ng\n6\n(1 row affected)\n" << 1;
+}
+
+void TestQueryTool::liveScriptPrintsEverything()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, shown);
+    QFETCH(int, exitCode);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("TARNWELL_BINARY_DIR") + QStringLiteral("/src/tarnwell-query"),
+            {QStringLiteral("-S"), m_database.connectionString(), QStringLiteral("--live"), QStringLiteral("-q"), sql});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), shown);
+    QCOMPARE(p.exitCode(), exitCode);
+}
 
 TestQueryTool::Result TestQueryTool::run(const QStringList &arguments, const QStringList &environment,
                                          const QByteArray &input)

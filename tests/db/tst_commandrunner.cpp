@@ -20,6 +20,9 @@ private slots:
     void firstResult();
     void effects_data();
     void effects();
+    void batchOutput_data();
+    void batchOutput();
+    void messagesArriveWhileTheBatchRuns();
 
 private:
     ScratchDatabase m_database{QStringLiteral("DalRunner")};
@@ -94,6 +97,110 @@ void TestCommandRunner::effects()
     QFETCH(int, affected);
     CommandRunner runner;
     QCOMPARE(runner.runForEffects(&m_connection, sql), affected);
+}
+
+namespace {
+
+// One line per thing the batch said, in order.
+QString itemText(const BatchItem &item)
+{
+    switch (item.kind) {
+    case BatchItem::Kind::Message:
+        return QStringLiteral("msg %1 L%2 line %3: %4")
+                .arg(item.message.number)
+                .arg(item.message.level)
+                .arg(item.message.line)
+                .arg(item.message.text);
+    case BatchItem::Kind::RowsAffected:
+        return QStringLiteral("rows %1").arg(item.rows);
+    case BatchItem::Kind::ResultSet:
+        if (!item.result)
+            return QStringLiteral("kept here");
+        return QStringLiteral("%1result %2 x%3")
+                .arg(item.replacesKept ? QStringLiteral("failed batch's ") : QString(), item.result->fields.first().name)
+                .arg(item.result->store.rowCount());
+    }
+    return QString();
+}
+
+} // namespace
+
+// Everything a batch says reaches the listener in the server's order: results after a failed
+// statement, messages after a result's rows, counts, and errors with their number, severity and
+// line. A statement's error does not end the batch; a compile error ends it before it runs.
+void TestCommandRunner::batchOutput_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("open"); // for the rows of the first result, else for effects
+    QTest::addColumn<QStringList>("said");
+
+    QTest::newRow("error, then the rest of the batch")
+        << "SELECT 1/0 AS x\nPRINT 'second'\nSELECT 3 AS c" << true
+        << QStringList{"msg 8134 L16 line 1: Divide by zero error encountered.", "msg 0 L0 line 2: second",
+                       "kept here", "rows 1", "failed batch's result c x1"};
+    QTest::newRow("every result set, messages between")
+        << "SELECT n FROM dbo.Items; PRINT 'mid'; SELECT 2 AS b; PRINT 'after'" << true
+        << QStringList{"kept here", "rows 3", "msg 0 L0 line 1: mid", "result b x1", "rows 1",
+                       "msg 0 L0 line 1: after"};
+    QTest::newRow("for effects, every result set is read")
+        << "UPDATE dbo.Items SET n = n WHERE n < 3\nSELECT n FROM dbo.Items WHERE n = 3" << false
+        << QStringList{"rows 2", "result n x1", "rows 1"};
+    QTest::newRow("no counts under NOCOUNT") << "SET NOCOUNT ON; UPDATE dbo.Items SET n = n; SELECT 5 AS f" << true
+                                             << QStringList{"kept here"};
+    // (FreeTDS keeps no count for a statement after an error, nor for a result whose first call
+    // also brought a message.)
+    QTest::newRow("constraint violation ends only its statement")
+        << "INSERT INTO dbo.Items VALUES (NULL)\nSELECT COUNT(*) AS k FROM dbo.Items" << false
+        << QStringList{"msg 515 L16 line 1: Cannot insert the value NULL into column 'n', table "
+                       "'%1.dbo.Items'; column does not allow nulls. INSERT fails.",
+                       "msg 3621 L0 line 1: The statement has been terminated.", "result k x1"};
+    QTest::newRow("compile error: nothing runs") << "PRINT 'never'\nSELECT * FROM WHERE" << false
+                                                 << QStringList{"msg 156 L15 line 2: Incorrect syntax near the keyword 'WHERE'."};
+    QTest::newRow("warning of an aggregate")
+        << "SELECT SUM(v) AS s FROM (SELECT 1 AS v UNION ALL SELECT NULL) t" << true
+        << QStringList{"msg 8153 L10 line 1: Warning: Null value is eliminated by an aggregate or other SET "
+                       "operation.",
+                       "kept here"};
+}
+
+void TestCommandRunner::batchOutput()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, open);
+    QFETCH(QStringList, said);
+    said.replaceInStrings(QStringLiteral("%1"), m_database.name());
+    CommandRunner runner;
+    QStringList heard;
+    runner.setListener([&heard](const BatchItem &item) { heard.append(itemText(item)); });
+    try {
+        if (open)
+            runner.readFirstResult(&m_connection, sql);
+        else
+            runner.runForEffects(&m_connection, sql);
+    } catch (const DbError &) {
+        // the batch's errors, told above already
+    }
+    QCOMPARE(heard.join(QLatin1Char(10)), said.join(QLatin1Char(10)));
+}
+
+// A message the server sends at once reaches the listener while the batch still runs.
+void TestCommandRunner::messagesArriveWhileTheBatchRuns()
+{
+    CommandRunner runner;
+    QElapsedTimer clock;
+    QList<qint64> heardAt;
+    runner.setListener([&](const BatchItem &item) {
+        if (item.kind == BatchItem::Kind::Message)
+            heardAt.append(clock.elapsed());
+    });
+    clock.start();
+    runner.runForEffects(&m_connection,
+                         QStringLiteral("DECLARE @i int = 0\nWHILE @i < 3\nBEGIN\n"
+                                        "RAISERROR('step %d', 0, 1, @i) WITH NOWAIT\n"
+                                        "WAITFOR DELAY '00:00:00.600'\nSET @i += 1\nEND"));
+    const qint64 total = clock.elapsed();
+    QCOMPARE(heardAt.size(), 3);
+    QVERIFY2(heardAt.first() < total - 900, qPrintable(QStringLiteral("first at %1 of %2 ms").arg(heardAt.first()).arg(total)));
 }
 
 QTEST_MAIN(TestCommandRunner)
