@@ -308,6 +308,8 @@ void TMainForm::createQueryCommands()
     w.TranLbl = m_tranLabel;
     w.SQLEntry = m_sqlEditForm->SQLEntry();
     w.DBGrid1 = m_sqlEditForm->DBGrid1();
+    w.ResultTabs = m_sqlEditForm->ResultTabs();
+    w.MessagesText = m_sqlEditForm->MessagesText();
     m_query = new query::QueryCommands(
         w, &m_controller->ADODatabase1(), [this] { return resultsPanelActive(); }, this);
     connect(m_query, &query::QueryCommands::settingsChanged, this,

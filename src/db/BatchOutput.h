@@ -43,6 +43,10 @@ struct BatchItem
     // ResultSet: the result the data set would have kept, read before its batch failed; it
     // belongs where the mark without rows came.
     bool replacesKept = false;
+    // ResultSet: the data set's rows of an earlier batch, which the next batch's rows replace;
+    // they belong where that batch's mark came (and were shown there where the data set's rows
+    // are shown as they come).
+    bool earlierBatch = false;
 };
 
 // Told each item as it comes, on the thread that reads the batch.

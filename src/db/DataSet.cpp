@@ -110,6 +110,13 @@ QStringList DataSet::messages() const
     return d->runner.messages();
 }
 
+std::shared_ptr<const ResultCopy> DataSet::readRows() const
+{
+    if (!d->active)
+        return nullptr;
+    return std::make_shared<const ResultCopy>(ResultCopy{d->fields, d->stored.types(), d->stored.store()});
+}
+
 void DataSet::setListener(BatchListener listener)
 {
     d->runner.setListener(std::move(listener));

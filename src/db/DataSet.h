@@ -52,6 +52,9 @@ public:
     // Told, while an open or execute reads its batch, every message, count of rows and result set
     // the data set does not keep, in order, on the thread that reads (see CommandRunner).
     void setListener(BatchListener listener);
+    // A copy of the rows as they were read, for showing them apart once the data set moves on;
+    // null when it is not open.
+    std::shared_ptr<const ResultCopy> readRows() const;
 
     const QList<Field> &fields() const;
     const Field &field(int index) const;

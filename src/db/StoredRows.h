@@ -22,6 +22,8 @@ public:
     int rowCount() const { return m_store.rowCount(); }
     int columnCount() const { return static_cast<int>(m_types.size()); }
     const ColumnType &type(int column) const { return m_types.at(column); }
+    const QList<ColumnType> &types() const { return m_types; }
+    const RowStore &store() const { return m_store; }
 
     // The value in the field type's form (see DataSet::value); invalid for NULL and for row -1.
     QVariant value(int storeRow, int column) const;

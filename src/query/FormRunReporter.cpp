@@ -2,6 +2,7 @@
 #include "query/FormRunReporter.h"
 
 #include "query/ErrForm.h"
+#include "query/RunOutputView.h"
 #include "ui/Interaction.h"
 
 #include <QAction>
@@ -74,12 +75,33 @@ void FormRunReporter::addNote(const QString &text)
     m_errForm->appendLines({text, QString()});
 }
 
-void FormRunReporter::addMessages(const QStringList &messages)
+void FormRunReporter::addMessages(const QStringList &)
 {
-    if (!m_errForm || messages.isEmpty())
-        return;
-    m_errForm->showErrors();
-    m_errForm->appendMessages(messages);
+    // Messages that are no errors stand in the Messages tab only (addOutput): a script that only
+    // printed opens no error window.
+}
+
+void FormRunReporter::runStarted()
+{
+    if (m_output)
+        m_output->clear();
+}
+
+void FormRunReporter::addOutput(const db::BatchItem &item)
+{
+    if (m_output)
+        m_output->add(item);
+}
+
+void FormRunReporter::runEnded(const QDateTime &completed, qint64 elapsedMs)
+{
+    if (m_output)
+        m_output->finish(completed, elapsedMs);
+}
+
+void FormRunReporter::setOutputView(RunOutputView *view)
+{
+    m_output = view;
 }
 
 void FormRunReporter::setNoticeLabel(QLabel *label)

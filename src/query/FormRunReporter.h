@@ -12,6 +12,8 @@ class TErrForm;
 
 namespace query {
 
+class RunOutputView;
+
 // The main window's side of a run: the "SQL Errors" window, the records label and the two tool
 // bar indicators (tool buttons or their actions), with refusals and beeps through the
 // application's modal seam.
@@ -33,6 +35,12 @@ public:
     void setNotice(const QString &text) override;
     void addNote(const QString &text) override;
     void addMessages(const QStringList &messages) override;
+    void runStarted() override;
+    void addOutput(const db::BatchItem &item) override;
+    void runEnded(const QDateTime &completed, qint64 elapsedMs) override;
+
+    // Where the run's result sets and messages go (the results panel's tabs); none: dropped.
+    void setOutputView(RunOutputView *view);
 
     // Where notices go (the status line's note); none: they are dropped.
     void setNoticeLabel(QLabel *label);
@@ -47,6 +55,7 @@ private:
     QPointer<QObject> m_alarm1;
     QPointer<QObject> m_alarm2;
     QPointer<QWidget> m_parent;
+    QPointer<RunOutputView> m_output;
 };
 
 } // namespace query

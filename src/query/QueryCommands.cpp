@@ -7,6 +7,7 @@
 #include "query/DataSource.h"
 #include "query/EntryText.h"
 #include "query/ErrForm.h"
+#include "query/RunOutputView.h"
 #include "query/SQLOptions.h"
 #include "ui/ClickLabel.h"
 #include "ui/Interaction.h"
@@ -44,6 +45,8 @@ QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection 
     m_reporter = std::make_unique<FormRunReporter>(m_errForm, w.RecordsLbl, w.Alarm1, w.Alarm2,
                                                    w.window);
     m_reporter->setNoticeLabel(w.StatusNote);
+    if (w.ResultTabs && w.MessagesText)
+        m_reporter->setOutputView(new RunOutputView(w.ResultTabs, w.MessagesText, w.SQLEntry, this));
     m_runner = std::make_unique<QueryRunner>(m_query.get(), m_reporter.get());
     m_files = std::make_unique<history::QueryFileActions>(w.SQLEntry, w.window);
 

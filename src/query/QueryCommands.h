@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
+class QTabWidget;
 class QTableView;
 class QWidget;
 class TDataSource;
@@ -49,6 +50,8 @@ struct QueryCommandWidgets
     QLabel *TranLbl = nullptr; // "Transaction open" while a run's transaction is
     QPlainTextEdit *SQLEntry = nullptr;
     QTableView *DBGrid1 = nullptr;
+    QTabWidget *ResultTabs = nullptr;     // the grid's, the other result sets' and the messages' tabs
+    QPlainTextEdit *MessagesText = nullptr;
 };
 
 // "Execute SQL", Previous/Next, the query-file commands and "Set SQL Options", wired to the

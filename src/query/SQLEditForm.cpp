@@ -50,6 +50,16 @@ QTableView *TSQLEditForm::DBGrid1() const
     return ui->DBGrid1;
 }
 
+QTabWidget *TSQLEditForm::ResultTabs() const
+{
+    return ui->ResultTabs;
+}
+
+QPlainTextEdit *TSQLEditForm::MessagesText() const
+{
+    return ui->MessagesText;
+}
+
 void TSQLEditForm::bindResult(TDataSource *DataSource1, db::Connection *ADODatabase1,
                               std::function<bool()> alive, std::function<bool()> quoted)
 {

@@ -8,6 +8,7 @@
 class QMimeData;
 class QPlainTextEdit;
 class QSplitter;
+class QTabWidget;
 class QTableView;
 class TDataSource;
 namespace Ui {
@@ -20,7 +21,8 @@ namespace query {
 class ResultGrid;
 }
 
-// The results panel: the SQL entry on top, a splitter, and the result grid below.
+// The results panel: the SQL entry on top, a splitter, and below it the result grid with the
+// run's other result sets and messages in tabs.
 class TSQLEditForm : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,9 @@ public:
     QPlainTextEdit *SQLEntry() const;
     QSplitter *Splitter1() const;
     QTableView *DBGrid1() const;
+    // The grid's tab, the other result sets' tabs and the messages' tab.
+    QTabWidget *ResultTabs() const;
+    QPlainTextEdit *MessagesText() const;
 
     // Binds the grid to the result query's data source. ADODatabase1 learns the fields of a table
     // dropped on the entry; alive and quoted read the SQL options "live" and "Use Quoted

@@ -232,6 +232,10 @@ void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
 {
     QString message;
     try {
+        if (open && Query1->isActive()) { // the rows of the batch before stay in view
+            db::BatchItem before{db::BatchItem::Kind::ResultSet, {}, 0, Query1->readRows(), true, true};
+            deliver(before);
+        }
         setCommand(batch);
         try {
             if (open)

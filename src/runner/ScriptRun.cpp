@@ -56,6 +56,8 @@ public:
     }
     void addOutput(const db::BatchItem &item) override
     {
+        if (item.earlierBatch)
+            return; // printed when that batch opened
         if (item.replacesKept) { // the batch failed after its rows: they come in their place
             m_holding = false;
             write(item);
