@@ -96,7 +96,6 @@ qint64 rowCount(const odbc::Handle &stmt)
 void CommandRunner::readBatch(Connection *connection, const QString &sql, std::optional<ResultCopy> *first,
                               int *affected)
 {
-    m_messages.clear();
     const int seconds = timeout(connection);
     const auto work = [&] {
         odbc::Handle stmt = newStatement(connection, seconds);
@@ -126,7 +125,6 @@ void CommandRunner::readBatch(Connection *connection, const QString &sql, std::o
             }
             more = odbc::nextResult(stmt, batch);
         }
-        m_messages = batch.messages();
         if (batch.failed()) {
             // The batch went on after its error: the rows it returned are still shown.
             if (first && *first) {

@@ -48,16 +48,12 @@ public:
     // connecting); it then ends with "Stopped by the user." (isStopped()).
     void cancel();
 
-    // The server's messages that are no errors (PRINT, RAISERROR below severity 11, warnings)
-    // of the last command, in order.
-    const QStringList &messages() const { return m_messages; }
 
 private:
     void readBatch(Connection *connection, const QString &sql, std::optional<ResultCopy> *first, int *affected);
 
     std::optional<int> m_timeout;
     BatchListener m_listener;
-    QStringList m_messages;
     CallStop m_stop;
 };
 

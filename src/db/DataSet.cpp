@@ -105,11 +105,6 @@ void DataSet::cancel()
     d->runner.cancel();
 }
 
-QStringList DataSet::messages() const
-{
-    return d->runner.messages();
-}
-
 std::shared_ptr<const ResultCopy> DataSet::readRows() const
 {
     if (!d->active)

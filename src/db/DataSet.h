@@ -46,9 +46,6 @@ public:
     void close();
     bool isActive() const;
     void cancel();  // any thread: stop a running open/execute
-    // The server's messages that are no errors (PRINT, RAISERROR below severity 11, warnings)
-    // of the last open or execute, in order.
-    QStringList messages() const;
     // Told, while an open or execute reads its batch, every message, count of rows and result set
     // the data set does not keep, in order, on the thread that reads (see CommandRunner).
     void setListener(BatchListener listener);

@@ -122,11 +122,6 @@ void ForwardQuery::fail(const DbError &error)
     closeIfLinkLost(&d->connection, error);
 }
 
-QStringList ForwardQuery::messages() const
-{
-    return d->diag.messages();
-}
-
 void ForwardQuery::setListener(BatchListener listener)
 {
     d->listener = std::move(listener);

@@ -39,9 +39,6 @@ public:
     // Reads past the remaining results; an error of a later statement of the batch is thrown.
     void close();
     void cancel();
-    // The server's messages that are no errors (PRINT, RAISERROR below severity 11, warnings),
-    // as far as the query has run: all of them after close().
-    QStringList messages() const;
     // Told each message and count of rows as the query reads them (see BatchListener).
     void setListener(BatchListener listener);
 

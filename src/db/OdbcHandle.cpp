@@ -298,7 +298,6 @@ void BatchDiagnostics::takeRecords(const QList<DiagRecord> &records, SQLRETURN r
         } else if ((r.nativeError != 0 || r.sqlState == QLatin1String("01000")) && !r.fromDriver) {
             // The server's messages carry its message number, PRINT's is 0 with the general
             // warning state; the driver's own warnings have neither.
-            m_messages.append(r.message);
             tell({BatchItem::Kind::Message, serverMessage(r), 0, nullptr});
         }
     }

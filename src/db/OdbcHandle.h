@@ -107,14 +107,12 @@ public:
     bool failed() const;
     // All errors in one: their messages line by line, the first one's number and state.
     DbError error() const;
-    const QStringList &messages() const { return m_messages; }
 
 private:
     void tell(const BatchItem &item) const;
     void takeRecords(const QList<DiagRecord> &records, SQLRETURN rc);
 
     QList<DiagRecord> m_errors;
-    QStringList m_messages;
     QList<DiagRecord> m_later;
     BatchListener m_listener;
 };

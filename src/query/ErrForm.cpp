@@ -12,12 +12,9 @@ TErrForm::TErrForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
 
 TErrForm::~TErrForm() = default;
 
-const QString TErrForm::MessagesHeading = QStringLiteral("Messages");
-
 void TErrForm::clearErrors()
 {
     m_errorLines.clear();
-    m_messages.clear();
     ui->Memo1->clear();
 }
 
@@ -27,18 +24,9 @@ void TErrForm::appendLines(const QStringList &lines)
     render();
 }
 
-void TErrForm::appendMessages(const QStringList &lines)
-{
-    m_messages += lines;
-    render();
-}
-
 void TErrForm::render()
 {
-    QStringList all = m_errorLines;
-    if (!m_messages.isEmpty())
-        all << MessagesHeading << m_messages;
-    ui->Memo1->setPlainText(all.join(QLatin1Char('\n')));
+    ui->Memo1->setPlainText(m_errorLines.join(QLatin1Char('\n')));
 }
 
 void TErrForm::showErrors()

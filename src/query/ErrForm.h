@@ -21,10 +21,8 @@ public:
     ~TErrForm() override;
 
     void clearErrors();
-    static const QString MessagesHeading; // "Messages"
 
     void appendLines(const QStringList &lines);   // below the error blocks so far
-    void appendMessages(const QStringList &lines); // below the messages so far
     // Shows the window without taking it modal and brings it to the front.
     void showErrors();
     QString text() const;
@@ -35,5 +33,4 @@ private:
 
     std::unique_ptr<Ui::TErrForm> ui;
     QStringList m_errorLines;
-    QStringList m_messages;
 };

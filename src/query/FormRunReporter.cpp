@@ -75,12 +75,6 @@ void FormRunReporter::addNote(const QString &text)
     m_errForm->appendLines({text, QString()});
 }
 
-void FormRunReporter::addMessages(const QStringList &)
-{
-    // Messages that are no errors stand in the Messages tab only (addOutput): a script that only
-    // printed opens no error window.
-}
-
 void FormRunReporter::runStarted()
 {
     if (m_output)

@@ -34,7 +34,6 @@ public:
     void addErrorBlock(const QStringList &lines) override;
     void setNotice(const QString &text) override;
     void addNote(const QString &text) override;
-    void addMessages(const QStringList &messages) override;
     void runStarted() override;
     void addOutput(const db::BatchItem &item) override;
     void runEnded(const QDateTime &completed, qint64 elapsedMs) override;

@@ -116,6 +116,7 @@ void RunOutputView::goToLineAt(int block)
     QTextCursor cursor = m_entry->textCursor();
     cursor.setPosition(target.position());
     m_entry->setTextCursor(cursor);
+    m_entry->window()->activateWindow(); // the error window may have been the active one
     m_entry->setFocus(Qt::OtherFocusReason);
 }
 

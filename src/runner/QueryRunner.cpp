@@ -159,13 +159,11 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     try {
         notice = joined(notice, runLive(text, results));
     } catch (const db::DbError &e) {
-        m_reporter->addMessages(Query1->messages()); // what the batch said before it ended
         if (db::isStopped(e))
             notice = joined(notice, e.message()); // no error box: the user knows they stopped it
         else
             failure = std::current_exception();
     } catch (...) {
-        m_reporter->addMessages(Query1->messages());
         failure = std::current_exception();
     }
     if (failure)
@@ -217,7 +215,6 @@ QString QueryRunner::runLive(const QString &text, bool results)
         Query1->execute();
         m_reporter->setIndicator(Indicator::Fine);
     }
-    m_reporter->addMessages(Query1->messages());
     return QString();
 }
 
@@ -249,7 +246,6 @@ void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
         catchUp();
         if (!m_batchFailed) // the alarm of an earlier batch stays: the script did not go well
             m_reporter->setIndicator(Indicator::Fine);
-        m_reporter->addMessages(Query1->messages());
         return;
     } catch (const db::DbError &e) {
         if (db::isStopped(e))
@@ -262,7 +258,6 @@ void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
     m_reporter->beep();
     m_reporter->setIndicator(Indicator::Alarm);
     m_reporter->addErrorBlock(errorBlock(batch, message));
-    m_reporter->addMessages(Query1->messages());
 }
 
 } // namespace query

@@ -33,9 +33,6 @@ public:
     virtual void addNote(const QString &text) = 0;
     // A remark on the run that is not an error, for the status line; "" clears it.
     virtual void setNotice(const QString &text) = 0;
-    // The server's messages that are no errors (PRINT, RAISERROR below severity 11, warnings)
-    // of one batch, kept with the run below its errors; nothing when there are none.
-    virtual void addMessages(const QStringList &messages) = 0;
 
     // A run begins: what the last one said is cleared.
     virtual void runStarted() {}

@@ -45,7 +45,6 @@ public:
             m_err << text << '\n';
     }
     void addNote(const QString &text) override { m_err << text << '\n'; }
-    void addMessages(const QStringList &) override {} // told one by one through addOutput
     void addErrorBlock(const QStringList &lines) override
     {
         failed = true;

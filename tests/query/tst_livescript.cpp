@@ -44,7 +44,7 @@ void tst_LiveScript::run_data()
     QTest::addColumn<QString>("err");
 
     QTest::newRow("read-only SELECT")
-            << QStringList{"--read-only"} << "  select 7 AS a" << 0 << "a\n7\n" << "";
+            << QStringList{"--read-only"} << "  select 7 AS a" << 0 << "a\n7\n" << "(1 row affected)\n";
     QTest::newRow("read-only refuses anything else")
             << QStringList{"--read-only"} << "EXEC sp_helpuser" << 1 << ""
             << "You may only produce a SELECT Query\n";
@@ -53,27 +53,28 @@ void tst_LiveScript::run_data()
             << "You may only produce a SELECT Query\n";
     QTest::newRow("read-only sends GO lines to the server")
             << QStringList{"--read-only"} << "SELECT 1 AS x\nGO\nSELECT 2 AS y" << 1 << "" << "*";
-    QTest::newRow("live: rows of every opened batch, failed batch on stderr")
+    QTest::newRow("live: rows of every batch, the error in its place")
             << QStringList{"--live"}
             << "SELECT 1 AS a\nGO\nSELECT * FROM dbo.NoSuchTable\n  go\nSELECT 2 AS b\nGO\nSELECT 3 AS c"
-            << 1 << "a\n1\nb\n2\n"
-            << "SQL EXECUTE ERROR\nSELECT * FROM dbo.NoSuchTable\n\n"
-               "Invalid object name 'dbo.NoSuchTable'.\n\n"
-               "The lines after the last GO were not run.\n";
+            << 1 << "a\n1\n\nb\n2\n"
+            << "(1 row affected)\nMsg 208, Level 16, Line 3\nInvalid object name 'dbo.NoSuchTable'.\n"
+               "(1 row affected)\nThe lines after the last GO were not run.\n";
     QTest::newRow("live: a script not starting with SELECT executes its batches")
-            << QStringList{"--live"} << "PRINT 'x'\nGO\nSELECT 1 AS a\nGO\n" << 0 << "" << "x\n";
+            << QStringList{"--live"} << "PRINT 'x'\nGO\nSELECT 1 AS a\nGO\n" << 0 << "a\n1\n"
+            << "x\n(1 row affected)\n"; // executed, and still every result set is shown
     QTest::newRow("live with results: every batch opened")
             << QStringList{"--live", "--results"} << "PRINT 'x'\nSELECT 5 AS a\nGO\n" << 0
-            << "a\n5\n" << "x\n"; // the server's messages go to standard error
+            << "a\n5\n" << "x\n(1 row affected)\n"; // the server's messages go to standard error
     const QString nullSkipped = "SELECT SUM(v) AS s FROM (SELECT 1 AS v UNION ALL SELECT NULL) t";
-    const QString warning = "Warning: Null value is eliminated by an aggregate or other SET operation.\n";
+    const QString warning =
+            "Warning: Null value is eliminated by an aggregate or other SET operation.\n(1 row affected)\n";
     QTest::newRow("the server's warnings go to stderr") << QStringList{} << nullSkipped << 0 << "s\n1\n"
                                                           << warning;
     QTest::newRow("live: the server's warnings go to stderr") << QStringList{"--live"} << nullSkipped << 0
                                                                 << "s\n1\n" << warning;
     QTest::newRow("live single command failure")
             << QStringList{"--live"} << "UPDATE dbo.NoSuchTable SET a = 1" << 1 << ""
-            << "Invalid object name 'dbo.NoSuchTable'.\n";
+            << "Msg 208, Level 16, Line 1\nInvalid object name 'dbo.NoSuchTable'.\n";
 }
 
 void tst_LiveScript::run()
@@ -102,7 +103,7 @@ void tst_LiveScript::fileWithCrLfAndGoLines()
     file.write("SELECT 'caf\xE9' AS w\r\nGO\r\n"); // a Windows-1252 file from an older tool
     file.close();
     const Result r = tool({"-S", testserver::connectionString("Shop"), "-f", path, "--live"});
-    QCOMPARE(r.err, QString());
+    QCOMPARE(r.err, QStringLiteral("(1 row affected)\n"));
     QCOMPARE(r.out, QString::fromUtf8("w\ncafé\n"));
     QCOMPARE(r.status, 0);
 }

@@ -14,8 +14,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-// A live run in the real main window keeps what the server said besides errors: the "SQL Errors"
-// window lists it under "Messages", below the error blocks.
+// A live run in the real main window: the "SQL Errors" window holds the error blocks only; what
+// the server said besides errors stands in the Messages tab, in order, and a script that only
+// printed opens no error window.
 class tst_RunMessages : public QObject
 {
     Q_OBJECT
@@ -27,14 +28,16 @@ private slots:
 void tst_RunMessages::messagesBelowTheErrors_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("window"); // the window's text after the run
+    QTest::addColumn<QString>("window"); // the error window's text after the run; "" hidden
+    QTest::addColumn<QString>("messages"); // the Messages tab's, up to the completion time
     QTest::newRow("errors, then messages")
         << "PRINT 'starting'\nGO\nSELECT 1 AS one\nSELECT 1/0 AS x\nRAISERROR('second failure', 16, 1)\nGO\n"
            "RAISERROR('almost done', 10, 1)\nGO\n"
         << "SQL EXECUTE ERROR\nSELECT 1 AS one\nSELECT 1/0 AS x\nRAISERROR('second failure', 16, 1)\n\n"
-           "Divide by zero error encountered.\nsecond failure\n\nMessages\nstarting\nalmost done";
-    QTest::newRow("messages alone") << "PRINT 'only a message'"
-                                    << "Messages\nonly a message";
+           "Divide by zero error encountered.\nsecond failure\n"
+        << "starting\n(1 row affected)\nMsg 8134, Level 16, Line 4\nDivide by zero error encountered.\n"
+           "Msg 50000, Level 16, Line 5\nsecond failure\nalmost done\n";
+    QTest::newRow("messages alone") << "PRINT 'only a message'" << "" << "only a message\n";
 }
 
 void tst_RunMessages::messagesBelowTheErrors()
@@ -63,17 +66,21 @@ void tst_RunMessages::messagesBelowTheErrors()
     QTest::mouseClick(run, Qt::LeftButton);
     QCOMPARE(ui.messages(), QStringList()); // no error box: the window holds it all
 
+    QFETCH(QString, window);
     auto *errors = form.findChild<TErrForm *>("ErrForm");
-    QVERIFY(errors);
-    QVERIFY(errors->isVisible());
-    auto *memo = errors->findChild<QPlainTextEdit *>("Memo1");
-    QVERIFY(memo);
-    QTEST(memo->toPlainText(), "window");
+    QCOMPARE(errors && errors->isVisible(), !window.isEmpty());
+    auto *memo = errors ? errors->findChild<QPlainTextEdit *>("Memo1") : nullptr;
+    if (!window.isEmpty())
+        QCOMPARE(memo->toPlainText(), window);
+    const QString said = part<QPlainTextEdit>(form, "MessagesText")->toPlainText();
+    QTEST(said.left(said.indexOf(QLatin1String("\n\nCompletion time: ")) + 1), "messages");
 
     // The next run starts afresh.
     part<QPlainTextEdit>(form, "SQLEntry")->setPlainText("SELECT 1 AS one");
     QTest::mouseClick(run, Qt::LeftButton);
-    QCOMPARE(memo->toPlainText(), QString());
+    if (memo)
+        QCOMPARE(memo->toPlainText(), QString());
+    QVERIFY(part<QPlainTextEdit>(form, "MessagesText")->toPlainText().startsWith("(1 row affected)\n\nCompletion time: "));
 }
 
 QTEST_MAIN(tst_RunMessages)

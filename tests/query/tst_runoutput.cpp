@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
+#include "app/QueryWait.h"
+#include "db/BlockingCall.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
@@ -37,9 +39,12 @@ void chooseLiveMode(TMainForm &form)
     QVERIFY(form.runSettings().FAlive);
 }
 
-// F5 in the entry, as a user runs the text.
+// F5 in the entry, as a user runs the text (window shortcuts need the active window).
 void runEntry(QPlainTextEdit *entry)
 {
+    QWidget *window = entry->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     entry->setFocus();
     QTest::keyClick(entry, Qt::Key_F5);
 }
@@ -80,6 +85,9 @@ class tst_RunOutput : public QObject
 {
     Q_OBJECT
 private slots:
+    // As the program runs: the server's work on a thread of its own, the window turning.
+    void initTestCase() { app::installQueryWait(); }
+    void cleanupTestCase() { db::setBlockingRunner({}); }
     void everyResultSetAndMessage();
     void onlyMessagesShowTheMessagesTab();
     void messagesStreamAndStopStillStops();
@@ -128,10 +136,11 @@ void tst_RunOutput::everyResultSetAndMessage()
     QCOMPARE(ui.messages(), QStringList());
     tabs->setCurrentIndex(tabs->count() - 1);
     const QTextBlock header = messages->document()->findBlockByNumber(int(lines.indexOf("Msg 8134, Level 16, Line 4")));
-    const QRect at = messages->blockBoundingGeometry(header).translated(messages->contentOffset()).toRect();
-    QTest::mouseDClick(messages->viewport(), Qt::LeftButton, {}, at.center());
+    QTextCursor onHeader(header);
+    onHeader.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+    QTest::mouseDClick(messages->viewport(), Qt::LeftButton, {}, messages->cursorRect(onHeader).center());
     QCOMPARE(entry->textCursor().blockNumber(), 3);
-    QVERIFY(entry->hasFocus());
+    QTRY_VERIFY(entry->hasFocus());
 }
 
 // A run that returns no rows shows the Messages tab; messages that are no errors open no error
@@ -167,6 +176,8 @@ void tst_RunOutput::messagesStreamAndStopStillStops()
     entry->setPlainText("DECLARE @i int = 0\nWHILE @i < 20\nBEGIN\n"
                         "    RAISERROR('step %d', 0, 1, @i) WITH NOWAIT\n"
                         "    WAITFOR DELAY '00:00:00.500'\n    SET @i += 1\nEND");
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QString seenWhileRunning;
     QTimer::singleShot(1800, this, [&] {
         seenWhileRunning = messages->toPlainText();

@@ -50,7 +50,11 @@ public:
         errorsShown = true;
         errorLines << text << QString();
     }
-    void addMessages(const QStringList &lines) override { messages += lines; }
+    void addOutput(const db::BatchItem &item) override
+    {
+        if (item.kind == db::BatchItem::Kind::Message && !item.message.isError())
+            messages += item.message.text;
+    }
 };
 
 class tst_QueryRunner : public QObject
