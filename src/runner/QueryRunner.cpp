@@ -105,6 +105,11 @@ void QueryRunner::runChosenMode(const QString &text, const RunSettings &settings
     m_reporter->setRecordsText(QString());
     m_sessionNote = m_session.begin(Query1->connection());
     m_reporter->setNotice(m_sessionNote);
+    if (!m_sessionNote.isEmpty()) { // a kept session was lost: the Messages tab says so too
+        db::BatchItem note;
+        note.message.text = m_sessionNote;
+        deliver(note);
+    }
     const db::LockType lock =
             settings.FAlive ? db::LockType::BatchOptimistic : db::LockType::ReadOnly;
     if (Query1->command().lockType() != lock) {

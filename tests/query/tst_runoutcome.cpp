@@ -83,14 +83,15 @@ void tst_RunOutcome::indicatorTellsTheOutcome_data()
     QTest::addColumn<bool>("live");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("boxes");      // error boxes the run showed
-    QTest::addColumn<bool>("errorWindow"); // batch errors, or the server's own messages
+    QTest::addColumn<bool>("errorWindow"); // batch errors (messages stand in the Messages tab)
     QTest::addColumn<QString>("indicator");
 
-    // The statement that fails is the script's last: it runs as a single execute. The server
-    // adds "The statement has been terminated." to the error it sends.
+    // The statement that fails is the script's last: it runs as a single execute, whose error
+    // is a box. The server's "The statement has been terminated." after it is a message, for the
+    // Messages tab only.
     QTest::newRow("live, last statement fails")
             << true << "CREATE TABLE #o (d tinyint)\nINSERT INTO #o VALUES (1)\nUPDATE #o SET d = 300"
-            << 1 << true << "alarm";
+            << 1 << false << "alarm";
     QTest::newRow("live, middle batch fails")
             << true << "DECLARE @a int\nGO\nUPDATE dbo.NoSuchTable SET x = 1\nGO\nDECLARE @b int\nGO\n"
             << 0 << true << "alarm";
