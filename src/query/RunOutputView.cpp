@@ -32,6 +32,7 @@ void RunOutputView::clear()
     }
     m_messages->clear();
     m_resultSets = 0;
+    m_gridNumber = 0;
     m_gridHolds = false;
 }
 
@@ -46,11 +47,11 @@ void RunOutputView::add(const db::BatchItem &item)
         break;
     case db::BatchItem::Kind::ResultSet:
         if (!item.result) { // the grid's own rows
-            ++m_resultSets;
+            m_gridNumber = ++m_resultSets;
             m_gridHolds = true;
-        } else if (item.replacesKept) { // they came where the grid's would have
+        } else if (item.replacesKept) { // they came where the grid's were marked
             m_gridHolds = false;
-            addResultTab(item.result, m_resultSets);
+            addResultTab(item.result, m_gridNumber);
         } else {
             addResultTab(item.result, ++m_resultSets);
         }

@@ -41,6 +41,7 @@ private:
     QPlainTextEdit *m_messages;
     QPlainTextEdit *m_entry;
     int m_resultSets = 0;  // of the run so far, the grid's own included
+    int m_gridNumber = 0;  // the number of the last result the grid took
     bool m_gridHolds = false;
 };
 

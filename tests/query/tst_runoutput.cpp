@@ -141,6 +141,17 @@ void tst_RunOutput::everyResultSetAndMessage()
     QTest::mouseDClick(messages->viewport(), Qt::LeftButton, {}, messages->cursorRect(onHeader).center());
     QCOMPARE(entry->textCursor().blockNumber(), 3);
     QTRY_VERIFY(entry->hasFocus());
+
+    // A single batch that fails after its first rows: the error box, and every result set in
+    // its own tab in the run's order, the first where the grid's would have been.
+    entry->setPlainText("SELECT 1 AS a\nSELECT 2 AS b\nSELECT 1/0\nSELECT 3 AS c");
+    runEntry(entry);
+    QCOMPARE(ui.messages(), QStringList{"Divide by zero error encountered."});
+    QCOMPARE(tabTitles(tabs), (QStringList{"Results", "Result 1", "Result 2", "Result 3", "Messages"}));
+    QCOMPARE(tabs->currentIndex(), 1);
+    for (int n = 1; n <= 3; ++n)
+        QCOMPARE(part<QTableView>(form, qPrintable(QStringLiteral("ResultGrid%1").arg(n)))->model()->index(0, 0).data(),
+                 QVariant(QString::number(n)));
 }
 
 // A run that returns no rows shows the Messages tab; messages that are no errors open no error
