@@ -9,6 +9,7 @@
 #include "common/ScriptedInteraction.h"
 #include "common/TestServer.h"
 #include "common/WindowParts.h"
+#include "common/WindowRun.h"
 #include "db/BlockingCall.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
@@ -33,38 +34,6 @@
 #include <QtTest>
 
 namespace {
-
-// Stop as a user presses it: the click (or Space) arrives at the dialog's window.
-void pressStop(bool space)
-{
-    QProgressDialog *dialog = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("QueryWaitDialog") && w->isVisible())
-            dialog = qobject_cast<QProgressDialog *>(w);
-    QPushButton *stop = dialog ? dialog->findChild<QPushButton *>() : nullptr;
-    if (!stop || !dialog->windowHandle())
-        return;
-    if (space) {
-        stop->setFocus();
-        QTest::keyClick(dialog->windowHandle(), Qt::Key_Space);
-    } else {
-        const QPoint at = stop->mapTo(dialog, stop->rect().center());
-        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
-    }
-}
-
-// "Set SQL Options": Request Live.
-void chooseLiveMode(TMainForm &form)
-{
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TSQLOptions *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        dialog->findChild<QCheckBox *>("LiveChk")->setChecked(true);
-        dialog->findChild<QPushButton *>("OKBtn")->click();
-    });
-    QTest::mouseClick(form.findChild<QToolButton *>("SQLOptionsBtn"), Qt::LeftButton);
-    QVERIFY(form.runSettings().FAlive);
-}
 
 } // namespace
 

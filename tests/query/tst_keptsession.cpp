@@ -3,6 +3,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
+#include "common/WindowRun.h"
 #include "db/DataSet.h"
 #include "query/QueryCommands.h"
 #include "runner/QueryRunner.h"
@@ -30,8 +31,7 @@ private slots:
     void readOnlyRunLeavesTheTransactionOpen();
 
 private:
-    void run(const QString &text);
-    void setLive(bool live);
+    void run(const QString &text) { runEntry(*form, text); }
     void clickKeepSession();
     QString settingsText() const;
 
@@ -46,8 +46,7 @@ void tst_KeptSession::init()
     harness = std::make_unique<MainFormHarness>();
     harness->writeSettings(harness->settingsBesideProgram());
     form = &harness->start();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form)); // window shortcuts need the active window
+    activateForShortcuts(*form);
 }
 
 void tst_KeptSession::cleanup()
@@ -56,20 +55,7 @@ void tst_KeptSession::cleanup()
     ui.reset();
 }
 
-void tst_KeptSession::run(const QString &text)
-{
-    auto *entry = part<QPlainTextEdit>(*form, "SQLEntry");
-    entry->setPlainText(text);
-    entry->setFocus();
-    QTest::keyClick(entry, Qt::Key_F5);
-}
 
-void tst_KeptSession::setLive(bool live)
-{
-    if (form->runSettings().FAlive != live)
-        QTest::mouseClick(part<QLabel>(*form, "ModeLbl"), Qt::LeftButton);
-    QCOMPARE(form->runSettings().FAlive, live);
-}
 
 // Edit menu, then the item, as a user picks it.
 void tst_KeptSession::clickKeepSession()
@@ -101,7 +87,7 @@ void tst_KeptSession::tempTableLastsOnlyWhenKept()
     QVERIFY(keep->isChecked());
     QVERIFY(settingsText().endsWith("KeepSession=YES\r\n"));
 
-    setLive(true);
+    setLive(*form, true);
     run("CREATE TABLE #t (a int)\nINSERT INTO #t VALUES (7)");
     // Saving the setting changed the file; an activation must not take that for the user's
     // change and reconnect. Nor do the tree's lists or a look at the design panel end it.
@@ -117,7 +103,7 @@ void tst_KeptSession::tempTableLastsOnlyWhenKept()
     QVERIFY(current->data(0, schema::LoadedRole).toBool()); // its lists were read
     part<QAction>(*form, "EditSQL")->trigger();
     part<QAction>(*form, "EditTable")->trigger();
-    setLive(false); // read-only reads the same session
+    setLive(*form, false); // read-only reads the same session
     run("SELECT a FROM #t");
     QCOMPARE(ui->messages(), QStringList());
     db::DataSet *query = form->queryCommands()->Query1();
@@ -128,7 +114,7 @@ void tst_KeptSession::tempTableLastsOnlyWhenKept()
     clickKeepSession();
     QVERIFY(!keep->isChecked());
     QVERIFY(settingsText().endsWith("KeepSession=NO\r\n"));
-    setLive(true);
+    setLive(*form, true);
     run("CREATE TABLE #u (a int)");
     run("SELECT a FROM #u");
     QCOMPARE(ui->messages().size(), 1);
@@ -145,7 +131,7 @@ void tst_KeptSession::readOnlyRunLeavesTheTransactionOpen()
     auto *tran = part<QLabel>(*form, "TranLbl");
     auto *note = part<QLabel>(*form, "StatusNote");
     clickKeepSession();
-    setLive(true);
+    setLive(*form, true);
     run("CREATE TABLE #w (a int)");
     run("BEGIN TRAN\nINSERT INTO #w VALUES (1)");
     QCOMPARE(ui->messages(), QStringList());
@@ -154,14 +140,14 @@ void tst_KeptSession::readOnlyRunLeavesTheTransactionOpen()
     QCOMPARE(note->text(), query::QueryRunner::OpenTransactionKeptText);
     QVERIFY(!note->text().contains("rolled back"));
 
-    setLive(false);
+    setLive(*form, false);
     run("SELECT COUNT(*) AS n FROM #w");
     QCOMPARE(ui->messages(), QStringList());
     db::DataSet *query = form->queryCommands()->Query1();
     QCOMPARE(query->value(0, 0).toInt(), 1); // the transaction's own row
     QCOMPARE(tran->text(), QString("Transaction open"));
 
-    setLive(true);
+    setLive(*form, true);
     run("SELECT @@TRANCOUNT AS tc");
     QCOMPARE(query->value(0, 0).toInt(), 1);
     // Still the user's: its rollback takes the row away.

@@ -3,6 +3,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
+#include "common/WindowRun.h"
 #include "query/ErrForm.h"
 #include "query/FormRunReporter.h"
 #include "query/QueryCommands.h"
@@ -29,8 +30,7 @@ private slots:
     void modeLabelSwitchesAndFollowsTheDialog();
 
 private:
-    void run(const QString &text);
-    void setLive(bool live);
+    void run(const QString &text) { runEntry(*form, text); }
     QString shownIndicator() const;
 
     std::unique_ptr<ScriptedInteraction> ui;
@@ -44,8 +44,7 @@ void tst_RunOutcome::initTestCase()
     harness = std::make_unique<MainFormHarness>();
     harness->writeSettings(harness->settingsBesideProgram());
     form = &harness->start();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form)); // window shortcuts need the active window
+    activateForShortcuts(*form);
 }
 
 void tst_RunOutcome::cleanupTestCase()
@@ -54,22 +53,7 @@ void tst_RunOutcome::cleanupTestCase()
     ui.reset();
 }
 
-// Types nothing: the entry's text is set, then F5 runs it as a user would.
-void tst_RunOutcome::run(const QString &text)
-{
-    auto *entry = part<QPlainTextEdit>(*form, "SQLEntry");
-    entry->setPlainText(text);
-    entry->setFocus();
-    QTest::keyClick(entry, Qt::Key_F5);
-}
 
-// A click on the mode label when the mode is not the one wanted.
-void tst_RunOutcome::setLive(bool live)
-{
-    if (form->runSettings().FAlive != live)
-        QTest::mouseClick(part<QLabel>(*form, "ModeLbl"), Qt::LeftButton);
-    QCOMPARE(form->runSettings().FAlive, live);
-}
 
 QString tst_RunOutcome::shownIndicator() const
 {
@@ -115,11 +99,11 @@ void tst_RunOutcome::indicatorTellsTheOutcome()
     QFETCH(bool, errorWindow);
     QFETCH(QString, indicator);
     // Every case starts from the other outcome, so that a stale indicator would show.
-    setLive(true);
+    setLive(*form, true);
     const bool failBefore = indicator != "alarm";
     run(failBefore ? "SELECT * FROM dbo.NoSuchTable" : "DECLARE @c int");
     QCOMPARE(shownIndicator(), failBefore ? QString("alarm") : QString("fine"));
-    setLive(live);
+    setLive(*form, live);
     auto *errors = part<TErrForm>(*form, "ErrForm");
     errors->close();
     const int before = ui->messages().size();
@@ -134,7 +118,7 @@ void tst_RunOutcome::modeLabelSwitchesAndFollowsTheDialog()
 {
     auto *mode = part<QLabel>(*form, "ModeLbl");
     auto *note = part<QLabel>(*form, "StatusNote");
-    setLive(false);
+    setLive(*form, false);
     QCOMPARE(mode->text(), QString("Read-only"));
     QVERIFY(!mode->accessibleName().isEmpty());
 

@@ -5,6 +5,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
+#include "common/WindowRun.h"
 #include "db/DataSet.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
@@ -26,29 +27,6 @@
 
 namespace {
 
-// "Set SQL Options": Request Live, as a user sets it.
-void chooseLiveMode(TMainForm &form)
-{
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TSQLOptions *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        dialog->findChild<QCheckBox *>("LiveChk")->setChecked(true);
-        dialog->findChild<QPushButton *>("OKBtn")->click();
-    });
-    QTest::mouseClick(form.findChild<QToolButton *>("SQLOptionsBtn"), Qt::LeftButton);
-    QVERIFY(form.runSettings().FAlive);
-}
-
-// F5 in the entry, as a user runs the text (window shortcuts need the active window).
-void runEntry(QPlainTextEdit *entry)
-{
-    QWidget *window = entry->window();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    entry->setFocus();
-    QTest::keyClick(entry, Qt::Key_F5);
-}
-
 QStringList tabTitles(const QTabWidget *tabs)
 {
     QStringList titles;
@@ -65,16 +43,6 @@ QStringList messageLines(const QPlainTextEdit *messages)
                                 || lines.last().startsWith(QLatin1String("Elapsed time: ")) || lines.last().isEmpty()))
         lines.removeLast();
     return lines;
-}
-
-void pressStop()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() != QLatin1String("QueryWaitDialog") || !w->isVisible() || !w->windowHandle())
-            continue;
-        if (auto *stop = w->findChild<QPushButton *>())
-            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, stop->mapTo(w, stop->rect().center()));
-    }
 }
 
 } // namespace
@@ -105,8 +73,7 @@ void tst_RunOutput::everyResultSetAndMessage()
     auto *messages = part<QPlainTextEdit>(form, "MessagesText");
 
     // Rows in the grid, two more result sets, a message between them.
-    entry->setPlainText("SELECT 1 AS a\nPRINT 'between'\nSELECT 2 AS b UNION ALL SELECT 3\nSELECT 4 AS c");
-    runEntry(entry);
+    runEntry(form, "SELECT 1 AS a\nPRINT 'between'\nSELECT 2 AS b UNION ALL SELECT 3\nSELECT 4 AS c");
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(tabTitles(tabs), (QStringList{"Results", "Result 2", "Result 3", "Messages"}));
     QCOMPARE(tabs->currentIndex(), 0);
@@ -123,8 +90,7 @@ void tst_RunOutput::everyResultSetAndMessage()
     // A statement's error does not end the batch: the rows after it are there, the error stands
     // in its place with the entry's line, and a double click on it takes the caret there. The
     // first batch's rows stay in view when the next batch runs.
-    entry->setPlainText("SELECT 1 AS a\nGO\nPRINT 'second batch'\nSELECT 1/0\nSELECT 3 AS c\nGO\n");
-    runEntry(entry);
+    runEntry(form, "SELECT 1 AS a\nGO\nPRINT 'second batch'\nSELECT 1/0\nSELECT 3 AS c\nGO\n");
     QCOMPARE(tabTitles(tabs), (QStringList{"Results", "Result 1", "Result 2", "Messages"}));
     QCOMPARE(part<QTableView>(form, "ResultGrid1")->model()->index(0, 0).data().toString(), QString("1"));
     const QStringList lines = messageLines(messages);
@@ -144,8 +110,7 @@ void tst_RunOutput::everyResultSetAndMessage()
 
     // A single batch that fails after its first rows: the error box, and every result set in
     // its own tab in the run's order, the first where the grid's would have been.
-    entry->setPlainText("SELECT 1 AS a\nSELECT 2 AS b\nSELECT 1/0\nSELECT 3 AS c");
-    runEntry(entry);
+    runEntry(form, "SELECT 1 AS a\nSELECT 2 AS b\nSELECT 1/0\nSELECT 3 AS c");
     QCOMPARE(ui.messages(), QStringList{"Divide by zero error encountered."});
     QCOMPARE(tabTitles(tabs), (QStringList{"Results", "Result 1", "Result 2", "Result 3", "Messages"}));
     QCOMPARE(tabs->currentIndex(), 1);
@@ -163,9 +128,7 @@ void tst_RunOutput::onlyMessagesShowTheMessagesTab()
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
     chooseLiveMode(form);
-    auto *entry = part<QPlainTextEdit>(form, "SQLEntry");
-    entry->setPlainText("PRINT 'only words'\nRAISERROR('a note', 10, 1)");
-    runEntry(entry);
+    runEntry(form, "PRINT 'only words'\nRAISERROR('a note', 10, 1)");
     auto *tabs = part<QTabWidget>(form, "ResultTabs");
     QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("Messages"));
     QCOMPARE(messageLines(part<QPlainTextEdit>(form, "MessagesText")), (QStringList{"only words", "a note"}));
@@ -182,13 +145,8 @@ void tst_RunOutput::messagesStreamAndStopStillStops()
     h.writeSettings(h.settingsBesideProgram(), QString(), QStringLiteral("CommandTimeout=30\r\n"));
     TMainForm &form = h.start();
     chooseLiveMode(form);
-    auto *entry = part<QPlainTextEdit>(form, "SQLEntry");
     auto *messages = part<QPlainTextEdit>(form, "MessagesText");
-    entry->setPlainText("DECLARE @i int = 0\nWHILE @i < 20\nBEGIN\n"
-                        "    RAISERROR('step %d', 0, 1, @i) WITH NOWAIT\n"
-                        "    WAITFOR DELAY '00:00:00.500'\n    SET @i += 1\nEND");
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    activateForShortcuts(form);
     QString seenWhileRunning;
     QTimer::singleShot(1800, this, [&] {
         seenWhileRunning = messages->toPlainText();
@@ -196,7 +154,9 @@ void tst_RunOutput::messagesStreamAndStopStillStops()
     });
     QElapsedTimer clock;
     clock.start();
-    runEntry(entry);
+    runEntry(form, "DECLARE @i int = 0\nWHILE @i < 20\nBEGIN\n"
+                   "    RAISERROR('step %d', 0, 1, @i) WITH NOWAIT\n"
+                   "    WAITFOR DELAY '00:00:00.500'\n    SET @i += 1\nEND");
     QVERIFY2(clock.elapsed() < 8000, "the run was not stopped");
     QVERIFY2(seenWhileRunning.startsWith("step 0\nstep 1\n"), qPrintable(seenWhileRunning));
     QVERIFY(!seenWhileRunning.contains("step 9"));
