@@ -141,6 +141,7 @@ private:
     QRect mouseScreenRect() const;
     QRect windowScreenRect() const;
     void startup();
+    void placeFirstFocus();
     void showInstances(const QStringList &names);
 
     MainFormOptions m_options;

@@ -49,6 +49,16 @@ void TMainForm::startup()
     ui::guarded([this] { FormShow(); });
     m_startupDone = true;
     ui::guarded([this] { FormActivate(); });
+    placeFirstFocus();
+}
+
+void TMainForm::placeFirstFocus()
+{
+    // Never a button: a Space typed before the first click would press it, and the first
+    // button is Exit. With a server to work on the user types SQL; without one, picks a server.
+    QWidget *first = m_controller->connectionString().isEmpty() ? static_cast<QWidget *>(m_bars->InstanceNamesCb)
+                                                               : m_sqlEditForm->SQLEntry();
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::changeEvent(QEvent *event)
