@@ -14,6 +14,10 @@
 
 namespace query {
 
+namespace {
+constexpr const char *ResultNumber = "resultNumber"; // a result tab's place in the run
+}
+
 RunOutputView::RunOutputView(QTabWidget *tabs, QPlainTextEdit *messages, QPlainTextEdit *entry, QObject *parent)
     : QObject(parent), m_tabs(tabs), m_messages(messages), m_entry(entry)
 {
@@ -80,9 +84,10 @@ void RunOutputView::addResultTab(const std::shared_ptr<const db::ResultCopy> &re
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setFrameShape(QFrame::NoFrame);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    grid->setProperty(ResultNumber, number);
     // In the run's order, before the messages.
     int at = 1;
-    while (at < m_tabs->count() - 1 && m_tabs->tabText(at).mid(7).toInt() < number)
+    while (at < m_tabs->count() - 1 && m_tabs->widget(at)->property(ResultNumber).toInt() < number)
         ++at;
     m_tabs->insertTab(at, grid, title);
 }
