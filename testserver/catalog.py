@@ -13,6 +13,7 @@ import sqltypes
 import storage
 from results import SqlError
 from sysviews import SYSTEM_VIEWS
+from sysviews_objects import MODULE_TYPES, OBJECT_TYPES
 from tsql_common import TableRef
 
 def _name_parts(name: str) -> list[str]:
@@ -56,7 +57,7 @@ class CatalogMixin:
         self.con.execute("DROP TABLE IF EXISTS temp.%s" % table)
         self.con.execute("CREATE TEMP TABLE %s (%s)" % (table, ", ".join(
             "%s %s%s" % (storage.quote(c), sqltypes.decltype(t),
-                         " COLLATE NOCASE" if t.name in sqltypes.CHAR_TYPES else "")
+                         " COLLATE " + sqltypes.COLLATE_CI if t.name in sqltypes.CHAR_TYPES else "")
             for c, t in cols)))
         rows = rows_of(self, cat)
         if rows:
@@ -78,7 +79,7 @@ class CatalogMixin:
                 return -1 if row else None
             if self.engine.find_database(db) is None:
                 return None
-            types = (type_.strip().upper(),) if type_ else ("U", "V", "P", "PK", "UQ", "F")
+            types = (type_.strip().upper(),) if type_ else OBJECT_TYPES
             found = self.catalog(db).find(schema, obj, types)
             return found.object_id if found else None
         except SqlError:
@@ -92,6 +93,11 @@ class CatalogMixin:
             return None
         o = self.catalog(db).by_id(object_id)
         return o.name if o else None
+
+    def object_definition(self, object_id: Optional[int]) -> Optional[str]:
+        """OBJECT_DEFINITION: a module's text, a default's or check's expression."""
+        o = self.catalog().by_id(object_id) if object_id is not None else None
+        return o.definition if o and o.type in MODULE_TYPES + ("D", "C") else None
 
     def schema_name(self, schema_id: Optional[int]) -> Optional[str]:
         return None if schema_id is None else self.catalog().schema_name(schema_id)

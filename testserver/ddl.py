@@ -6,12 +6,17 @@ from __future__ import annotations
 from typing import Iterator
 
 from ddl_alter import AlterTableMixin
-from ddl_table import TableDdlMixin, _names, _read_object_name
+import tsql_translate
+from ddl_table import TableDdlMixin, _names, _read_object_name, key_columns
+from table_meta import definition_text
+from tsql_common import Translation
 from results import SqlError
 from storage import quote
 from tsql_common import split_commas, syntax_error, unsupported
-from tsql_lexer import IDENT, NSTR, OP, QIDENT, STR, Token
+from tsql_lexer import IDENT, NSTR, OP, QIDENT, STR, VAR, Token
 from tsql_ops import _match
+
+FUNCTION_TYPES = ("FN", "IF", "TF")
 
 
 class DdlMixin(TableDdlMixin, AlterTableMixin):
@@ -32,8 +37,10 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             self.create_view(toks, k + 1)
         elif what in ("PROCEDURE", "PROC"):
             self.create_procedure(toks, k + 1)
+        elif what == "FUNCTION":
+            self.create_function(toks, k + 1)
         elif what == "INDEX":
-            self.create_index(toks, k + 1, unique)
+            self.create_index(toks, k + 1, unique, any(t.is_kw("CLUSTERED") for t in toks[1:k]))
         elif what == "DATABASE":
             self.engine.create_database(toks[k + 1].value)
         elif what == "LOGIN":
@@ -70,7 +77,7 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             raise SqlError(2714, "There is already an object named '%s' in the database." % name)
         body = toks[i + 1:]
         tr = self.translate(body, local_db=cat.name)
-        sql_text = _source_text(toks)
+        sql_text = self._module_text(toks)
         self.con.execute("CREATE VIEW %s AS %s" % (cat.sqlite_table(schema, name), tr.probe_sql))
         cat.add_object(cat.next_object_id(), schema, name, "V", sql_text)
 
@@ -80,9 +87,38 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
         cat = self.catalog(db)
         if cat.find(schema, name, ("U", "V", "P")) is not None:
             raise SqlError(2714, "There is already an object named '%s' in the database." % name)
-        cat.add_object(cat.next_object_id(), schema, name, "P", _source_text(toks))
+        cat.add_object(cat.next_object_id(), schema, name, "P", self._module_text(toks))
 
-    def create_index(self, toks: list[Token], i: int, unique: bool) -> None:
+    def create_function(self, toks: list[Token], i: int) -> None:
+        """A function is kept (its text, for the catalog and scripting), not run: RETURNS
+        TABLE makes it inline (IF), RETURNS @name TABLE multi-statement (TF), else scalar (FN)."""
+        parts, i = _read_object_name(toks, i)
+        db, schema, name = self.split_name(parts)
+        cat = self.catalog(db)
+        if cat.find(schema, name, ("U", "V", "P") + FUNCTION_TYPES) is not None:
+            raise SqlError(2714, "There is already an object named '%s' in the database." % name)
+        returns = next((k for k in range(i, len(toks)) if toks[k].is_kw("RETURNS")), None)
+        if returns is None or returns + 1 >= len(toks):
+            raise syntax_error(toks[-1])
+        after = toks[returns + 1]
+        kind = "IF" if after.is_kw("TABLE") else "TF" if after.kind == VAR else "FN"
+        cat.add_object(cat.next_object_id(), schema, name, kind, self._module_text(toks))
+
+    def _module_text(self, toks: list[Token]) -> str:
+        """A view's or procedure's definition as the user wrote it, from CREATE to its last
+        word; after ALTER or CREATE OR ALTER it reads CREATE, as SQL Server keeps it."""
+        text = self.batch_text
+        def at(t):
+            return text[t.pos:t.pos + len(t.text)] == t.text
+        if len(toks) < 2 or not at(toks[1]) or not at(toks[-1]):
+            return _source_text(toks)
+        end = toks[-1].pos + len(toks[-1].text)
+        if at(toks[0]) and toks[0].is_kw("CREATE") and \
+                not text[toks[0].pos + 6:toks[1].pos].strip():
+            return text[toks[0].pos:end]
+        return "CREATE " + text[toks[1].pos:end]
+
+    def create_index(self, toks: list[Token], i: int, unique: bool, clustered: bool) -> None:
         iname = toks[i].value
         if not toks[i + 1].is_kw("ON"):
             raise syntax_error(toks[i + 1])
@@ -93,12 +129,30 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
         text = " ".join(quote(t.value) if t.kind == QIDENT or (t.kind == IDENT and not t.is_kw(
             "ASC", "DESC")) else t.text for t in cols)
         schema, table = ref.sql.split(".", 1) if ref.kind != "T" else ("temp", ref.sql[5:])
-        self.con.execute("CREATE %sINDEX %s.%s ON %s (%s)" % (
-            "UNIQUE " if unique else "", schema, quote(ref.name + "." + iname), table, text))
+        include, filter_toks, k = [], [], close + 1
+        if k < len(toks) and toks[k].is_kw("INCLUDE"):
+            end = _match(toks, k + 1)
+            include, k = _names(toks[k + 2:end]), end + 1
+        if k < len(toks) and toks[k].is_kw("WHERE"):
+            end = next((n for n in range(k + 1, len(toks)) if toks[n].is_kw("WITH", "ON")),
+                       len(toks))
+            filter_toks = toks[k + 1:end]
+        where = ""
+        if filter_toks:
+            tr = Translation()
+            tsql_translate.translate_expression(filter_toks, self.context(ref.database), tr)
+            where = " WHERE " + tr.sql
+        self.con.execute("CREATE %sINDEX %s.%s ON %s (%s)%s" % (
+            "UNIQUE " if unique else "", schema, quote(ref.name + "." + iname), table, text,
+            where))
         if ref.kind == "U":
             cat = self.catalog(ref.database)
-            cat.add_object(cat.next_object_id(), ref.schema, iname, "IX" if not unique else "UX",
-                           ",".join(_names(cols)), ref.object_id)
+            oid = cat.next_object_id()
+            names, desc = key_columns(cols)
+            cat.add_object(oid, ref.schema, iname, "IX" if not unique else "UX", ",".join(names),
+                           ref.object_id)
+            cat.set_meta(oid, {"clustered": clustered, "desc": desc, "include": include,
+                               "filter": definition_text(filter_toks) if filter_toks else None})
 
     # -- drop, alter, truncate --
     def st_drop(self, toks: list[Token], in_proc: bool) -> Iterator:
@@ -120,7 +174,8 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             self.detach(name)
             self.engine.drop_database(name)
             return
-        kinds = {"TABLE": ("U",), "VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",)}
+        kinds = {"TABLE": ("U",), "VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",),
+                 "FUNCTION": FUNCTION_TYPES}
         if what == "INDEX":
             self.drop_index(toks[k:], if_exists)
             return
@@ -141,7 +196,8 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             if obj is None:
                 if if_exists:
                     continue
-                label = {"TABLE": "table", "VIEW": "view"}.get(what, "procedure")
+                label = {"TABLE": "table", "VIEW": "view", "FUNCTION": "function"}.get(
+                    what, "procedure")
                 raise SqlError(3701, "Cannot drop the %s '%s', because it does not exist or you "
                                      "do not have permission." % (label, written))
             if obj.type == "U":
@@ -188,13 +244,13 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
     def _replace_module(self, create: list[Token], must_exist: bool) -> Iterator:
         """CREATE OR ALTER / ALTER of a view or procedure: the old one goes, the new one comes."""
         what = create[1].upper if len(create) > 1 else ""
-        kinds = {"VIEW": "V", "PROCEDURE": "P", "PROC": "P"}
+        kinds = {"VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",), "FUNCTION": FUNCTION_TYPES}
         if what not in kinds:
             raise unsupported("ALTER " + what)
         parts, _ = _read_object_name(create, 2)
         db, schema, name = self.split_name(parts)
         cat = self.catalog(db)
-        obj = cat.find(schema, name, (kinds[what],))
+        obj = cat.find(schema, name, kinds[what])
         if obj is None and must_exist:
             raise SqlError(208, "Invalid object name '%s'." % ".".join(parts), 16,
                            aborts_batch=True)
@@ -205,7 +261,7 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
         yield from self.st_create(create, False)
 
     def st_alter(self, toks: list[Token], in_proc: bool) -> Iterator:
-        if len(toks) > 1 and toks[1].is_kw("VIEW", "PROCEDURE", "PROC"):
+        if len(toks) > 1 and toks[1].is_kw("VIEW", "PROCEDURE", "PROC", "FUNCTION"):
             yield from self._replace_module([Token(IDENT, "CREATE", "CREATE", toks[0].pos,
                                                    toks[0].line)] + toks[1:], must_exist=True)
             return

@@ -13,6 +13,7 @@ from ddl_table import _read_object_name, column_sql, constraint_sql, register_co
 from results import SqlError
 from sqltypes import Origin
 from storage import quote
+from table_meta import TableFacts, register_facts, set_disabled
 from tsql_common import syntax_error, unsupported
 from tsql_lexer import IDENT, QIDENT, Token
 
@@ -26,6 +27,7 @@ class AlterTableMixin:
         if ref.kind != "U":
             raise unsupported("ALTER TABLE on this object")
         self._ddl_table = ref.name
+        self._facts = TableFacts()
         while k < len(toks) and toks[k].is_kw("WITH") and k + 1 < len(toks) and \
                 toks[k + 1].is_kw("CHECK", "NOCHECK"):
             k += 2
@@ -43,6 +45,8 @@ class AlterTableMixin:
             self._alter_column(ref, rest[1:])
         elif verb == "DROP" and rest and rest[0].is_kw("CONSTRAINT"):
             self._drop_constraint(ref, rest[1].value if len(rest) > 1 else "")
+        elif verb in ("CHECK", "NOCHECK") and rest and rest[0].is_kw("CONSTRAINT"):
+            self._switch_constraints(ref, rest[1:], verb == "NOCHECK")
         else:
             raise unsupported("ALTER TABLE ... " + verb)
 
@@ -65,6 +69,7 @@ class AlterTableMixin:
         if col.default is not None:
             d += " DEFAULT (%s)" % col.default
         self.con.execute("ALTER TABLE %s ADD COLUMN %s" % (ref.sql, d))
+        register_facts(cat, ref.schema, ref.object_id, ref.name, self._facts)
 
     def _add_constraint(self, ref, part) -> None:
         cat = self.catalog(ref.database)
@@ -78,6 +83,22 @@ class AlterTableMixin:
                                ref.name)
         self._rebuild(ref, cat, extra=constraint_sql(keys, fks) + checks)
         register_constraints(cat, ref.schema, ref.object_id, keys, fks)
+        register_facts(cat, ref.schema, ref.object_id, ref.name, self._facts)
+
+    def _switch_constraints(self, ref, names, off: bool) -> None:
+        """NOCHECK / CHECK CONSTRAINT ALL or a list of names. SQLite cannot leave out one
+        table's foreign keys, so while any are off this session checks none (the flag is kept
+        in the catalog, where sys.foreign_keys and sys.check_constraints show it)."""
+        cat = self.catalog(ref.database)
+        words = [t.value for t in names if t.kind in (IDENT, QIDENT)]
+        every = len(words) == 1 and names[0].is_kw("ALL")
+        set_disabled(cat, ref.object_id, None if every else words, off)
+        if off:
+            self.nochecked.add(ref.object_id)
+        else:
+            self.nochecked.discard(ref.object_id)
+        if not self.trancount:
+            self.con.execute("PRAGMA foreign_keys = %s" % ("OFF" if self.nochecked else "ON"))
 
     def _drop_constraint(self, ref, name: str) -> None:
         cat = self.catalog(ref.database)
@@ -163,7 +184,7 @@ class AlterTableMixin:
                     raise err from None
                 raise
         finally:
-            self.con.execute("PRAGMA foreign_keys = ON")
+            self.con.execute("PRAGMA foreign_keys = %s" % ("OFF" if self.nochecked else "ON"))
 
 
 def _definitions(body: str) -> list[str]:

@@ -21,6 +21,7 @@ from tsql_common import Translation, parse_type, split_commas, syntax_error, typ
 from tsql_common import unsupported
 from tsql_lexer import IDENT, QIDENT, Token
 from tsql_ops import _match
+from table_meta import TableFacts, definition_text, register_facts
 
 @dataclass
 class _ColumnDef:
@@ -66,6 +67,7 @@ class TableDdlMixin:
         db, schema, name = self.split_name(parts)
         temp = name.startswith("#")
         self._ddl_table = name
+        self._facts = TableFacts()
         cat = None if temp else self.catalog(db)
         if cat is not None:
             if cat.schema_id(schema) is None:
@@ -110,6 +112,7 @@ class TableDdlMixin:
             return
         cat.add_object(object_id, schema, name, "U")
         register_constraints(cat, schema, object_id, keys, fks)
+        register_facts(cat, schema, object_id, name, self._facts)
         self._identity_trigger(cat, table, name, columns, object_id)
         self._date_triggers(cat, table, columns, object_id)
         self._rowversion_triggers(cat, table, columns, object_id)
@@ -215,13 +218,18 @@ class TableDdlMixin:
             elif u == "PRIMARY" or u == "UNIQUE":
                 kind = "PK" if u == "PRIMARY" else "UQ"
                 k += 2 if u == "PRIMARY" else 1
+                clustered = None
                 while k < len(part) and part[k].is_kw("CLUSTERED", "NONCLUSTERED"):
+                    clustered = part[k].is_kw("CLUSTERED")
                     k += 1
-                keys.append((kind, cname or self._constraint_name(kind, cat, len(keys)),
-                             [name]))
+                key_name = cname or self._constraint_name(kind, cat, len(keys))
+                keys.append((kind, key_name, [name]))
+                self._facts.keys[key_name.lower()] = {"clustered": clustered, "desc": [False]}
                 cname = None
             elif u == "DEFAULT":
+                start = k + 1
                 k, col.default = self._default(part, k + 1, db)
+                self._facts.defaults.append((cname, name, definition_text(part[start:k])))
                 cname = None
             elif u == "REFERENCES":
                 k = self._references(part, k, [name], cname, fks, db, cat)
@@ -230,14 +238,18 @@ class TableDdlMixin:
                 k += 2
             elif u == "CHECK":
                 close = _match(part, k + 1)
-                checks.append(self._check(part[k + 2:close], cname, db))
+                checks.append(self._check(part[k + 2:close], cname, db, name))
                 k = close + 1
                 cname = None
             elif u == "COLLATE":
+                self._facts.column(name)["collation"] = part[k + 1].value
                 cs = "_CS" in part[k + 1].value.upper() or "BIN" in part[k + 1].value.upper()
                 col.collate = sqltypes.COLLATE_CS if cs else sqltypes.COLLATE_CI
                 k += 2
-            elif u in ("ROWGUIDCOL", "SPARSE", "FILESTREAM", "CLUSTERED", "NONCLUSTERED"):
+            elif u in ("ROWGUIDCOL", "SPARSE"):
+                self._facts.column(name)[u.lower()] = True
+                k += 1
+            elif u in ("FILESTREAM", "CLUSTERED", "NONCLUSTERED"):
                 k += 1
             else:
                 raise syntax_error(t)
@@ -256,20 +268,25 @@ class TableDdlMixin:
         if u in ("PRIMARY", "UNIQUE"):
             kind = "PK" if u == "PRIMARY" else "UQ"
             k += 2 if u == "PRIMARY" else 1
+            clustered = None
             while k < len(part) and part[k].is_kw("CLUSTERED", "NONCLUSTERED"):
+                clustered = part[k].is_kw("CLUSTERED")
                 k += 1
             close = _match(part, k)
-            cols = [x.value for x in part[k + 1:close] if x.kind in (IDENT, QIDENT) and
-                    not x.is_kw("ASC", "DESC")]
-            keys.append((kind, cname or self._constraint_name(kind, cat, len(keys)), cols))
+            cols, desc = key_columns(part[k + 1:close])
+            key_name = cname or self._constraint_name(kind, cat, len(keys))
+            keys.append((kind, key_name, cols))
+            self._facts.keys[key_name.lower()] = {"clustered": clustered, "desc": desc}
         elif u == "FOREIGN":
             k += 2
             close = _match(part, k)
             cols = _names(part[k + 1:close])
             self._references(part, close + 1, cols, cname, fks, db, cat)
         elif u == "CHECK":
+            nfr = _not_for_replication(part, k + 1)
+            k += 3 if nfr else 0
             close = _match(part, k + 1)
-            checks.append(self._check(part[k + 2:close], cname, db))
+            checks.append(self._check(part[k + 2:close], cname, db, None, nfr))
         else:
             raise unsupported("table constraint " + u)
 
@@ -280,7 +297,8 @@ class TableDdlMixin:
         rdb, rschema, rname = self.split_name(parts)
         if cat is None or rdb.lower() != db.lower():
             raise unsupported("foreign keys across databases")
-        if cat.find(rschema, rname, ("U",)) is None:
+        own = rname.lower() == getattr(self, "_ddl_table", "").lower()     # itself
+        if cat.find(rschema, rname, ("U",)) is None and not own:
             raise SqlError(1767, "Foreign key '%s' references invalid table '%s'." %
                            (cname or "FK", ".".join(parts)))
         tcols: list[str] = []
@@ -289,7 +307,11 @@ class TableDdlMixin:
             tcols = _names(part[k + 1:close])
             k = close + 1
         actions = []
-        while k < len(part) and part[k].is_kw("ON"):
+        facts = {"delete": "NO_ACTION", "update": "NO_ACTION", "nfr": False, "disabled": False}
+        while k < len(part) and (part[k].is_kw("ON") or _not_for_replication(part, k)):
+            if part[k].is_kw("NOT"):
+                facts["nfr"], k = True, k + 3
+                continue
             verb = part[k + 1].upper
             if part[k + 2].is_kw("NO"):
                 act, k = "NO ACTION", k + 4
@@ -298,9 +320,11 @@ class TableDdlMixin:
             else:
                 act, k = part[k + 2].upper, k + 3
             actions.append("ON %s %s" % (verb, act))
+            facts[verb.lower()] = act.replace(" ", "_")
         name = cname or storage.constraint_name(
             "FK", "%s__%s" % (getattr(self, "_ddl_table", "t")[:8], cols[0][:8]),
             cat.next_object_id())
+        self._facts.fks[name.lower()] = facts
         target = quote(rschema + "." + rname)
         fks.append((name, cols, target, tcols, " ".join(actions)))
         return k
@@ -325,7 +349,7 @@ class TableDdlMixin:
             raise unsupported("variables in DEFAULT")
         return k, tr.sql
 
-    def _check(self, expr, cname, db) -> str:
+    def _check(self, expr, cname, db, column=None, nfr=False) -> str:
         tr = Translation()
         tsql_translate.translate_expression(expr, self.context(db), tr)
         if tr.params:
@@ -333,7 +357,26 @@ class TableDdlMixin:
         # Named always, as SQL Server names them: SQLite would report an unnamed check that
         # follows a named one under that one's name (here one of this server's own checks).
         cname = cname or "CK__%s" % uuid.uuid4().hex[:8].upper()
+        self._facts.checks.append((cname, column, definition_text(expr), nfr))
         return "CONSTRAINT %s CHECK (%s)" % (quote(cname), tr.sql)
+
+
+def key_columns(toks: list[Token]) -> tuple[list[str], list[bool]]:
+    """The columns of a key or index column list, and which of them are DESC."""
+    cols: list[str] = []
+    desc: list[bool] = []
+    for t in toks:
+        if t.is_kw("ASC", "DESC") and cols:
+            desc[-1] = t.is_kw("DESC")
+        elif t.kind in (IDENT, QIDENT):
+            cols.append(t.value)
+            desc.append(False)
+    return cols, desc
+
+
+def _not_for_replication(part: list[Token], k: int) -> bool:
+    return k + 2 < len(part) and part[k].is_kw("NOT") and part[k + 1].is_kw("FOR") and \
+        part[k + 2].is_kw("REPLICATION")
 
 
 def column_sql(col: _ColumnDef, origin: Origin, in_key: bool) -> str:

@@ -186,6 +186,8 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         self.last_error_message: Optional[str] = None
         self.last_error_number: Optional[int] = None
         self.identity_insert: set[int] = set()
+        self.batch_text = ""                       # the text the running statements come from
+        self.nochecked: set[int] = set()          # tables under ALTER TABLE ... NOCHECK
         self.function_error: Optional[SqlError] = None
         self.defer_function_errors = False        # see QueryMixin.query
         self.null_eliminated = False              # an aggregate skipped a NULL (warning 8153)
@@ -254,6 +256,7 @@ class Session(ControlFlowMixin, StatementsMixin, QueryMixin, DdlMixin, CatalogMi
         yield from self.run_batch(sql)
 
     def run_batch(self, sql: str) -> Iterator:
+        self.batch_text = sql
         try:
             yield from self.run_checked(tokenize(sql), False, nested=False)
         except Cancelled:

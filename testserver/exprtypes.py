@@ -44,6 +44,7 @@ _FIXED = {
     "TW_SYSDATETIMEOFFSET": SqlType("datetimeoffset", 0, 0, 7),
     "TW_NEWID": SqlType("uniqueidentifier"), "TW_DB_NAME": NVARCHAR128, "TW_DB_ID":
     SqlType("smallint"), "TW_OBJECT_ID": INT, "TW_OBJECT_NAME": NVARCHAR128,
+    "TW_OBJECT_DEFINITION": SqlType("nvarchar", -1),
     "TW_SCHEMA_NAME": NVARCHAR128, "TW_USER_NAME": NVARCHAR128, "TW_SUSER_SNAME": NVARCHAR128,
     "TW_SCOPE_IDENTITY": SqlType("numeric", 0, 38, 0), "TW_IDENT_CURRENT":
     SqlType("numeric", 0, 38, 0), "TW_ISNUMERIC": INT, "TW_ISDATE": INT,

@@ -376,6 +376,7 @@ def register(con: sqlite3.Connection, session) -> None:
     fn("tw_object_id", 2, lambda n, t: session.object_id(n, t), deterministic=False)
     fn("tw_object_name", 1, lambda i: session.object_name(i), deterministic=False)
     fn("tw_object_name", 2, lambda i, d: session.object_name(i, d), deterministic=False)
+    fn("tw_object_definition", 1, lambda i: session.object_definition(i), deterministic=False)
     fn("tw_schema_name", 0, lambda: "dbo")
     fn("tw_schema_name", 1, lambda i: session.schema_name(i), deterministic=False)
     fn("tw_user_name", 0, lambda: "dbo")

@@ -88,6 +88,8 @@ class QueryMixin:
             return self.system_view(db, schema, name, written)
         cat = self.catalog(db)
         obj = cat.find(schema, name, ("U", "V"))
+        if obj is None and name.lower() == "sysobjects":     # the old compatibility view
+            return self.system_view(db, "sys", name, written)
         if obj is None:
             raise SqlError(208, "Invalid object name '%s'." % written, aborts_batch=True)
         local = local_db is not None and local_db.lower() == cat.name.lower()

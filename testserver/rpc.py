@@ -163,7 +163,11 @@ class RpcMixin:
         if first_line != 1:
             for t in tokens:
                 t.line += first_line - 1
-        yield from self.run_checked(tokens, in_proc)
+        outer, self.batch_text = self.batch_text, sql
+        try:
+            yield from self.run_checked(tokens, in_proc)
+        finally:
+            self.batch_text = outer
 
     def sp_executesql(self, params: list[Param]) -> Iterator:
         if not params:

@@ -8,6 +8,10 @@ Every database is one SQLite file DIR/<name>.sqlite. Besides the user tables (SQ
   __tw_objects   object_id, schema_id, name, type (U table, V view, P procedure, PK/UQ/F/C
                  constraints, with parent_object_id), definition (T-SQL text of views and
                  procedures; the column list of key constraints), create_date
+                 D/C defaults and checks (definition: the T-SQL text of the expression),
+                 IX/UX indexes; FN/IF/TF functions and TR triggers with their text
+  __tw_meta      object_id, info: what SQL Server's catalog views tell of an object beyond the
+                 above, as JSON (see table_meta.py)
   __tw_identity  object_id, column_id, seed, increment, current
   __tw_users     database users for sp_helpuser
 Identity columns are filled by an AFTER INSERT trigger that draws from __tw_identity.
@@ -16,6 +20,7 @@ from __future__ import annotations
 
 import datetime as dt
 import hashlib
+import json
 import os
 import sqlite3
 from dataclasses import dataclass
@@ -30,6 +35,7 @@ CREATE TABLE IF NOT EXISTS __tw_schemas(schema_id INTEGER PRIMARY KEY,
 CREATE TABLE IF NOT EXISTS __tw_objects(object_id INTEGER PRIMARY KEY, schema_id INT,
     name TEXT COLLATE NOCASE, type TEXT, parent_object_id INT DEFAULT 0, definition TEXT,
     create_date TEXT);
+CREATE TABLE IF NOT EXISTS __tw_meta(object_id INTEGER PRIMARY KEY, info TEXT);
 CREATE TABLE IF NOT EXISTS __tw_identity(object_id INTEGER PRIMARY KEY, column_id INT,
     seed INT, increment INT, current INT);
 CREATE TABLE IF NOT EXISTS __tw_users(user_id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE,
@@ -171,7 +177,20 @@ class Catalog:
         self.con.execute("INSERT INTO %s VALUES (?, ?, ?, ?, ?, ?, ?)" % self.q("__tw_objects"),
                          (object_id, sid, name, type_, parent, definition, now_text()))
 
+    def meta(self, object_id: int) -> dict:
+        row = self.con.execute("SELECT info FROM %s WHERE object_id = ?" % self.q("__tw_meta"),
+                               (object_id,)).fetchone()
+        return json.loads(row[0]) if row else {}
+
+    def set_meta(self, object_id: int, info: dict) -> None:
+        self.con.execute("INSERT OR REPLACE INTO %s VALUES (?, ?)" % self.q("__tw_meta"),
+                         (object_id, json.dumps(info)))
+
     def drop_object(self, object_id: int) -> None:
+        self.con.execute("DELETE FROM %s WHERE object_id IN (SELECT object_id FROM %s WHERE "
+                         "object_id = ? OR parent_object_id = ?)" % (
+                             self.q("__tw_meta"), self.q("__tw_objects")),
+                         (object_id, object_id))
         self.con.execute("DELETE FROM %s WHERE object_id = ? OR parent_object_id = ?"
                          % self.q("__tw_objects"), (object_id, object_id))
         self.con.execute("DELETE FROM %s WHERE object_id = ?" % self.q("__tw_identity"),

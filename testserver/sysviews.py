@@ -7,38 +7,10 @@ from typing import Any
 
 import sqltypes
 from sqltypes import SqlType
+from sysviews_objects import OBJ_COLS, OBJECT_VIEWS, obj_rows
 
 S = SqlType
 SYSNAME = S("nvarchar", 128)
-_TYPE_DESC = {"U": "USER_TABLE", "V": "VIEW", "P": "SQL_STORED_PROCEDURE",
-              "PK": "PRIMARY_KEY_CONSTRAINT", "UQ": "UNIQUE_CONSTRAINT",
-              "F": "FOREIGN_KEY_CONSTRAINT"}
-_OBJ_COLS = [("name", SYSNAME), ("object_id", S("int")), ("principal_id", S("int")),
-             ("schema_id", S("int")), ("parent_object_id", S("int")), ("type", S("char", 2)),
-             ("type_desc", S("nvarchar", 60)), ("create_date", S("datetime")),
-             ("modify_date", S("datetime")), ("is_ms_shipped", S("bit")),
-             ("is_published", S("bit")), ("is_schema_published", S("bit"))]
-
-
-def _obj_rows(s, cat, types) -> list[tuple]:
-    out = []
-    for o in cat.objects(types):
-        sid = cat.schema_id(o.schema)
-        out.append((o.name, o.object_id, None, sid, o.parent_object_id, o.type.ljust(2),
-                    _TYPE_DESC.get(o.type, o.type), o.create_date, o.create_date, 0, 0, 0))
-    return out
-
-
-def _columns_rows(s, cat) -> list[tuple]:
-    out = []
-    for o in cat.objects(("U", "V")):
-        for c in cat.columns(o.schema, o.name):
-            t = c.type
-            out.append((o.object_id, c.name, c.column_id, sqltypes.SYSTEM_TYPE_ID.get(t.name, 0),
-                        sqltypes.SYSTEM_TYPE_ID.get(t.name, 0), t.max_length, t.sys_precision,
-                        t.sys_scale, "SQL_Latin1_General_CP1_CI_AS" if t.name in
-                        sqltypes.CHAR_TYPES else None, int(c.nullable), int(c.identity), 0))
-    return out
 
 
 def _info_columns(s, cat) -> list[tuple]:
@@ -79,6 +51,7 @@ def _key_usage(s, cat) -> list[tuple]:
 
 
 SYSTEM_VIEWS: dict[tuple[str, str], tuple[list, Any]] = {
+    **OBJECT_VIEWS,
     ("sys", "databases"): (
         [("name", SYSNAME), ("database_id", S("int")), ("source_database_id", S("int")),
          ("owner_sid", S("varbinary", 85)), ("create_date", S("datetime")),
@@ -92,19 +65,8 @@ SYSTEM_VIEWS: dict[tuple[str, str], tuple[list, Any]] = {
     ("sys", "schemas"): (
         [("name", SYSNAME), ("schema_id", S("int")), ("principal_id", S("int"))],
         lambda s, cat: [(n, i, 1) for i, n in cat.schemas()]),
-    ("sys", "objects"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("U", "V", "P", "PK", "UQ",
-                                                                      "F"))),
-    ("sys", "tables"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("U",))),
-    ("sys", "views"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("V",))),
-    ("sys", "procedures"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("P",))),
-    ("sys", "key_constraints"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("PK", "UQ"))),
-    ("sys", "foreign_keys"): (_OBJ_COLS, lambda s, cat: _obj_rows(s, cat, ("F",))),
-    ("sys", "columns"): (
-        [("object_id", S("int")), ("name", SYSNAME), ("column_id", S("int")),
-         ("system_type_id", S("tinyint")), ("user_type_id", S("int")),
-         ("max_length", S("smallint")), ("precision", S("tinyint")), ("scale", S("tinyint")),
-         ("collation_name", SYSNAME), ("is_nullable", S("bit")), ("is_identity", S("bit")),
-         ("is_computed", S("bit"))], _columns_rows),
+    ("sys", "tables"): (OBJ_COLS, lambda s, cat: obj_rows(cat, ("U",))),
+    ("sys", "views"): (OBJ_COLS, lambda s, cat: obj_rows(cat, ("V",))),
     ("sys", "types"): (
         [("name", SYSNAME), ("system_type_id", S("tinyint")), ("user_type_id", S("int")),
          ("schema_id", S("int")), ("max_length", S("smallint")), ("precision", S("tinyint")),

@@ -19,7 +19,7 @@ _RENAMES = {
     "REPLICATE": "tw_replicate", "SPACE": "tw_space", "REVERSE": "tw_reverse", "STR": "tw_str",
     "COUNT_BIG": "count", "CEILING": "ceil", "SQUARE": "tw_square", "USER_NAME": "tw_user_name",
     "SUSER_SNAME": "tw_suser_sname", "SUSER_NAME": "tw_suser_sname", "SCHEMA_NAME": "tw_schema_name",
-    "OBJECT_NAME": "tw_object_name", "SERVERPROPERTY": "tw_serverproperty", "ISNUMERIC": "tw_isnumeric",
+    "OBJECT_NAME": "tw_object_name", "OBJECT_DEFINITION": "tw_object_definition", "SERVERPROPERTY": "tw_serverproperty", "ISNUMERIC": "tw_isnumeric",
     "ISDATE": "tw_isdate", "RAND": "tw_rand", "FLOOR": "floor", "POWER": "pow", "LOG": "ln",
     "LOG10": "log10", "ASCII": "unicode", "UNICODE": "unicode", "CHAR": "char", "NCHAR": "char",
     "STUFF": "tw_stuff", "EOMONTH": "tw_eomonth", "SIGN": "sign", "ATN2": "atan2",
