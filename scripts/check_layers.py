@@ -23,7 +23,7 @@ FREE, WIDGETS = "widget-free", "widgets"
 LAYERS = [
     (FREE, ["core"]),
     (FREE, ["db"]),
-    (FREE, ["settings", "history", "runner", "export", "about", "design"]),
+    (FREE, ["settings", "history", "runner", "export", "about", "design", "scripting"]),
     (WIDGETS, ["ui"]),
     (WIDGETS, ["connection", "schema"]),
     (WIDGETS, ["query"]),

@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 
 #include "export/ExportFormat.h"
+#include "scripting/ObjectScript.h"
 
 #include <QTextStream>
 
@@ -16,6 +17,8 @@ QString usageText()
         "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] (-q \"SQL\" | -f FILE.sql)\n"
         "                 --export FORMAT -o FILE [export options]\n"
         "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --databases | --tables\n"
+        "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --script-object NAME [--as FORM]\n"
+        "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --script-database -o FILE\n"
         "  tarnwell-query [--ini PATH] --servers\n"
         "  tarnwell-query --ini PATH --connection-string\n"
         "Options:\n"
@@ -45,6 +48,13 @@ QString usageText()
         "  --quoted-identifiers  scripts: column names in double quotes\n"
         "  --replace-accents     INSERT scripts: accented A, E and O as plain letters\n"
         "  --table NAME    scripts: the table to name when the query names none\n"
+        "Scripts (batches ended by GO lines, UTF-8):\n"
+        "  --script-object NAME  print the script of one table, view, procedure or function,\n"
+        "                  NAME as schema.object or [schema].[object] (schema dbo if left out)\n"
+        "  --as FORM       create (the default), drop, drop-create, alter, create-or-alter,\n"
+        "                  select, insert, update, delete or execute\n"
+        "  --script-database  write the database's schemas, tables, functions, views and\n"
+        "                  procedures as one script to -o FILE (- for standard output)\n"
         "Rows are printed one per line, values separated by tabs, header line first. In values\n"
         "a tab, carriage return, line feed and backslash are printed as \\t, \\r, \\n and \\\\.\n");
 }
@@ -126,6 +136,18 @@ ParseResult parseArguments(const QStringList &arguments)
             o.replaceAccents = true;
         else if (arg == QLatin1String("--table"))
             takeValue(o.table);
+        else if (arg == QLatin1String("--script-object")) {
+            takeValue(o.scriptObject);
+            setAction(CliAction::ScriptObject, arg);
+        } else if (arg == QLatin1String("--as")) {
+            takeValue(o.scriptForm);
+            scripting::ScriptForm form;
+            if (result.error.isEmpty() && !scripting::formFromWord(o.scriptForm, &form))
+                result.error = QStringLiteral("Unknown script form: %1 (use create, drop, drop-create, alter, "
+                                              "create-or-alter, select, insert, update, delete or execute).")
+                                   .arg(o.scriptForm);
+        } else if (arg == QLatin1String("--script-database"))
+            setAction(CliAction::ScriptDatabase, arg);
         else if (arg == QLatin1String("--describe"))
             setAction(CliAction::Describe, arg);
         else if (arg == QLatin1String("--databases"))
@@ -154,10 +176,14 @@ ParseResult parseArguments(const QStringList &arguments)
         result.error = QStringLiteral("Give either -q or -f, not both.");
     else if (o.live && o.readOnly)
         result.error = QStringLiteral("Give either --live or --read-only, not both.");
+    else if (o.action == CliAction::ScriptDatabase && o.output.isEmpty())
+        result.error = QStringLiteral("--script-database needs -o FILE (- for standard output).");
     else if (o.action != CliAction::Export
-             && (!o.output.isEmpty() || o.headers || o.deleteFrom || o.updateScript || o.quotedIdentifiers
-                 || o.replaceAccents || !o.table.isEmpty()))
+             && ((!o.output.isEmpty() && o.action != CliAction::ScriptDatabase) || o.headers || o.deleteFrom
+                 || o.updateScript || o.quotedIdentifiers || o.replaceAccents || !o.table.isEmpty()))
         result.error = QStringLiteral("-o and the export options need --export FORMAT.");
+    else if (o.action != CliAction::ScriptObject && arguments.contains(QLatin1String("--as")))
+        result.error = QStringLiteral("--as needs --script-object NAME.");
     else if (o.action == CliAction::Export && o.output.isEmpty())
         result.error = QStringLiteral("--export needs -o FILE (- for standard output).");
     else if (o.action == CliAction::Export && (o.live || o.results || o.bench))
@@ -177,6 +203,8 @@ ParseResult parseArguments(const QStringList &arguments)
         break;
     case CliAction::Databases:
     case CliAction::Tables:
+    case CliAction::ScriptObject:
+    case CliAction::ScriptDatabase:
         if (!hasSource)
             result.error = QStringLiteral("A connection is needed: -S or --ini.");
         break;

@@ -8,7 +8,7 @@ class QTextStream;
 
 namespace cli {
 
-enum class CliAction { Query, Describe, Export, Databases, Tables, Servers, ConnectionString, Help, Version };
+enum class CliAction { Query, Describe, Export, Databases, Tables, Servers, ConnectionString, ScriptObject, ScriptDatabase, Help, Version };
 
 struct CliOptions
 {
@@ -43,6 +43,9 @@ struct CliOptions
     bool quotedIdentifiers = false; // --quoted-identifiers
     bool replaceAccents = false; // --replace-accents
     QString table;               // --table: the scripts' table when the query names none
+    // --script-object NAME --as FORM: one object's script; --script-database -o FILE: all of them.
+    QString scriptObject;
+    QString scriptForm = QStringLiteral("create");
 };
 
 struct ParseResult

@@ -22,12 +22,16 @@
 #include "runner/QueryRunner.h"
 #include "runner/ScriptRun.h"
 #include "runner/StatementKind.h"
+#include "scripting/DatabaseScript.h"
+#include "scripting/ObjectName.h"
+#include "scripting/ObjectScript.h"
 #include "settings/BackendSettings.h"
 #include "settings/ConnectionStrings.h"
 
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace cli {
 
@@ -225,6 +229,30 @@ void writeFieldDescriptions(const db::DataSet &set, QTextStream &out)
         out << f.name << kTab << core::fieldTypeText(f.type) << kTab << f.dataSize << '\n';
 }
 
+// --script-object to standard output, --script-database to -o (written aside and renamed, so a
+// failed script leaves the file as it was).
+int writeScript(db::Connection &connection, const CliOptions &o, QTextStream &out)
+{
+    if (o.action == CliAction::ScriptObject) {
+        scripting::ScriptForm form = scripting::ScriptForm::Create;
+        scripting::formFromWord(o.scriptForm, &form);
+        const scripting::ObjectName name = scripting::parseObjectName(o.scriptObject);
+        if (name.name.isEmpty())
+            throw db::DbError(QStringLiteral("Unknown object %1: not a name of the form schema.object.").arg(o.scriptObject));
+        out << scripting::scriptObject(&connection, name, form);
+        return 0;
+    }
+    const QString text = scripting::scriptDatabase(&connection);
+    if (o.output == QLatin1String("-")) {
+        out << text;
+        return 0;
+    }
+    QSaveFile file(o.output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw db::DbError(QStringLiteral("Cannot write %1: %2").arg(o.output, file.errorString()));
+    return 0;
+}
+
 int run(const CliOptions &o, QTextStream &out, QTextStream &err)
 {
     try {
@@ -270,6 +298,8 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
                 out << name << '\n';
             return 0;
         }
+        if (o.action == CliAction::ScriptObject || o.action == CliAction::ScriptDatabase)
+            return writeScript(connection, o, out);
         if (o.action == CliAction::Tables) {
             out << "TABLE_SCHEMA\tTABLE_NAME\tTABLE_TYPE\n";
             for (const db::TableInfo &t : connection.tables())
