@@ -164,8 +164,9 @@ def _index_column_rows(s, cat) -> list[tuple]:
 
 def _foreign_key_parts(cat, fk):
     cols, target, tcols = (fk.definition or "||").split("|")
-    schema, _, name = target.strip('"').replace('""', '"').partition(".")
-    ref = cat.find(schema, name, ("U",))
+    full = target.strip('"').replace('""', '"')      # "schema.name": either may hold a dot
+    ref = next((found for n, c in enumerate(full) if c == "."
+                for found in [cat.find(full[:n], full[n + 1:], ("U",))] if found), None)
     return cols.split(","), ref, tcols.split(",") if tcols else []
 
 

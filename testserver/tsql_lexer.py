@@ -290,6 +290,9 @@ def _starts_new(cur: list[Token], t: Token, tokens: list[Token], idx: int) -> bo
             return False
         if prev.upper in ("NULL", "DEFAULT") and head in ("ALTER", "CREATE"):  # ON DELETE SET NULL
             return False
+        if prev.upper in ("DELETE", "UPDATE") and cur[-2].upper == "ON" and \
+                head in ("ALTER", "CREATE"):         # ON UPDATE SET NULL in ALTER TABLE
+            return False
         return True
     if word in ("INSERT", "UPDATE", "DELETE") and head == "WITH" and _cte_open(cur):
         return False
