@@ -237,8 +237,10 @@ class TableDdlMixin:
             elif u == "FOREIGN":
                 k += 2
             elif u == "CHECK":
+                nfr = _not_for_replication(part, k + 1)
+                k += 3 if nfr else 0
                 close = _match(part, k + 1)
-                checks.append(self._check(part[k + 2:close], cname, db, name))
+                checks.append(self._check(part[k + 2:close], cname, db, name, nfr))
                 k = close + 1
                 cname = None
             elif u == "COLLATE":

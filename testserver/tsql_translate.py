@@ -169,7 +169,11 @@ class _Emitter(FunctionsMixin):
             self.emit(sql_literal(sqltypes.EXACT + t.text) if exact else t.text)
             return i + 1
         if t.kind == HEX:
-            self.emit("X'%s'" % t.value.hex())
+            near = (self.peek(i - 1) if i > 0 else None, self.peek(i + 1))
+            if len(t.value) <= 8 and any(x is not None and x.is_op("&", "|", "^") for x in near):
+                self.emit(str(int.from_bytes(t.value, "big")))  # sysstat & 0xf: a number
+            else:
+                self.emit("X'%s'" % t.value.hex())
             return i + 1
         if t.kind == VAR:
             if lvl.record_items and lvl.item_start == i and self.peek(i + 1) is not None and \

@@ -38,6 +38,7 @@ private slots:
     void schemaRowsets();
     void liveScriptPrintsEverything_data();
     void liveScriptPrintsEverything();
+    void scriptsObjectsAndTheDatabase();
 
 private:
     struct Result
@@ -432,6 +433,9 @@ void TestQueryTool::usageErrorsExitWithTwo_data()
     QTest::newRow("connection string without ini") << QStringList{"--connection-string"};
     QTest::newRow("time-out not a number") << QStringList{"-S", "Data Source=x", "-q", "SELECT 1", "--timeout", "x"};
     QTest::newRow("negative time-out") << QStringList{"-S", "Data Source=x", "-q", "SELECT 1", "--timeout", "-2"};
+    QTest::newRow("unknown script form") << QStringList{"-S", "Data Source=x", "--script-object", "t", "--as", "grant"};
+    QTest::newRow("--as without an object") << QStringList{"-S", "Data Source=x", "--script-database", "-o", "f", "--as", "drop"};
+    QTest::newRow("database script without file") << QStringList{"-S", "Data Source=x", "--script-database"};
 }
 
 void TestQueryTool::usageErrorsExitWithTwo()
@@ -486,6 +490,33 @@ void TestQueryTool::schemaRowsets()
     QCOMPARE(tables.exitCode, 0);
     QVERIFY(tables.out.startsWith(QStringLiteral("TABLE_SCHEMA\tTABLE_NAME\tTABLE_TYPE\n")));
     QVERIFY(tables.out.contains(QStringLiteral("\ndbo\t%1\tTABLE\n").arg(m_table)));
+}
+
+// --script-object prints one object's script, --script-database writes them all into a file that
+// runs into an empty database and scripts back the same; an unknown object is an error, status 1.
+void TestQueryTool::scriptsObjectsAndTheDatabase()
+{
+    const QString cs = m_database.connectionString();
+    const Result select = run({QStringLiteral("-S"), cs, QStringLiteral("--script-object"), QStringLiteral("[dbo].[Digits]"),
+                               QStringLiteral("--as"), QStringLiteral("select")});
+    QCOMPARE(select.exitCode, 0);
+    QCOMPARE(select.out, QStringLiteral("SELECT [d]\nFROM [dbo].[Digits];\nGO\n"));
+
+    const Result unknown = run({QStringLiteral("-S"), cs, QStringLiteral("--script-object"), QStringLiteral("dbo.Nothing")});
+    QCOMPARE(unknown.exitCode, 1);
+    QCOMPARE(unknown.err, QStringLiteral("Unknown object [dbo].[Nothing]: no table, view, procedure or function of that name.\n"));
+
+    const QString file = m_dir.filePath(QStringLiteral("database.sql"));
+    QCOMPARE(run({QStringLiteral("-S"), cs, QStringLiteral("--script-database"), QStringLiteral("-o"), file}).exitCode, 0);
+    ScratchDatabase copy(QStringLiteral("DalCliCopy"));
+    const Result load = run({QStringLiteral("-S"), copy.connectionString(), QStringLiteral("--live"), QStringLiteral("-f"), file});
+    QVERIFY2(load.exitCode == 0, qPrintable(load.err));
+    const Result again = run({QStringLiteral("-S"), copy.connectionString(), QStringLiteral("--script-database"),
+                              QStringLiteral("-o"), QStringLiteral("-")});
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(again.out, QString::fromUtf8(written.readAll()));
+    QVERIFY(again.out.contains(QStringLiteral("CREATE TABLE [dbo].[%1] (").arg(m_table)));
 }
 
 QTEST_GUILESS_MAIN(TestQueryTool)
