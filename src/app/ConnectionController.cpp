@@ -116,6 +116,7 @@ void ConnectionController::AddDataBaseNodes()
         schema::addNode(database, QStringLiteral("Tables"), schema::NodeKind::TablesGroup);
         schema::addNode(database, QStringLiteral("Views"), schema::NodeKind::ViewsGroup);
         schema::addNode(database, QStringLiteral("Users"), schema::NodeKind::UsersGroup);
+        schema::addRoutineGroups(database);
     }
     // The databases are what the user came for: show them without an extra click.
     m_serverTree->setExpanded(true);

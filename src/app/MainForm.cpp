@@ -24,6 +24,7 @@
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
 #include "schema/SchemaTree.h"
+#include "schema/ScriptMenu.h"
 #include "schema/XTreeView.h"
 #include "settings/EnvStrings.h"
 #include "settings/SettingsLocation.h"
@@ -41,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -123,6 +125,7 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     createQueryCommands();
     wireDesigner();
     wireExport();
+    wireScripts();
     m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1, m_actions->EditPaste1, this);
     m_appModify = new TAppModify(this, this);
     m_updates = std::make_unique<ProgramUpdates>(
@@ -351,6 +354,39 @@ void TMainForm::wireExport()
     m_export->setObjectName(QStringLiteral("ExportCommands"));
     connect(m_actions->FileExport, &QAction::triggered, this,
             [this] { ui::guarded([this] { m_export->FileExportExecute(); }); });
+}
+
+// The schema tree's "Script as" and "Script Database...": a script into the SQL entry (one undo
+// step, after a question when the user has changed the text), and the status line's progress
+// bar with "Stop" while a database is scripted.
+void TMainForm::wireScripts()
+{
+    schema::ScriptDestinations to;
+    to.putQueryText = [this](const QString &script) {
+        QPlainTextEdit *entry = m_sqlEditForm->SQLEntry();
+        if (entry->document()->isModified()
+            && ui::Interaction::instance().messageDlg(tr("The SQL text has been changed. Replace it with the script?"),
+                                                      ui::MsgType::Confirmation,
+                                                      QMessageBox::Yes | QMessageBox::No, this)
+                   != QMessageBox::Yes)
+            return false;
+        if (!m_panels->resultsPanelActive())
+            EditTableExecute();
+        history::replaceEntryText(entry, script); // one undo step
+        entry->document()->setModified(false);
+        return true;
+    };
+    to.startProgress = [this](const QString &caption) { ProvideProgressBar(caption, 1, 1, true); };
+    to.stepProgress = [this](int done, int total) {
+        if (QProgressBar *bar = m_progress->FProgressBar()) {
+            bar->setMaximum(total);
+            bar->setValue(done - 1); // StepProgress adds the last step
+        }
+        return StepProgress();
+    };
+    to.endProgress = [this] { DestroyProgressBar(); };
+    to.stopButton = [this]() -> QWidget * { return m_progress->FProgressBtn(); };
+    m_schemaTree->scriptMenu()->setDestinations(to);
 }
 
 void TMainForm::wireDesigner()

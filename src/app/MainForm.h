@@ -135,6 +135,7 @@ private:
     void createQueryCommands();
     void wireDesigner();
     void wireExport();
+    void wireScripts();
     void wire();
     void setCurrentDatabaseText(const QString &name);
     void applyFrame(const QRect &frame);

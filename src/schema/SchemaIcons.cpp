@@ -102,6 +102,18 @@ static void drawColumn(QPainter &p)
     p.drawRect(QRectF(5.5, 1.5, 5, 3));
 }
 
+// A procedure or function: a page with a bracket pair, in the routine's colour.
+static void drawRoutine(QPainter &p, const QColor &colour)
+{
+    p.setPen(colour.darker(140));
+    p.setBrush(colour.lighter(170));
+    p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1.5, 1.5);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour.darker(120), 1.4));
+    p.drawArc(QRectF(4.5, 4, 4, 8), 90 * 16, 180 * 16);
+    p.drawArc(QRectF(7.5, 4, 4, 8), -90 * 16, 180 * 16);
+}
+
 static QPixmap render(int kind, int size)
 {
     QPixmap pixmap(size, size);
@@ -114,7 +126,11 @@ static QPixmap render(int kind, int size)
     case NodeKind::Database: drawDatabase(p); break;
     case NodeKind::TablesGroup:
     case NodeKind::ViewsGroup:
-    case NodeKind::UsersGroup: drawFolder(p); break;
+    case NodeKind::UsersGroup:
+    case NodeKind::ProceduresGroup:
+    case NodeKind::FunctionsGroup: drawFolder(p); break;
+    case NodeKind::Procedure: drawRoutine(p, QColor(150, 90, 190)); break;
+    case NodeKind::Function: drawRoutine(p, QColor(40, 150, 130)); break;
     case NodeKind::Table: drawGrid(p, QColor(80, 130, 210)); break;
     case NodeKind::View: drawView(p); break;
     case NodeKind::User: drawUser(p); break;
@@ -125,7 +141,7 @@ static QPixmap render(int kind, int size)
 
 QIcon nodeIcon(int kind)
 {
-    if (kind < kindValue(NodeKind::Server) || kind > kindValue(NodeKind::Field))
+    if (kind < kindValue(NodeKind::Server) || kind > kindValue(NodeKind::Function))
         return {};
     static QHash<int, QIcon> cache;
     auto it = cache.find(kind);

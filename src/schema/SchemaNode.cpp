@@ -28,6 +28,10 @@ QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, NodeKind 
     case NodeKind::Table:
     case NodeKind::View:
     case NodeKind::User:
+    case NodeKind::Procedure:
+    case NodeKind::Function:
+    case NodeKind::ProceduresGroup:
+    case NodeKind::FunctionsGroup:
         item->setData(0, LoadedRole, false);
         item->setData(0, IndexRole, index);
         break;
@@ -35,6 +39,13 @@ QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, NodeKind 
         break;
     }
     return item;
+}
+
+void addRoutineGroups(QTreeWidgetItem *database)
+{
+    for (const auto &[text, kind] : {std::pair{QStringLiteral("Stored Procedures"), NodeKind::ProceduresGroup},
+                                     std::pair{QStringLiteral("Functions"), NodeKind::FunctionsGroup}})
+        addNode(database, text, kind)->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
 } // namespace schema

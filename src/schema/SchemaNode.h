@@ -23,6 +23,11 @@ enum class NodeKind
     View = 6,
     User = 7,
     Field = 8,
+    // After the groups above, each database's routines, listed when their folder opens.
+    ProceduresGroup = 9,
+    FunctionsGroup = 10,
+    Procedure = 11,
+    Function = 12,
 };
 
 // Item data roles, column 0.
@@ -45,5 +50,9 @@ bool isKind(const QTreeWidgetItem *item, NodeKind kind);
 // A new item with its kind (and, for databases, tables, views and users, Loaded=false and its
 // list position) appended as the last child of parent.
 QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, NodeKind kind, int index = -1);
+
+// "Stored Procedures" and "Functions" after a database's other groups, each showing that it can
+// be opened before its members are listed.
+void addRoutineGroups(QTreeWidgetItem *database);
 
 } // namespace schema

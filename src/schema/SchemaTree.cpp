@@ -6,7 +6,9 @@
 #include "db/DataSet.h"
 #include "schema/SchemaNode.h"
 #include "schema/SchemaText.h"
+#include "schema/ScriptMenu.h"
 #include "schema/XTreeView.h"
+#include "scripting/CatalogReader.h"
 #include "ui/Interaction.h"
 
 #include <QClipboard>
@@ -36,7 +38,7 @@ const QString SchemaTree::UsersQuery = QStringLiteral("EXEC sp_helpuser");
 SchemaTree::SchemaTree(TXTreeView *tree, db::Connection *adoDatabase1, db::DataSet *adoQuery1,
                        db::DataSet *spUsers, SchemaTreeHost *host, QObject *parent)
     : QObject(parent), TreeView1(tree), ADODatabase1(adoDatabase1), ADOQuery1(adoQuery1),
-      SpUsers(spUsers), m_host(host)
+      SpUsers(spUsers), m_host(host), m_scriptMenu(new ScriptMenu(tree, adoDatabase1, host, this))
 {
     // Any click, also one beside the items or on an expand arrow, acts on the selected node.
     TreeView1->viewport()->installEventFilter(this);
@@ -74,8 +76,11 @@ void SchemaTree::TreeView1Click()
     const int kind = kindOf(node);
     if (kind == kindValue(NodeKind::Database)) {
         switchIfNeeded(node->text(0));
-    } else if (kind >= kindValue(NodeKind::TablesGroup) && kind <= kindValue(NodeKind::UsersGroup)) {
+    } else if ((kind >= kindValue(NodeKind::TablesGroup) && kind <= kindValue(NodeKind::UsersGroup))
+               || kind == kindValue(NodeKind::ProceduresGroup) || kind == kindValue(NodeKind::FunctionsGroup)) {
         switchIfNeeded(textOf(node->parent()));
+    } else if (kind == kindValue(NodeKind::Procedure) || kind == kindValue(NodeKind::Function)) {
+        switchIfNeeded(textOf(node->parent() ? node->parent()->parent() : nullptr));
     } else if (kind == kindValue(NodeKind::Table) || kind == kindValue(NodeKind::View)) {
         switchIfNeeded(textOf(node->parent() ? node->parent()->parent() : nullptr));
         if (!node->data(0, LoadedRole).toBool()) {
@@ -123,6 +128,30 @@ void SchemaTree::TreeView1Expanding(QTreeWidgetItem *node)
         switchIfNeeded(node->text(0));
         if (!node->data(0, LoadedRole).toBool())
             loadDatabase(node);
+    } else if (kind == kindValue(NodeKind::ProceduresGroup) || kind == kindValue(NodeKind::FunctionsGroup)) {
+        switchIfNeeded(textOf(node->parent()));
+        if (!node->data(0, LoadedRole).toBool())
+            loadRoutines(node);
+    }
+}
+
+void SchemaTree::loadRoutines(QTreeWidgetItem *group)
+{
+    const bool procedures = isKind(group, NodeKind::ProceduresGroup);
+    QList<scripting::CatalogObject> routines;
+    {
+        const auto closeConnection = openForWork(ADODatabase1);
+        routines = scripting::CatalogReader(ADODatabase1).objects();
+    }
+    // Marked only after the list was read: a stopped or failed listing is tried again.
+    group->setData(0, LoadedRole, true);
+    group->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    int index = 0;
+    for (const scripting::CatalogObject &routine : routines) {
+        if (procedures ? routine.kind != scripting::ObjectKind::Procedure : !routine.isFunction())
+            continue;
+        addNode(group, routine.name.schema + QLatin1Char('.') + routine.name.name,
+                procedures ? NodeKind::Procedure : NodeKind::Function, index++);
     }
 }
 

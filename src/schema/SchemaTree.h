@@ -14,6 +14,8 @@ class DataSet;
 
 namespace schema {
 
+class ScriptMenu;
+
 // What the tree needs of the main window: the current database, the database switch (which
 // reports its own failure) and the tool bar indicators.
 class SchemaTreeHost
@@ -46,6 +48,9 @@ public:
     void setFieldCapture(bool on) { m_capture = on; }
     bool fieldCapture() const { return m_capture; }
 
+    // The popup menu's "Script as" and "Script Database..." (its own file, ScriptMenu).
+    ScriptMenu *scriptMenu() const { return m_scriptMenu; }
+
     // The handlers, callable directly; both throw what the data-access layer throws.
     void TreeView1Click();
     void TreeView1Expanding(QTreeWidgetItem *node);
@@ -63,12 +68,14 @@ private:
     void switchIfNeeded(const QString &database);
     void loadFields(QTreeWidgetItem *node);
     void loadDatabase(QTreeWidgetItem *node);
+    void loadRoutines(QTreeWidgetItem *group);
 
     TXTreeView *TreeView1;
     db::Connection *ADODatabase1;
     db::DataSet *ADOQuery1;
     db::DataSet *SpUsers;
     SchemaTreeHost *m_host;
+    ScriptMenu *m_scriptMenu;
     bool FCheckon = false;
     bool m_capture = false;
 };

@@ -91,7 +91,8 @@ void tst_MainForm::startsConnectedFromSettingsBesideProgram()
         QVERIFY(schema::isKind(database, schema::NodeKind::Database));
         QCOMPARE(database->data(0, schema::IndexRole).toInt(), i);
         QCOMPARE(childTexts(database),
-                 (QStringList{QStringLiteral("Tables"), QStringLiteral("Views"), QStringLiteral("Users")}));
+                 (QStringList{QStringLiteral("Tables"), QStringLiteral("Views"), QStringLiteral("Users"),
+                              QStringLiteral("Stored Procedures"), QStringLiteral("Functions")}));
         QVERIFY(schema::isKind(database->child(0), schema::NodeKind::TablesGroup));
         QVERIFY(schema::isKind(database->child(2), schema::NodeKind::UsersGroup));
     }
