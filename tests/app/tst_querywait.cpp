@@ -166,6 +166,7 @@ private slots:
         QTest::newRow("database switch") << "switch";
         QTest::newRow("tables of a database") << "tables";
         QTest::newRow("fields of a table") << "fields";
+        QTest::newRow("procedures of a database") << "procedures";
     }
 
     void stoppedServerCallsSayItInTheStatusLine()
@@ -203,9 +204,11 @@ private slots:
         };
         const QStringList shop{QStringLiteral("Shop")};
         const QStringList customers{QStringLiteral("Shop"), QStringLiteral("Tables"), QStringLiteral("dbo.Customers")};
-        if (action == QLatin1String("tables") || action == QLatin1String("fields"))
+        const QStringList procedures{QStringLiteral("Shop"), QStringLiteral("Stored Procedures")};
+        const QStringList byCity = procedures + QStringList{QStringLiteral("dbo.CustomersByCity")};
+        if (action != QLatin1String("connect") && action != QLatin1String("switch"))
             click(node(shop)); // switched before: only the listing is stopped
-        if (action == QLatin1String("fields")) {
+        if (action == QLatin1String("fields") || action == QLatin1String("procedures")) {
             expand(node(shop));
             QVERIFY(node(customers));
         }
@@ -233,6 +236,8 @@ private slots:
                 click(node(shop));
             } else if (action == QLatin1String("tables")) {
                 expand(node(shop));
+            } else if (action == QLatin1String("procedures")) {
+                expand(node(procedures));
             } else {
                 click(node(customers));
             }
@@ -259,6 +264,11 @@ private slots:
             node(shop)->setExpanded(false);
             expand(node(shop));
             QVERIFY(node(customers));
+        } else if (action == QLatin1String("procedures")) {
+            QVERIFY(!node(byCity));
+            node(procedures)->setExpanded(false);
+            expand(node(procedures));
+            QVERIFY(node(byCity));
         } else {
             QCOMPARE(node(customers)->childCount(), 0);
             click(node(customers));

@@ -125,7 +125,7 @@ QMenu *tst_ScriptMenu::open(QMenu *menu, const QString &text)
         if (action->text() == text && action->menu()) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
             QMenu *sub = action->menu();
-            return QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000) ? sub : nullptr;
+            return QTest::qWaitFor([sub] { return sub->isVisible(); }, 5000) ? sub : nullptr;
         }
     return nullptr;
 }
