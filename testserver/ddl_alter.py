@@ -160,7 +160,11 @@ class AlterTableMixin:
             self.con.execute("BEGIN")
             try:
                 self.con.execute("CREATE TABLE %s (\n  %s\n)" % (temp_name, ",\n  ".join(lines)))
-                self.con.execute("INSERT INTO %s SELECT * FROM %s" % (temp_name, ref.sql))
+                # computed columns make themselves
+                stored = ", ".join(quote(c.name) for c in cat.columns(ref.schema, ref.name)
+                                   if not c.computed)
+                self.con.execute("INSERT INTO %s (%s) SELECT %s FROM %s" % (
+                    temp_name, stored, stored, ref.sql))
                 bad = self.con.execute("PRAGMA %s.foreign_key_check(%s)" % (
                     cat.alias, quote(table + "__tw_rebuild"))).fetchone()
                 if bad is not None:

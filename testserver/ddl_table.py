@@ -11,6 +11,7 @@ import uuid
 from dataclasses import dataclass, field
 from typing import Optional
 
+import exprtypes
 import sqltypes
 import storage
 import tsql_translate
@@ -32,6 +33,8 @@ class _ColumnDef:
     default: Optional[str] = None
     collate: Optional[str] = None
     extra: list = field(default_factory=list)       # SQLite column constraints
+    computed: Optional[str] = None                  # SQLite expression of a computed column
+    persisted: bool = False
 
 
 def _names(toks: list[Token]) -> list[str]:
@@ -88,6 +91,9 @@ class TableDdlMixin:
             head = part[0].upper if part[0].kind == IDENT else ""
             if head in ("CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK", "INDEX"):
                 self._table_constraint(part, table_constraints, keys, fks, db, cat)
+                continue
+            if len(part) > 1 and part[1].is_kw("AS"):
+                columns.append(self._computed_column(part, columns, db))
                 continue
             col = self._column_def(part, keys, fks, table_constraints, db, cat)
             columns.append(col)
@@ -192,8 +198,6 @@ class TableDdlMixin:
         if part[0].kind not in (IDENT, QIDENT):
             raise syntax_error(part[0])
         name = part[0].value
-        if len(part) > 1 and part[1].is_kw("AS"):
-            raise unsupported("computed columns")
         n = type_token_count(part, 1)
         col = _ColumnDef(name, parse_type(part[1:1 + n]))
         k = 1 + n
@@ -255,6 +259,44 @@ class TableDdlMixin:
                 k += 1
             else:
                 raise syntax_error(t)
+        return col
+
+    def _computed_column(self, part, columns, db) -> _ColumnDef:
+        """name AS (expression) [PERSISTED [NOT NULL]]: SQLite's generated column, VIRTUAL or
+        STORED, of the type the expression has (sql_variant when that cannot be told)."""
+        if part[0].kind not in (IDENT, QIDENT):
+            raise syntax_error(part[0])
+        k = 2
+        if k < len(part) and part[k].is_op("("):
+            end = _match(part, k) + 1
+        else:
+            end = next((n for n in range(k, len(part)) if part[n].is_kw("PERSISTED", "NOT")),
+                       len(part))
+        expr = part[k:end]
+        if not expr:
+            raise syntax_error(part[-1])
+        known = {c.name.lower(): c.type for c in columns}
+        inferred = exprtypes.infer(expr, lambda names: known.get(names[-1].lower()))
+        if inferred is None:
+            inferred = SqlType("sql_variant")
+        elif inferred.name not in sqltypes.DECIMAL_TYPES | sqltypes.CHAR_TYPES | \
+                sqltypes.BINARY_TYPES | sqltypes.DATE_TYPES:
+            inferred = SqlType(inferred.name)
+        tr = Translation()
+        tsql_translate.translate_expression(expr, self.context(db), tr)
+        if tr.params:
+            raise unsupported("variables in a computed column")
+        col = _ColumnDef(part[0].value, inferred, computed=tr.sql)
+        rest = part[end:]
+        if rest and rest[0].is_kw("PERSISTED"):
+            col.persisted, rest = True, rest[1:]
+        if len(rest) == 2 and rest[0].is_kw("NOT") and rest[1].is_kw("NULL") and col.persisted:
+            col.nullable = False
+        elif rest:
+            raise syntax_error(rest[0])
+        facts = self._facts.column(col.name)
+        facts["computed"] = definition_text(expr)
+        facts["persisted"] = col.persisted
         return col
 
     def _constraint_name(self, kind: str, cat, n: int) -> str:
@@ -385,6 +427,10 @@ def column_sql(col: _ColumnDef, origin: Origin, in_key: bool) -> str:
     """A column's SQLite definition: declared type with origin, NOT NULL, collation, default and
     the checks that keep SQL Server's rules."""
     d = "%s %s" % (quote(col.name), sqltypes.decltype(col.type, origin))
+    if col.computed is not None:
+        return d + " GENERATED ALWAYS AS (%s) %s%s" % (
+            col.computed, "STORED" if col.persisted else "VIRTUAL",
+            " NOT NULL" if col.nullable is False else "")
     nullable = col.nullable if col.nullable is not None else True
     if in_key or col.identity is not None:
         nullable = False

@@ -112,9 +112,9 @@ class QueryMixin:
 
     def default_insert_columns(self, ref: TableRef) -> Optional[list[str]]:
         cols = self.table_columns(ref)
-        if not any(c.identity for c in cols):
+        if not any(c.identity or c.computed for c in cols):
             return None
-        return [c.name for c in cols if not c.identity]
+        return [c.name for c in cols if not c.identity and not c.computed]
 
     # -- variables --
     def get_variable(self, name: str) -> Any:

@@ -105,6 +105,7 @@ class ColumnInfo:
     identity: bool
     key_ordinal: int          # position in the primary key, 0 when not part of it
     default: Optional[str]
+    computed: bool = False    # a computed column (SQLite's generated column)
 
 
 class Catalog:
@@ -200,16 +201,19 @@ class Catalog:
         return "%s.%s" % (self.alias, quote(schema + "." + name))
 
     def columns(self, schema: str, name: str) -> list[ColumnInfo]:
-        rows = self.con.execute("PRAGMA %s.table_info(%s)" %
+        # table_xinfo: computed columns too (hidden 2 and 3), in their places
+        rows = self.con.execute("PRAGMA %s.table_xinfo(%s)" %
                                 (self.alias, quote(schema + "." + name))).fetchall()
         out = []
-        for cid, cname, decl, notnull, dflt, pk in rows:
+        for cid, cname, decl, notnull, dflt, pk, hidden in rows:
+            if hidden == 1:
+                continue
             t, origin = sqltypes.parse_decltype(decl)
             if t is None:
                 t = sqltypes.SqlType("sql_variant")
             identity = bool(origin and origin.identity)
             out.append(ColumnInfo(cid + 1, cname, t, not notnull and not identity and not pk,
-                                  identity, pk, dflt))
+                                  identity, pk, dflt, hidden in (2, 3)))
         return out
 
     def identity(self, object_id: int) -> Optional[tuple[int, int, int, int]]:

@@ -65,8 +65,20 @@ def _columns(s, cat) -> list[tuple]:
                         sqltypes.SYSTEM_TYPE_ID.get(t.name, 0), t.max_length, t.sys_precision,
                         t.sys_scale, f.get("collation", DEFAULT_COLLATION) if chars else None,
                         int(c.nullable), int(chars or t.name in sqltypes.BINARY_TYPES),
-                        int(bool(f.get("rowguidcol"))), int(c.identity), 0,
+                        int(bool(f.get("rowguidcol"))), int(c.identity), int(c.computed),
                         default.object_id if default else 0, int(bool(f.get("sparse")))))
+    return out
+
+
+def _computed_columns(s, cat) -> list[tuple]:
+    out = []
+    for o in cat.objects(("U",)):
+        facts = cat.meta(o.object_id).get("columns", {})
+        for c in cat.columns(o.schema, o.name):
+            f = facts.get(c.name.lower(), {})
+            if c.computed:
+                out.append((o.object_id, c.name, c.column_id, f.get("computed"),
+                            int(bool(f.get("persisted")))))
     return out
 
 
@@ -238,9 +250,9 @@ OBJECT_VIEWS: dict[tuple[str, str], tuple[list, Any]] = {
          ("seed_value", S("sql_variant")), ("increment_value", S("sql_variant")),
          ("last_value", S("sql_variant")), ("is_not_for_replication", _BIT)],
         _identity_columns),
-    ("sys", "computed_columns"): (     # this server has no computed columns
+    ("sys", "computed_columns"): (
         [("object_id", _INT), ("name", SYSNAME), ("column_id", _INT),
-         ("definition", S("nvarchar", -1)), ("is_persisted", _BIT)], lambda s, cat: []),
+         ("definition", S("nvarchar", -1)), ("is_persisted", _BIT)], _computed_columns),
     ("sys", "default_constraints"): (
         OBJ_COLS + [("parent_column_id", _INT), ("definition", S("nvarchar", -1)),
                     ("is_system_named", _BIT)], _default_rows),

@@ -37,10 +37,12 @@ QStringList catalogRows(const QString &database)
              "SELECT o.name, RTRIM(o.type), p.name FROM sys.objects o LEFT JOIN sys.objects p "
              "ON p.object_id = o.parent_object_id ORDER BY o.name",
              "SELECT o.name, c.column_id, c.name, t.name, c.max_length, c.precision, c.scale, "
-             "c.collation_name, c.is_nullable, c.is_identity, c.is_sparse, d.name, d.definition "
+             "c.collation_name, c.is_nullable, c.is_identity, c.is_sparse, d.name, d.definition, "
+             "c.is_computed, cc.definition, cc.is_persisted "
              "FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
              "JOIN sys.types t ON t.user_type_id = c.user_type_id "
              "LEFT JOIN sys.default_constraints d ON d.object_id = c.default_object_id "
+             "LEFT JOIN sys.computed_columns cc ON cc.object_id = c.object_id AND cc.column_id = c.column_id "
              "ORDER BY o.name, c.column_id",
              "SELECT o.name, CAST(i.seed_value AS nvarchar(20)), CAST(i.increment_value AS nvarchar(20)) "
              "FROM sys.identity_columns i JOIN sys.objects o ON o.object_id = i.object_id ORDER BY o.name",
@@ -128,6 +130,8 @@ void tst_RoundTrip::everyTableFeature()
         "  notes nvarchar(max) SPARSE NULL,\n"
         "  blob varbinary(max) NULL,\n"
         "  stamp datetime2(3) NOT NULL CONSTRAINT DF_stamp DEFAULT (getdate()),\n"
+        "  scaled AS (ratio * 2) PERSISTED NOT NULL,\n"
+        "  [half id] AS id / 2,\n"
         "  CONSTRAINT [UQ code] UNIQUE CLUSTERED (code DESC, id),\n"
         "  CONSTRAINT CK_both CHECK NOT FOR REPLICATION (id > 0 AND code <> '')\n"
         ")\nGO\n"

@@ -111,17 +111,22 @@ class CatalogViewsTest(unittest.TestCase):
             "code varchar(8) COLLATE Latin1_General_CS_AS NOT NULL, "
             "qty int NULL CONSTRAINT DF_qty DEFAULT 0 CONSTRAINT CK_qty CHECK NOT FOR REPLICATION (qty >= 0), "
             "note nvarchar(max) SPARSE NULL, "
+            "twice AS (qty * 2) PERSISTED, "
             "CONSTRAINT PK_T PRIMARY KEY NONCLUSTERED (id DESC), "
             "CONSTRAINT UQ_T UNIQUE CLUSTERED (code, qty DESC))"), [])
         self.assertEqual(self.errors(
             "CREATE UNIQUE INDEX IX_note ON T (qty) INCLUDE (note) WHERE qty > 5"), [])
         self.assertEqual(self.errors("INSERT T (code, qty) VALUES ('a', 1), ('b', 1)"), [])
+        self.assertEqual(self.rows("SELECT name, column_id, definition, is_persisted "
+                                   "FROM sys.computed_columns"), [("twice", 5, "(qty * 2)", True)])
+        self.assertEqual(self.rows("SELECT twice FROM T ORDER BY id"), [(2,), (2,)])
         self.assertEqual(self.errors("INSERT T (code, qty) VALUES ('c', 6), ('d', 6)"), [2601])
         self.assertEqual(self.rows(
             "SELECT name, collation_name, is_sparse, OBJECT_NAME(default_object_id) FROM sys.columns "
             "WHERE object_id = OBJECT_ID('T') ORDER BY column_id"),
             [("id", None, False, None), ("code", "Latin1_General_CS_AS", False, None),
-             ("qty", None, False, "DF_qty"), ("note", "SQL_Latin1_General_CP1_CI_AS", True, None)])
+             ("qty", None, False, "DF_qty"), ("note", "SQL_Latin1_General_CP1_CI_AS", True, None),
+             ("twice", None, False, None)])
         self.assertEqual(self.rows("SELECT name, definition FROM sys.default_constraints"),
                          [("DF_qty", "(0)")])
         self.assertEqual(self.rows("SELECT name, definition, parent_column_id, is_not_for_replication "
