@@ -95,7 +95,9 @@ void ScriptMenu::showMenu(const QPoint &position)
     m_menu->setAttribute(Qt::WA_DeleteOnClose, false);
     if (isKind(node, NodeKind::Database)) {
         QAction *all = m_menu->addAction(tr("Script Database..."));
-        connect(all, &QAction::triggered, this, [this, node] { ui::guarded([this, node] { scriptDatabase(node); }); });
+        const QString database = node->text(0);
+        connect(all, &QAction::triggered, this,
+                [this, database] { ui::guarded([this, database] { scriptDatabase(database); }); });
     } else if (objectKindOf(node) != scripting::ObjectKind::Other) {
         addScriptMenu(m_menu, node);
     } else {
@@ -111,24 +113,25 @@ void ScriptMenu::addScriptMenu(QMenu *menu, QTreeWidgetItem *node)
     object.kind = objectKindOf(node);
     const struct { const char *text; Destination destination; } destinations[] = {
         {"New Query Text", Destination::QueryText}, {"Clipboard", Destination::Clipboard}, {"File...", Destination::File}};
+    const QString database = nodeDatabase(node);
+    const scripting::ObjectName name = nodeObjectName(node);
     for (scripting::ScriptForm form : scripting::formsFor(object)) {
         QMenu *formMenu = scriptAs->addMenu(scripting::formCaption(form));
         for (const auto &d : destinations) {
             QAction *action = formMenu->addAction(tr(d.text));
             const Destination destination = d.destination;
-            connect(action, &QAction::triggered, this, [this, node, form, destination] {
-                ui::guarded([this, node, form, destination] { scriptNode(node, form, destination); });
+            connect(action, &QAction::triggered, this, [this, database, name, form, destination] {
+                ui::guarded([=] { scriptObject(database, name, form, destination); });
             });
         }
     }
 }
 
-void ScriptMenu::scriptNode(QTreeWidgetItem *node, scripting::ScriptForm form, Destination destination)
+void ScriptMenu::scriptObject(const QString &database, const scripting::ObjectName &name,
+                              scripting::ScriptForm form, Destination destination)
 {
-    const QString database = nodeDatabase(node);
     if (database != m_host->currentDataBase())
         m_host->SelectDataBase(database);
-    const scripting::ObjectName name = nodeObjectName(node);
     QString text;
     {
         const auto closeConnection = openForWork(m_connection);
@@ -159,9 +162,8 @@ void ScriptMenu::scriptNode(QTreeWidgetItem *node, scripting::ScriptForm form, D
     }
 }
 
-void ScriptMenu::scriptDatabase(QTreeWidgetItem *databaseNode)
+void ScriptMenu::scriptDatabase(const QString &database)
 {
-    const QString database = databaseNode->text(0);
     ui::SaveFileQuestion question;
     question.caption = tr("Script Database");
     question.directory = m_lastFolder;

@@ -48,8 +48,10 @@ public:
 
     enum class Destination { QueryText, Clipboard, File };
     // The menu's commands, callable directly; they throw what the data-access layer throws.
-    void scriptNode(QTreeWidgetItem *node, scripting::ScriptForm form, Destination destination);
-    void scriptDatabase(QTreeWidgetItem *database);
+    // They take names, not nodes: the tree may be rebuilt while a menu is open.
+    void scriptObject(const QString &database, const scripting::ObjectName &name, scripting::ScriptForm form,
+                      Destination destination);
+    void scriptDatabase(const QString &database);
 
 private:
     void showMenu(const QPoint &position);
