@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Names from the server (objects, columns) turned into SQL text: the bracketed object name of
-// the schema tree and the statement built for a table dropped on the SQL entry.
+// the schema tree, the statement built for a table dropped on the SQL entry, and a script's
+// object name (tarnwell-query --script-object reads one from the command line).
 // Input: the object name on the first line, field names on the lines after it.
 
 #include "FuzzSupport.h"
 
 #include "query/SqlEntryDrop.h"
 #include "schema/SchemaText.h"
+#include "scripting/ObjectName.h"
 
 #include <optional>
 
@@ -72,6 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<QStringList> parts = readBracketed(bracketed, pos);
     check(parts && pos == bracketed.size() && *parts == expected,
           "the bracketed name reads back differently", shown(name) + u' ' + shown(bracketed));
+
+    // A script's bracketed name reads back as the same schema and name; whatever the reader
+    // makes of the line, its bracketed form reads back as that.
+    if (expected.size() == 2 && !expected.first().isEmpty() && !expected.last().isEmpty()) {
+        const scripting::ObjectName pair{expected.first(), expected.last()};
+        check(scripting::parseObjectName(pair.quoted()) == pair, "a script's name reads back differently",
+              shown(pair.quoted()));
+    }
+    const scripting::ObjectName read = scripting::parseObjectName(name);
+    if (!read.name.isEmpty())
+        check(scripting::parseObjectName(read.quoted()) == read, "a read name reads back differently",
+              shown(name) + u' ' + shown(read.quoted()));
 
     const QString query = schema::fieldListQuery(name);
     pos = QStringLiteral("SELECT * FROM ").size();
