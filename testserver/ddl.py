@@ -39,6 +39,8 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             self.create_procedure(toks, k + 1)
         elif what == "FUNCTION":
             self.create_function(toks, k + 1)
+        elif what == "TRIGGER":
+            self.create_trigger(toks, k + 1)
         elif what == "INDEX":
             self.create_index(toks, k + 1, unique, any(t.is_kw("CLUSTERED") for t in toks[1:k]))
         elif what == "DATABASE":
@@ -103,6 +105,24 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
         after = toks[returns + 1]
         kind = "IF" if after.is_kw("TABLE") else "TF" if after.kind == VAR else "FN"
         cat.add_object(cat.next_object_id(), schema, name, kind, self._module_text(toks))
+
+    def create_trigger(self, toks: list[Token], i: int) -> None:
+        """A trigger is kept (its text and table, for the catalog and scripting), not run."""
+        parts, i = _read_object_name(toks, i)
+        if i >= len(toks) or not toks[i].is_kw("ON"):
+            raise syntax_error(toks[i] if i < len(toks) else toks[-1])
+        table_parts, k = _read_object_name(toks, i + 1)
+        ref = self.resolve_table(table_parts, ".".join(table_parts))
+        if ref.kind != "U":
+            raise unsupported("triggers on this object")
+        cat = self.catalog(ref.database)
+        name = parts[-1]
+        if cat.find(ref.schema, name, ("U", "V", "P", "TR") + FUNCTION_TYPES) is not None:
+            raise SqlError(2714, "There is already an object named '%s' in the database." % name)
+        instead = k + 1 < len(toks) and toks[k].is_kw("INSTEAD") and toks[k + 1].is_kw("OF")
+        oid = cat.next_object_id()
+        cat.add_object(oid, ref.schema, name, "TR", self._module_text(toks), ref.object_id)
+        cat.set_meta(oid, {"instead_of": instead})
 
     def _module_text(self, toks: list[Token]) -> str:
         """A view's or procedure's definition as the user wrote it, from CREATE to its last
@@ -175,7 +195,7 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             self.engine.drop_database(name)
             return
         kinds = {"TABLE": ("U",), "VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",),
-                 "FUNCTION": FUNCTION_TYPES}
+                 "FUNCTION": FUNCTION_TYPES, "TRIGGER": ("TR",)}
         if what == "INDEX":
             self.drop_index(toks[k:], if_exists)
             return
@@ -196,8 +216,8 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
             if obj is None:
                 if if_exists:
                     continue
-                label = {"TABLE": "table", "VIEW": "view", "FUNCTION": "function"}.get(
-                    what, "procedure")
+                label = {"TABLE": "table", "VIEW": "view", "FUNCTION": "function",
+                         "TRIGGER": "trigger"}.get(what, "procedure")
                 raise SqlError(3701, "Cannot drop the %s '%s', because it does not exist or you "
                                      "do not have permission." % (label, written))
             if obj.type == "U":
@@ -244,7 +264,8 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
     def _replace_module(self, create: list[Token], must_exist: bool) -> Iterator:
         """CREATE OR ALTER / ALTER of a view or procedure: the old one goes, the new one comes."""
         what = create[1].upper if len(create) > 1 else ""
-        kinds = {"VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",), "FUNCTION": FUNCTION_TYPES}
+        kinds = {"VIEW": ("V",), "PROCEDURE": ("P",), "PROC": ("P",), "FUNCTION": FUNCTION_TYPES,
+                 "TRIGGER": ("TR",)}
         if what not in kinds:
             raise unsupported("ALTER " + what)
         parts, _ = _read_object_name(create, 2)
@@ -261,7 +282,7 @@ class DdlMixin(TableDdlMixin, AlterTableMixin):
         yield from self.st_create(create, False)
 
     def st_alter(self, toks: list[Token], in_proc: bool) -> Iterator:
-        if len(toks) > 1 and toks[1].is_kw("VIEW", "PROCEDURE", "PROC", "FUNCTION"):
+        if len(toks) > 1 and toks[1].is_kw("VIEW", "PROCEDURE", "PROC", "FUNCTION", "TRIGGER"):
             yield from self._replace_module([Token(IDENT, "CREATE", "CREATE", toks[0].pos,
                                                    toks[0].line)] + toks[1:], must_exist=True)
             return

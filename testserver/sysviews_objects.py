@@ -2,7 +2,7 @@
 """The catalog views that describe a table's make-up and the modules' text, as SQL Server's
 documentation names their columns: sys.columns, identity_columns, computed_columns,
 default_constraints, check_constraints, key_constraints, foreign_keys, foreign_key_columns,
-indexes, index_columns, sql_modules, parameters, and the old sysobjects view. Their rows come
+indexes, index_columns, sql_modules, parameters, triggers, and the old sysobjects view. Their rows come
 from the catalog tables and __tw_meta (table_meta.py)."""
 from __future__ import annotations
 
@@ -290,6 +290,16 @@ OBJECT_VIEWS: dict[tuple[str, str], tuple[list, Any]] = {
         [("object_id", _INT), ("index_id", _INT), ("index_column_id", _INT),
          ("column_id", _INT), ("key_ordinal", _TINY), ("partition_ordinal", _TINY),
          ("is_descending_key", _BIT), ("is_included_column", _BIT)], _index_column_rows),
+    ("sys", "triggers"): (
+        [("name", SYSNAME), ("object_id", _INT), ("parent_class", _TINY),
+         ("parent_class_desc", S("nvarchar", 60)), ("parent_id", _INT), ("type", S("char", 2)),
+         ("type_desc", S("nvarchar", 60)), ("create_date", S("datetime")),
+         ("modify_date", S("datetime")), ("is_ms_shipped", _BIT), ("is_disabled", _BIT),
+         ("is_not_for_replication", _BIT), ("is_instead_of_trigger", _BIT)],
+        lambda s, cat: [(t.name, t.object_id, 1, "OBJECT_OR_COLUMN", t.parent_object_id, "TR",
+                         "SQL_TRIGGER", t.create_date, t.create_date, 0, 0, 0,
+                         int(bool(cat.meta(t.object_id).get("instead_of"))))
+                        for t in cat.objects(("TR",))]),
     ("sys", "sql_modules"): (
         [("object_id", _INT), ("definition", S("nvarchar", -1)), ("uses_ansi_nulls", _BIT),
          ("uses_quoted_identifier", _BIT), ("is_schema_bound", _BIT)],

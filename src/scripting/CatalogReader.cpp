@@ -208,6 +208,12 @@ TableDefinition CatalogReader::table(const CatalogObject &object) const
         table.foreignKeys.last().referencedColumns.append(keys.text(r, "referenced_column"));
     }
 
+    const CatalogRows triggers(m_connection, QStringLiteral(
+        "SELECT m.definition FROM sys.triggers t JOIN sys.sql_modules m ON m.object_id = t.object_id "
+        "WHERE t.parent_id = @id ORDER BY t.name"), object.id);
+    for (int r = 0; r < triggers.count(); ++r)
+        table.triggers.append(triggers.text(r, "definition"));
+
     const CatalogRows checks(m_connection, QLatin1String(CheckQuery), object.id);
     for (int r = 0; r < checks.count(); ++r)
         table.checks.append({checks.text(r, "name"), checks.text(r, "definition"), checks.text(r, "column_name"),

@@ -80,7 +80,7 @@ QString scriptDatabase(db::Connection *connection, const ScriptProgress &progres
         later.foreignKeys.clear();
         for (const ForeignKeyDefinition &key : table.foreignKeys)
             (created.contains(nameKey(key.referenced)) ? now : later).foreignKeys.append(key);
-        text += foreignKeysText(now);
+        text += foreignKeysText(now) + triggersText(table);
         laterKeys += foreignKeysText(later);
     }
     text += laterKeys;

@@ -14,8 +14,8 @@ namespace scripting {
 using ScriptProgress = std::function<bool(int done, int total)>;
 
 // One script of the connection's current database: its schemas, then every table (those a table
-// refers to before it, each with its indexes, and its foreign keys right after it unless they
-// refer to a table still to come, which are added after the last table), then the functions,
+// refers to before it, each with its indexes, its triggers, and its foreign keys right after it
+// unless they refer to a table still to come, which are added after the last table), then the functions,
 // views and procedures in the order they were made. Throws db::DbError when the server refuses
 // a catalog query, and db::stoppedError() when progress answers false.
 QString scriptDatabase(db::Connection *connection, const ScriptProgress &progress = {});

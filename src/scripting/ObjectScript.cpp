@@ -81,7 +81,7 @@ QString createScript(const CatalogReader &reader, const CatalogObject &object)
     if (object.kind != ObjectKind::Table)
         return moduleScript(reader, object, QStringLiteral("CREATE"));
     const TableDefinition table = reader.table(object);
-    return createTableText(table) + indexesText(table) + foreignKeysText(table);
+    return createTableText(table) + indexesText(table) + foreignKeysText(table) + triggersText(table);
 }
 
 QString selectScript(const CatalogObject &object, const QList<ColumnDefinition> &columns)

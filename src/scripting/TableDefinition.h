@@ -103,6 +103,7 @@ struct TableDefinition
     QList<IndexDefinition> indexes;
     QList<ForeignKeyDefinition> foreignKeys;
     QList<CheckDefinition> checks;
+    QStringList triggers; // their definitions, as the server keeps them
 
     // The primary key's columns, or else the first unique constraint's; empty for neither.
     QStringList keyColumns() const;

@@ -122,6 +122,14 @@ QString indexesText(const TableDefinition &table)
     return text;
 }
 
+QString triggersText(const TableDefinition &table)
+{
+    QString text;
+    for (const QString &trigger : table.triggers)
+        text += trigger + QLatin1String("\nGO\n");
+    return text;
+}
+
 QString foreignKeysText(const TableDefinition &table)
 {
     QString text;

@@ -15,6 +15,9 @@ QString indexesText(const TableDefinition &table);
 // Its foreign keys as ALTER TABLE ... ADD CONSTRAINT batches (disabled ones switched off after).
 QString foreignKeysText(const TableDefinition &table);
 
+// Its triggers, each as the server keeps its text, followed by a line "GO".
+QString triggersText(const TableDefinition &table);
+
 // The statement followed by a line "GO".
 QString batch(const QString &statement);
 

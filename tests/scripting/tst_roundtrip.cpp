@@ -145,7 +145,9 @@ void tst_RoundTrip::everyTableFeature()
         "CREATE TABLE dbo.Other (id int NOT NULL PRIMARY KEY, child int NULL)\nGO\n"
         "ALTER TABLE dbo.Other ADD CONSTRAINT FK_other_child FOREIGN KEY (child) REFERENCES dbo.Other (id)\nGO\n"
         "ALTER TABLE dbo.Child ADD CONSTRAINT FK_child_other FOREIGN KEY (other) REFERENCES dbo.Other (id)\nGO\n"
-        "ALTER TABLE dbo.Child NOCHECK CONSTRAINT FK_child_other\nGO\n"));
+        "ALTER TABLE dbo.Child NOCHECK CONSTRAINT FK_child_other\nGO\n"
+        "create trigger [odd.schema].[On Parent] ON [odd.schema].[Parent]] One] after insert as\n"
+        "  update [odd.schema].[Parent]] One] set ratio = 0 where ratio < 0\nGO\n"));
 
     db::Connection from, to;
     from.setConnectionString(original.connectionString());

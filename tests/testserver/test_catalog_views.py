@@ -98,6 +98,12 @@ class CatalogViewsTest(unittest.TestCase):
                          [("Rows", "IF", "SQL_INLINE_TABLE_VALUED_FUNCTION"),
                           ("Twice", "FN", "SQL_SCALAR_FUNCTION")])
         self.assertEqual(self.errors("DROP FUNCTION dbo.Twice"), [])
+        self.run_sql("CREATE TABLE T (a int)")
+        self.assertEqual(self.errors("CREATE TRIGGER Tr ON T INSTEAD OF DELETE AS SELECT 1"), [])
+        self.assertEqual(self.rows("SELECT t.name, OBJECT_NAME(t.parent_id), t.is_instead_of_trigger, "
+                                   "m.definition FROM sys.triggers t JOIN sys.sql_modules m "
+                                   "ON m.object_id = t.object_id"),
+                         [("Tr", "T", True, "CREATE TRIGGER Tr ON T INSTEAD OF DELETE AS SELECT 1")])
         self.assertEqual(self.errors(
             "CREATE PROCEDURE P @a int, @b nvarchar(10) = N'x' OUTPUT AS SELECT @a"), [])
         self.assertEqual(self.rows("SELECT p.name, p.parameter_id, t.name, p.max_length, p.is_output "
