@@ -16,6 +16,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -34,6 +37,7 @@ private slots:
     void formsOfEachNode();
     void viewToClipboardAndProcedureToFile();
     void databaseToFile();
+    void stopEndsTheDatabaseScript();
 
 private:
     QTreeWidgetItem *node(const QString &group, const QString &text);
@@ -255,6 +259,32 @@ void tst_ScriptMenu::databaseToFile()
     connection.setConnectionString(m_database.connectionString());
     QCOMPARE(QString::fromUtf8(written.readAll()), scripting::scriptDatabase(&connection));
     QCOMPARE(m_ui->messages(), QStringList());
+}
+
+// "Stop" on the status line's progress bar, the one thing that takes input meanwhile, ends the
+// script: no file, a remark in the status line, no error box.
+void tst_ScriptMenu::stopEndsTheDatabaseScript()
+{
+    TMainForm &form = m_harness->form();
+    const QString file = m_dir.filePath(QStringLiteral("stopped.sql"));
+    m_ui->fileNames.enqueue(file);
+    QMenu *popup = rightClick(node(QString(), QString()));
+    QVERIFY(popup);
+    bool stopped = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *stop = form.findChild<QToolButton *>(QStringLiteral("ProgressStopBtn"));
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QStringLiteral("Stop"));
+        QTest::mouseClick(m_tree, Qt::LeftButton); // held back
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, stop->mapTo(&form, stop->rect().center()));
+        stopped = true;
+    });
+    choose(popup, QStringLiteral("Script Database..."));
+    QVERIFY(stopped);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(part<QLabel>(form, "StatusNote")->text(), QStringLiteral("Stopped by the user."));
+    QCOMPARE(m_ui->messages(), QStringList());
+    QVERIFY(!form.findChild<QToolButton *>(QStringLiteral("ProgressStopBtn")));
 }
 
 QTEST_MAIN(tst_ScriptMenu)
