@@ -102,10 +102,15 @@ class AlterTableMixin:
 
     def _drop_constraint(self, ref, name: str) -> None:
         cat = self.catalog(ref.database)
-        found = [c for c in cat.constraints(ref.object_id) if c.name.lower() == name.lower()]
+        found = [c for c in cat.constraints(ref.object_id) if c.name.lower() == name.lower()
+                 and c.type != "TR"]
         if not found:
             raise SqlError(3728, "'%s' is not a constraint." % name)
-        self._rebuild(ref, cat, drop=name)
+        if found[0].type == "D":      # a default lives in its column's definition
+            column = cat.meta(found[0].object_id).get("column", "")
+            self._rebuild(ref, cat, replace=(column, None))
+        else:
+            self._rebuild(ref, cat, drop=name)
         cat.drop_object(found[0].object_id)
 
     def _alter_column(self, ref, part) -> None:
@@ -152,7 +157,8 @@ class AlterTableMixin:
                      if not line.upper().startswith("CONSTRAINT %s " % quote(drop).upper())]
         if replace is not None:
             head = quote(replace[0]).lower() + " "
-            lines = [replace[1] if line.lower().startswith(head) else line for line in lines]
+            lines = [(replace[1] or _without_default(line)) if line.lower().startswith(head)
+                     else line for line in lines]
         lines += list(extra)
         temp_name = "%s.%s" % (cat.alias, quote(table + "__tw_rebuild"))
         self.con.execute("PRAGMA foreign_keys = OFF")
@@ -189,6 +195,22 @@ class AlterTableMixin:
                 raise
         finally:
             self.con.execute("PRAGMA foreign_keys = %s" % ("OFF" if self.nochecked else "ON"))
+
+
+def _without_default(line: str) -> str:
+    """A column's SQLite definition without its DEFAULT (...) clause."""
+    start = line.find(" DEFAULT (")
+    if start < 0:
+        return line
+    depth, k, quoted = 0, start + len(" DEFAULT "), False
+    for k in range(k, len(line)):
+        if line[k] == "'":
+            quoted = not quoted           # '' inside a text turns it off and on again
+        elif not quoted:
+            depth += {"(": 1, ")": -1}.get(line[k], 0)
+            if depth == 0:
+                break
+    return line[:start] + line[k + 1:]
 
 
 def _definitions(body: str) -> list[str]:

@@ -152,6 +152,12 @@ class CatalogViewsTest(unittest.TestCase):
              ("PK_T", 2, "NONCLUSTERED", True, None, "id", 1, True, False),
              ("IX_note", 3, "NONCLUSTERED", False, "(qty > 5)", "qty", 1, False, False),
              ("IX_note", 3, "NONCLUSTERED", False, "(qty > 5)", "note", 0, False, True)])
+        # a dropped default no longer fills its column; the column's other rules stay
+        self.assertEqual(self.errors("ALTER TABLE T DROP CONSTRAINT DF_qty"), [])
+        self.assertEqual(self.errors("INSERT T (code) VALUES ('e')"), [])
+        self.assertEqual(self.rows("SELECT qty FROM T WHERE code = 'e'"), [(None,)])
+        self.assertEqual(self.rows("SELECT COUNT(*) FROM sys.default_constraints"), [(0,)])
+        self.assertEqual(self.errors("INSERT T (code, qty) VALUES ('f', -1)"), [547])
 
 
 if __name__ == "__main__":
