@@ -11,7 +11,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     unixodbc unixodbc-dev tdsodbc freetds-bin time
-    python3 python3-pyodbc
+    python3 python3-pyodbc openssl
     xvfb xauth desktop-file-utils
 )
 

@@ -3,11 +3,29 @@
 # Starts or stops a private SQL Server test server for one run.
 #   testserver.sh start DIR   - fresh data in DIR/data, random sa password in DIR/password,
 #                               port in DIR/port, pid in DIR/pid; returns once it listens
+#   testserver.sh start DIR --tls
+#                             - the same, offering TLS with a certificate made for the run: the
+#                               authority to trust in DIR/ca.pem, the rest in DIR/certs/
+#                               (scripts/test_certs.sh); add --force-encryption to refuse
+#                               clients that do not encrypt
 #   testserver.sh stop DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cmd=${1:?start or stop}
 dir=${2:?run folder}
+shift 2
+tls=() force=()
+for option in "$@"; do
+    case "$option" in
+    --tls) tls=(--tls-cert "$dir/certs/server.pem" --tls-key "$dir/certs/server.key") ;;
+    --force-encryption) force=(--force-encryption) ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+    esac
+done
+if [ ${#force[@]} -gt 0 ] && [ ${#tls[@]} -eq 0 ]; then
+    echo "--force-encryption needs --tls" >&2
+    exit 2
+fi
 
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -19,9 +37,13 @@ start)
     fi
     rm -rf "$dir"
     mkdir -p "$dir/data"
+    if [ ${#tls[@]} -gt 0 ]; then
+        "$here/scripts/test_certs.sh" "$dir/certs"
+        cp "$dir/certs/ca.pem" "$dir/ca.pem"
+    fi
     "$python" -c 'import secrets; print("Tw-" + secrets.token_hex(12))' > "$dir/password"
     "$python" "$here/testserver/server.py" --port 0 --data "$dir/data" \
-        --sa-password "$(cat "$dir/password")" --sample > "$dir/stdout" 2> "$dir/stderr" &
+        --sa-password "$(cat "$dir/password")" --sample "${tls[@]}" "${force[@]}" > "$dir/stdout" 2> "$dir/stderr" &
     echo $! > "$dir/pid"
     for _ in $(seq 1 200); do
         line=$(head -n 1 "$dir/stdout" 2>/dev/null || true)
@@ -48,7 +70,7 @@ stop)
     fi
     ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start DIR [--tls [--force-encryption]] | stop DIR" >&2
     exit 2
     ;;
 esac

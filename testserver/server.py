@@ -3,6 +3,7 @@
 """A local stand-in for SQL Server: speaks TDS 7.4 on 127.0.0.1 and runs T-SQL on SQLite files.
 
     python3 testserver/server.py --port PORT --data DIR --sa-password PASSWORD [--sample]
+                                 [--tls-cert PEM --tls-key PEM [--force-encryption]]
 
 Prints one line "listening on 127.0.0.1:PORT" once it accepts connections; stops on SIGTERM/SIGINT.
 Each connection is served by its own thread (see tds.py); the SQL side lives in engine.py.
@@ -20,6 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import tds  # noqa: E402
+import tds_tls  # noqa: E402
 
 HOST = "127.0.0.1"
 
@@ -30,12 +32,29 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
     parser.add_argument("--data", required=True, help="folder with one SQLite file per database")
     parser.add_argument("--sa-password", required=True, help="password of the sa login")
     parser.add_argument("--sample", action="store_true", help="create the sample databases when missing")
-    return parser.parse_args(argv)
+    parser.add_argument("--tls-cert", metavar="PEM", help="server certificate (chain): offers encryption")
+    parser.add_argument("--tls-key", metavar="PEM", help="private key of --tls-cert")
+    parser.add_argument("--force-encryption", action="store_true",
+                        help="refuse clients that do not encrypt (needs --tls-cert)")
+    args = parser.parse_args(argv)
+    if bool(args.tls_cert) != bool(args.tls_key):
+        parser.error("--tls-cert and --tls-key go together")
+    if args.force_encryption and not args.tls_cert:
+        parser.error("--force-encryption needs --tls-cert and --tls-key")
+    return args
+
+
+def tls_offer(args: argparse.Namespace):
+    if not args.tls_cert:
+        return None
+    level = tds_tls.ENCRYPT_REQ if args.force_encryption else tds_tls.ENCRYPT_OFF
+    return tds_tls.Offer(tds_tls.server_context(args.tls_cert, args.tls_key), level)
 
 
 class Server:
-    def __init__(self, engine, port: int):
+    def __init__(self, engine, port: int, tls=None):
         self.engine = engine
+        self.tls = tls
         self.server_name = (socket.gethostname().split(".")[0] or "localhost").upper()
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -56,7 +75,7 @@ class Server:
                 time.sleep(0.1)
                 continue
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            connection = tds.Connection(sock, self.engine, self.server_name)
+            connection = tds.Connection(sock, self.engine, self.server_name, self.tls)
             threading.Thread(target=connection.serve, daemon=True, name="tds-connection").start()
 
     def stop(self) -> None:
@@ -72,9 +91,10 @@ def main(argv: list[str]) -> int:
     args = parse_args(argv)
     from engine import Engine
 
+    tls = tls_offer(args)  # an unreadable certificate stops the start, before any data is touched
     os.makedirs(args.data, exist_ok=True)
     engine = Engine(args.data, args.sa_password, args.sample)
-    server = Server(engine, args.port)
+    server = Server(engine, args.port, tls)
 
     def on_signal(_signum, _frame):
         server.stop()

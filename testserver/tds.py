@@ -6,8 +6,10 @@ engine's SQLite connections stay on the thread that made them); a reader thread 
 meanwhile, so that an ATTENTION can stop a running statement and an ATTENTION that arrives while
 nothing runs still gets its acknowledgement.
 
-What the protocol side does not do: encryption (PRELOGIN answers "not supported", so a client
-that requires TLS gives up), MARS, integrated (SSPI/Kerberos) or federated logins, bulk load,
+Encryption (TLS inside PRELOGIN, for the login only or the whole session) is agreed and run by
+tds_tls.py when the server has a certificate; without one PRELOGIN answers "not supported".
+
+What the protocol side does not do: TDS 8 (TLS before PRELOGIN), MARS, integrated (SSPI/Kerberos) or federated logins, bulk load,
 session reset of pooled connections, and any TDS version but 7.4 (older clients are answered in
 7.4 forms). Server cursors (sp_cursor* RPCs) reach the engine like any other procedure.
 """
@@ -16,6 +18,7 @@ from __future__ import annotations
 import itertools
 import queue
 import socket
+import ssl
 import struct
 import sys
 import threading
@@ -24,6 +27,7 @@ import traceback
 from typing import Any, Optional
 
 import tds_requests as req
+import tds_tls
 import tds_tokens as tok
 from results import Done, Error, SqlError
 from tds_response import Response
@@ -49,13 +53,13 @@ class ConnectionClosed(Exception):
 
 
 class PacketReader:
-    def __init__(self, sock: socket.socket):
-        self._sock = sock
+    def __init__(self, transport):
+        self.transport = transport  # the socket, or TLS over it: anything with recv()
 
     def _exact(self, n: int) -> bytes:
         chunks, left = [], n
         while left:
-            chunk = self._sock.recv(min(left, 1 << 20))
+            chunk = self.transport.recv(min(left, 1 << 20))
             if not chunk:
                 raise ConnectionClosed()
             chunks.append(chunk)
@@ -86,8 +90,8 @@ class PacketReader:
 class PacketWriter:
     """Splits a response into packets of the negotiated size; sends full packets as they fill."""
 
-    def __init__(self, sock: socket.socket, spid: int):
-        self._sock = sock
+    def __init__(self, transport, spid: int):
+        self.transport = transport  # the socket, or TLS over it: anything with sendall()
         self._spid = spid
         self._buf = bytearray()
         self._packet_id = 1
@@ -118,25 +122,26 @@ class PacketWriter:
         if full and full == len(self._buf):
             full -= body  # keep the last packet back: it may turn out to be the final one
         if full > 0:
-            self._sock.sendall(self._packets(memoryview(self._buf)[:full], last=False))
+            self.transport.sendall(self._packets(memoryview(self._buf)[:full], last=False))
             del self._buf[:full]
 
     def push(self) -> None:
         """Sends everything collected so far, as packets that are not the last of the message."""
         if self._buf:
-            self._sock.sendall(self._packets(memoryview(self._buf), last=False))
+            self.transport.sendall(self._packets(memoryview(self._buf), last=False))
             self._buf.clear()
 
     def end(self) -> None:
         """Sends the rest as the final packet of the message."""
         data = self._packets(memoryview(self._buf), last=True)
         self._buf.clear()
-        self._sock.sendall(data)
+        self.transport.sendall(data)
 
 
 class Connection:
-    def __init__(self, sock: socket.socket, engine: Any, server_name: str):
+    def __init__(self, sock: socket.socket, engine: Any, server_name: str, tls: Any = None):
         self.sock = sock
+        self.tls = tls  # a tds_tls.Offer, or None when the server has no certificate
         self.engine = engine
         self.server_name = server_name
         self.spid = next(_spids) & 0xFFFF
@@ -160,6 +165,8 @@ class Connection:
                 threading.Thread(target=self._read_loop, daemon=True,
                                  name=f"tds-reader-{self.spid}").start()
                 self._request_loop()
+        except ssl.SSLError as e:
+            log(f"connection {self.spid}: TLS failed: {e}; closing it")
         except (ConnectionClosed, ConnectionError, OSError):
             pass
         except req.ProtocolError as e:
@@ -186,10 +193,27 @@ class Connection:
 
     def _handshake(self) -> bool:
         kind, data = self.reader.message()
+        encryption = tds_tls.NO_TLS
         if kind == PRELOGIN:
-            self.writer.write(req.prelogin_response(data))
+            offer = self.tls.level if self.tls else tds_tls.ENCRYPT_NOT_SUP
+            answer, encryption = tds_tls.negotiate(req.prelogin_encryption(data), offer)
+            self.writer.write(req.prelogin_response(answer))
             self.writer.end()
-            kind, data = self.reader.message()
+            if encryption == tds_tls.REFUSE:
+                log(f"connection {self.spid}: the client cannot encrypt and the server requires it; closing it")
+                return False
+            if encryption == tds_tls.NO_TLS:
+                kind, data = self.reader.message()
+            else:
+                plain = self.reader.transport
+                secure = tds_tls.handshake(self.sock, self.tls.context, self.reader.message)
+                self.reader.transport = self.writer.transport = secure
+                kind, data = self.reader.message()
+                if encryption == tds_tls.LOGIN_ONLY:  # the answer to the login already goes in the clear
+                    self.reader.transport = self.writer.transport = plain
+        elif self.tls and self.tls.level == tds_tls.ENCRYPT_REQ:
+            log(f"connection {self.spid}: a login without PRELOGIN while the server requires encryption; closing it")
+            return False
         if kind != LOGIN7:
             raise req.ProtocolError(f"expected a login, got packet type {kind}")
         login = req.decode_login7(data)

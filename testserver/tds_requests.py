@@ -9,6 +9,7 @@ from dataclasses import dataclass, field
 from results import Param
 from tds_params import decode_param
 from tds_reader import ProtocolError, Reader  # noqa: F401 (ProtocolError is part of this module's interface)
+from tds_tls import ENCRYPT_NOT_SUP
 
 # Well-known procedure ids of RPC requests sent by id rather than by name.
 PROC_NAMES = {
@@ -25,14 +26,32 @@ TM_BEGIN_XACT, TM_COMMIT_XACT, TM_ROLLBACK_XACT, TM_SAVE_XACT = 5, 7, 8, 9
 # PRELOGIN and LOGIN7
 # ---------------------------------------------------------------------------------------------
 
-ENCRYPT_NOT_SUP = 2
+PRELOGIN_ENCRYPTION = 0x01
 
 
-def prelogin_response(client: bytes) -> bytes:
-    """Answer with our version, no encryption, no instance, no MARS."""
+def prelogin_options(data: bytes) -> dict[int, bytes]:
+    """The client's PRELOGIN options by token; a malformed table ends where it stops making sense."""
+    options: dict[int, bytes] = {}
+    at = 0
+    while at + 5 <= len(data) and data[at] != 0xFF:
+        token, offset, length = struct.unpack(">BHH", data[at:at + 5])
+        if offset + length <= len(data):
+            options[token] = data[offset:offset + length]
+        at += 5
+    return options
+
+
+def prelogin_encryption(data: bytes):
+    """The client's ENCRYPTION option, or None when it sent none."""
+    value = prelogin_options(data).get(PRELOGIN_ENCRYPTION, b"")
+    return value[0] if value else None
+
+
+def prelogin_response(encryption: int = ENCRYPT_NOT_SUP) -> bytes:
+    """Answer with our version, the agreed encryption, no instance, no MARS."""
     options = [
         (0x00, bytes([16, 0, 1000 >> 8, 1000 & 0xFF, 0, 0])),  # version 16.0.1000
-        (0x01, bytes([ENCRYPT_NOT_SUP])),
+        (PRELOGIN_ENCRYPTION, bytes([encryption])),
         (0x02, b"\x00"),
         (0x03, b""),
         (0x04, b"\x00"),
