@@ -47,8 +47,7 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
 def tls_offer(args: argparse.Namespace):
     if not args.tls_cert:
         return None
-    level = tds_tls.ENCRYPT_REQ if args.force_encryption else tds_tls.ENCRYPT_OFF
-    return tds_tls.Offer(tds_tls.server_context(args.tls_cert, args.tls_key), level)
+    return tds_tls.Offer.make(args.tls_cert, args.tls_key, args.force_encryption)
 
 
 class Server:

@@ -6,10 +6,11 @@ engine's SQLite connections stay on the thread that made them); a reader thread 
 meanwhile, so that an ATTENTION can stop a running statement and an ATTENTION that arrives while
 nothing runs still gets its acknowledgement.
 
-Encryption (TLS inside PRELOGIN, for the login only or the whole session) is agreed and run by
-tds_tls.py when the server has a certificate; without one PRELOGIN answers "not supported".
+Encryption (TLS inside PRELOGIN, for the login only or the whole session; or TDS 8's TLS before
+PRELOGIN) is agreed and run by tds_tls.py when the server has a certificate; without one PRELOGIN
+answers "not supported".
 
-What the protocol side does not do: TDS 8 (TLS before PRELOGIN), MARS, integrated (SSPI/Kerberos) or federated logins, bulk load,
+What the protocol side does not do: MARS, integrated (SSPI/Kerberos) or federated logins, bulk load,
 session reset of pooled connections, and any TDS version but 7.4 (older clients are answered in
 7.4 forms). Server cursors (sp_cursor* RPCs) reach the engine like any other procedure.
 """
@@ -192,28 +193,10 @@ class Connection:
     # -- login --------------------------------------------------------------------------------
 
     def _handshake(self) -> bool:
-        kind, data = self.reader.message()
-        encryption = tds_tls.NO_TLS
-        if kind == PRELOGIN:
-            offer = self.tls.level if self.tls else tds_tls.ENCRYPT_NOT_SUP
-            answer, encryption = tds_tls.negotiate(req.prelogin_encryption(data), offer)
-            self.writer.write(req.prelogin_response(answer))
-            self.writer.end()
-            if encryption == tds_tls.REFUSE:
-                log(f"connection {self.spid}: the client cannot encrypt and the server requires it; closing it")
-                return False
-            if encryption == tds_tls.NO_TLS:
-                kind, data = self.reader.message()
-            else:
-                plain = self.reader.transport
-                secure = tds_tls.handshake(self.sock, self.tls.context, self.reader.message)
-                self.reader.transport = self.writer.transport = secure
-                kind, data = self.reader.message()
-                if encryption == tds_tls.LOGIN_ONLY:  # the answer to the login already goes in the clear
-                    self.reader.transport = self.writer.transport = plain
-        elif self.tls and self.tls.level == tds_tls.ENCRYPT_REQ:
-            log(f"connection {self.spid}: a login without PRELOGIN while the server requires encryption; closing it")
+        first = self._agree_encryption()
+        if first is None:
             return False
+        kind, data = first
         if kind != LOGIN7:
             raise req.ProtocolError(f"expected a login, got packet type {kind}")
         login = req.decode_login7(data)
@@ -243,6 +226,39 @@ class Connection:
         w.end()
         w.packet_size = size
         return True
+
+    def _agree_encryption(self) -> Optional[tuple[int, bytes]]:
+        """PRELOGIN and whatever TLS it agrees on; the login message, or None for a refused client."""
+        strict = self.tls is not None and tds_tls.starts_with_tls(self.sock)
+        if strict:
+            self.reader.transport = self.writer.transport = tds_tls.strict_handshake(
+                self.sock, self.tls.strict_context)
+        kind, data = self.reader.message()
+        if kind != PRELOGIN:
+            if self.tls and self.tls.level == tds_tls.ENCRYPT_REQ and not strict:
+                log(f"connection {self.spid}: a login without PRELOGIN while the server requires encryption; "
+                    f"closing it")
+                return None
+            return kind, data
+        if strict:  # already inside TLS: nothing more to agree on
+            answer, encryption = tds_tls.ENCRYPT_NOT_SUP, tds_tls.NO_TLS
+        else:
+            offer = self.tls.level if self.tls else tds_tls.ENCRYPT_NOT_SUP
+            answer, encryption = tds_tls.negotiate(req.prelogin_encryption(data), offer)
+        self.writer.write(req.prelogin_response(answer))
+        self.writer.end()
+        if encryption == tds_tls.REFUSE:
+            log(f"connection {self.spid}: the client cannot encrypt and the server requires it; closing it")
+            return None
+        if encryption == tds_tls.NO_TLS:
+            return self.reader.message()
+        plain = self.reader.transport
+        self.reader.transport = self.writer.transport = tds_tls.handshake(self.sock, self.tls.context,
+                                                                          self.reader.message)
+        login = self.reader.message()
+        if encryption == tds_tls.LOGIN_ONLY:  # the answer to the login already goes in the clear
+            self.reader.transport = self.writer.transport = plain
+        return login
 
     def _refuse_login(self, number: int, text: str, state: int, severity: int) -> None:
         self.send_message(tok.ERROR, number, text, state, severity)

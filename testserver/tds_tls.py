@@ -2,7 +2,8 @@
 """TLS as SQL Server speaks it under TDS 7.x: encryption is agreed in PRELOGIN, the TLS handshake
 travels inside PRELOGIN packets, and afterwards TLS records go straight over TCP with the TDS
 packets inside them. Either only the LOGIN7 message is encrypted (both sides said ENCRYPT_OFF) or
-the whole session is.
+the whole session is. Under TDS 8 ("strict") the client starts TLS at once, ALPN "tds/8.0", and
+everything from PRELOGIN on goes inside it.
 
 The TLS state lives in an ssl.SSLObject over memory buffers rather than an SSLSocket, because a
 connection reads on one thread while it answers on another; the lock here keeps the two from
@@ -10,6 +11,7 @@ using the TLS state at the same time, and the socket is read outside it.
 """
 from __future__ import annotations
 
+import socket
 import ssl
 import struct
 import threading
@@ -45,20 +47,35 @@ def negotiate(client: Optional[int], server: int) -> tuple[int, str]:
     return ENCRYPT_OFF, LOGIN_ONLY
 
 
-def server_context(cert: str, key: str) -> ssl.SSLContext:
-    """TLS 1.2 at most, as SQL Server offers inside TDS 7.x packets (TLS 1.3 only comes with TDS 8)."""
+def _context(cert: str, key: str, newest: ssl.TLSVersion) -> ssl.SSLContext:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.minimum_version = ssl.TLSVersion.TLSv1_2
-    context.maximum_version = ssl.TLSVersion.TLSv1_2
+    context.maximum_version = newest
     context.load_cert_chain(cert, key)
+    context.num_tickets = 0  # nobody resumes a session, and a ticket would need its own packet
     return context
 
 
 @dataclass
 class Offer:
-    """What a server with a certificate offers: ENCRYPT_OFF (TLS when asked) or ENCRYPT_REQ (forced)."""
+    """What a server with a certificate offers: `level` is ENCRYPT_OFF (TLS when asked) or
+    ENCRYPT_REQ (forced); TDS 8 clients are served whichever it is."""
     context: ssl.SSLContext
+    strict_context: ssl.SSLContext
     level: int
+
+    @staticmethod
+    def make(cert: str, key: str, forced: bool) -> "Offer":
+        # TLS 1.2 at most inside TDS 7.x packets, as SQL Server offers; TLS 1.3 only under TDS 8
+        strict = _context(cert, key, ssl.TLSVersion.MAXIMUM_SUPPORTED)
+        strict.set_alpn_protocols(["tds/8.0"])
+        return Offer(_context(cert, key, ssl.TLSVersion.TLSv1_2), strict,
+                     ENCRYPT_REQ if forced else ENCRYPT_OFF)
+
+
+def starts_with_tls(sock) -> bool:
+    """Whether the client's first byte opens a TLS handshake record, as a TDS 8 client's does."""
+    return sock.recv(1, socket.MSG_PEEK) == b"\x16"
 
 
 class TlsTransport:
@@ -117,6 +134,27 @@ def handshake(sock, context: ssl.SSLContext, read_message: Callable[[], tuple[in
             packet_id = _send_wrapped(sock, reply, packet_id)
         if done:
             return TlsTransport(sock, tls, incoming, outgoing)
+
+
+def strict_handshake(sock, context: ssl.SSLContext) -> TlsTransport:
+    """Runs the server side of a TDS 8 handshake: TLS records straight on the socket."""
+    incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+    tls = context.wrap_bio(incoming, outgoing, server_side=True)
+    while True:
+        try:
+            tls.do_handshake()
+            done = True
+        except ssl.SSLWantReadError:
+            done = False
+        reply = outgoing.read()
+        if reply:
+            sock.sendall(reply)
+        if done:
+            return TlsTransport(sock, tls, incoming, outgoing)  # the BIO may hold the PRELOGIN already
+        data = sock.recv(1 << 16)
+        if not data:
+            raise ConnectionError("the client left during the TLS handshake")
+        incoming.write(data)
 
 
 def _send_wrapped(sock, data: bytes, packet_id: int) -> int:

@@ -7,6 +7,7 @@ from __future__ import annotations
 
 import os
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -106,24 +107,31 @@ def odbc(port: int, encryption: str, user: str = USER, password: str = PASSWORD)
                           autocommit=True, timeout=10)
 
 
-class TlsCase(unittest.TestCase):
-    """Three servers: without certificates, offering TLS, and requiring it."""
+class Servers:
+    """Three servers shared by this file's tests: without certificates, offering TLS, requiring it."""
+    dir = certs = ""
+    ports: dict[str, int] = {}
 
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.TemporaryDirectory()
-        cls.addClassCleanup(cls.dir.cleanup)
-        cls.certs = os.path.join(cls.dir.name, "certs")
-        subprocess.run([MAKE_CERTS, cls.certs], check=True, timeout=60)
-        cert = ["--tls-cert", os.path.join(cls.certs, "server.pem"),
-                "--tls-key", os.path.join(cls.certs, "server.key")]
-        cls.servers = {}
-        for name, options in (("plain", []), ("offered", cert), ("forced", cert + ["--force-encryption"])):
-            server = TestServer(os.path.join(cls.dir.name, name), *options)
-            cls.addClassCleanup(server.stop)
-            cls.servers[name] = server.port
-            with odbc(server.port, "require" if name == "forced" else "request", "sa") as conn:
-                conn.cursor().execute(f"CREATE LOGIN [{USER}] WITH PASSWORD = '{PASSWORD}'")
+
+def setUpModule():
+    folder = tempfile.TemporaryDirectory()
+    unittest.addModuleCleanup(folder.cleanup)
+    Servers.dir = folder.name
+    Servers.certs = os.path.join(folder.name, "certs")
+    subprocess.run([MAKE_CERTS, Servers.certs], check=True, timeout=60)
+    cert = ["--tls-cert", os.path.join(Servers.certs, "server.pem"),
+            "--tls-key", os.path.join(Servers.certs, "server.key")]
+    for name, options in (("plain", []), ("offered", cert), ("forced", cert + ["--force-encryption"])):
+        server = TestServer(os.path.join(folder.name, name), *options)
+        unittest.addModuleCleanup(server.stop)
+        Servers.ports[name] = server.port
+        with odbc(server.port, "require" if name == "forced" else "request", "sa") as conn:
+            conn.cursor().execute(f"CREATE LOGIN [{USER}] WITH PASSWORD = '{PASSWORD}'")
+
+
+class TlsCase(unittest.TestCase):
+    def setUp(self):
+        self.servers, self.certs, self.dir = Servers.ports, Servers.certs, Servers.dir
 
     def relay(self, server: str) -> Relay:
         relay = Relay(self.servers[server])
@@ -199,11 +207,33 @@ class RefusalTest(TlsCase):
             client.login(USER, PASSWORD)
 
 
+class StrictTest(TlsCase):
+    """TDS 8: TLS from the first byte, before PRELOGIN (FreeTDS 1.3 cannot, so a raw client here)."""
+
+    def test_tls_first_then_prelogin_login_and_a_batch_inside_it(self):
+        context = ssl.create_default_context(cafile=os.path.join(self.certs, "ca.pem"))
+        context.set_alpn_protocols(["tds/8.0"])
+        for server in ("offered", "forced"):
+            with self.subTest(server=server):
+                relay = self.relay(server)
+                client = RawClient(relay.port)
+                client.sock = context.wrap_socket(client.sock, server_hostname="localhost")
+                self.addCleanup(client.sock.close)
+                self.assertEqual(client.sock.selected_alpn_protocol(), "tds/8.0")
+                self.assertEqual(client.sock.version(), "TLSv1.3")
+                self.assertIn(b"\xad", client.login(USER, PASSWORD))  # LOGINACK
+                self.assertIn(ANSWER_MARKER.encode("utf-16-le"), client.batch(f"SELECT {ANSWER_SQL}"))
+                sent = bytes(relay.to_server)
+                self.assertEqual(sent[0], 0x16)  # a TLS handshake record, not a TDS packet
+                for secret in (scrambled(PASSWORD), USER.encode("utf-16-le"), b"S\0E\0L\0E\0C\0T\0"):
+                    self.assertNotIn(secret, sent)
+
+
 class TsqlTest(TlsCase):
     """tsql checks the certificate against the authority named in freetds.conf."""
 
     def tsql(self, ca_file: str) -> str:
-        conf = os.path.join(self.dir.name, f"freetds-{ca_file}.conf")
+        conf = os.path.join(self.dir, f"freetds-{ca_file}.conf")
         with open(conf, "w") as f:
             f.write(f"[tls]\n\thost = 127.0.0.1\n\tport = {self.servers['offered']}\n\ttds version = 7.4\n"
                     f"\tencryption = require\n\tca file = {os.path.join(self.certs, ca_file)}\n")
