@@ -3,11 +3,12 @@
 # Starts or stops a private SQL Server test server for one run.
 #   testserver.sh start DIR   - fresh data in DIR/data, random sa password in DIR/password,
 #                               port in DIR/port, pid in DIR/pid; returns once it listens
-#   testserver.sh start DIR --tls
+#   testserver.sh start DIR --tls[=NAME]
 #                             - the same, offering TLS with a certificate made for the run: the
 #                               authority to trust in DIR/ca.pem, the rest in DIR/certs/
-#                               (scripts/test_certs.sh); add --force-encryption to refuse
-#                               clients that do not encrypt
+#                               (scripts/test_certs.sh); NAME picks server (the default),
+#                               wrong-name or expired; add --force-encryption to refuse clients
+#                               that do not encrypt
 #   testserver.sh stop DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,14 @@ shift 2
 tls=() force=()
 for option in "$@"; do
     case "$option" in
-    --tls) tls=(--tls-cert "$dir/certs/server.pem" --tls-key "$dir/certs/server.key") ;;
+    --tls | --tls=*)
+        name=${option#--tls}
+        name=${name#=}
+        case "${name:-server}" in
+        server | wrong-name | expired) ;;
+        *) echo "no test certificate named $name" >&2; exit 2 ;;
+        esac
+        tls=(--tls-cert "$dir/certs/${name:-server}.pem" --tls-key "$dir/certs/${name:-server}.key") ;;
     --force-encryption) force=(--force-encryption) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
     esac
@@ -70,7 +78,7 @@ stop)
     fi
     ;;
 *)
-    echo "usage: $0 start DIR [--tls [--force-encryption]] | stop DIR" >&2
+    echo "usage: $0 start DIR [--tls[=server|wrong-name|expired] [--force-encryption]] | stop DIR" >&2
     exit 2
     ;;
 esac

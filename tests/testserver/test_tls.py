@@ -108,7 +108,8 @@ def odbc(port: int, encryption: str, user: str = USER, password: str = PASSWORD)
 
 
 class Servers:
-    """Three servers shared by this file's tests: without certificates, offering TLS, requiring it."""
+    """Servers shared by this file's tests: without certificates, offering TLS, requiring it, and
+    offering it with a certificate for another host name or out of date."""
     dir = certs = ""
     ports: dict[str, int] = {}
 
@@ -119,9 +120,12 @@ def setUpModule():
     Servers.dir = folder.name
     Servers.certs = os.path.join(folder.name, "certs")
     subprocess.run([MAKE_CERTS, Servers.certs], check=True, timeout=60)
-    cert = ["--tls-cert", os.path.join(Servers.certs, "server.pem"),
-            "--tls-key", os.path.join(Servers.certs, "server.key")]
-    for name, options in (("plain", []), ("offered", cert), ("forced", cert + ["--force-encryption"])):
+    def cert(name):
+        return ["--tls-cert", os.path.join(Servers.certs, f"{name}.pem"),
+                "--tls-key", os.path.join(Servers.certs, f"{name}.key")]
+    for name, options in (("plain", []), ("offered", cert("server")),
+                          ("forced", cert("server") + ["--force-encryption"]),
+                          ("wrong-name", cert("wrong-name")), ("expired", cert("expired"))):
         server = TestServer(os.path.join(folder.name, name), *options)
         unittest.addModuleCleanup(server.stop)
         Servers.ports[name] = server.port
@@ -230,12 +234,20 @@ class StrictTest(TlsCase):
 
 
 class TsqlTest(TlsCase):
-    """tsql checks the certificate against the authority named in freetds.conf."""
+    """tsql checks the server's certificate when freetds.conf names the authority to trust; the test
+    certificates fail that check each for its own reason."""
 
-    def tsql(self, ca_file: str) -> str:
-        conf = os.path.join(self.dir, f"freetds-{ca_file}.conf")
+    CASES = [  # server, authority trusted, connects
+        ("offered", "ca.pem", True),
+        ("offered", "other-ca.pem", False),
+        ("wrong-name", "ca.pem", False),
+        ("expired", "ca.pem", False),
+    ]
+
+    def tsql(self, server: str, ca_file: str) -> str:
+        conf = os.path.join(self.dir, f"freetds-{server}-{ca_file}.conf")
         with open(conf, "w") as f:
-            f.write(f"[tls]\n\thost = 127.0.0.1\n\tport = {self.servers['offered']}\n\ttds version = 7.4\n"
+            f.write(f"[tls]\n\thost = 127.0.0.1\n\tport = {self.servers[server]}\n\ttds version = 7.4\n"
                     f"\tencryption = require\n\tca file = {os.path.join(self.certs, ca_file)}\n")
         done = subprocess.run(["tsql", "-S", "tls", "-U", USER, "-P", PASSWORD],
                               input=f"SELECT {ANSWER_SQL}\ngo\nquit\n",
@@ -243,11 +255,13 @@ class TsqlTest(TlsCase):
                               capture_output=True, text=True, timeout=60)
         return done.stdout + done.stderr
 
-    def test_the_certificate_checks_out_against_its_own_authority_only(self):
-        self.assertIn(ANSWER_MARKER, self.tsql("ca.pem"))
-        out = self.tsql("other-ca.pem")
-        self.assertNotIn(ANSWER_MARKER, out)
-        self.assertIn("connection failed", out)
+    def test_the_certificate_checks_out_only_when_it_should(self):
+        for server, ca_file, connects in self.CASES:
+            with self.subTest(server=server, ca_file=ca_file):
+                out = self.tsql(server, ca_file)
+                self.assertEqual(ANSWER_MARKER in out, connects, out)
+                if not connects:
+                    self.assertIn("connection failed", out)
 
 
 if __name__ == "__main__":
