@@ -25,7 +25,7 @@ LAYERS = [
     (FREE, ["db"]),
     (FREE, ["settings", "history", "runner", "export", "about", "design", "scripting"]),
     (WIDGETS, ["ui"]),
-    (WIDGETS, ["connection", "schema"]),
+    (WIDGETS, ["connection", "schema", "editor"]),
     (WIDGETS, ["query"]),
     (WIDGETS, ["viewers", "controls"]),
     (WIDGETS, ["exportmenu", "designer", "aboutbox"]),

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <Qsci/qsciscintilla.h>
 
 EditCommands::EditCommands(QAction *cut, QAction *copy, QAction *paste, QObject *parent)
     : QObject(parent), m_cut(cut), m_copy(copy), m_paste(paste)
@@ -18,6 +19,8 @@ EditCommands::EditCommands(QAction *cut, QAction *copy, QAction *paste, QObject 
             p->cut();
         else if (auto *t = qobject_cast<QTextEdit *>(m_target))
             t->cut();
+        else if (auto *s = qobject_cast<QsciScintilla *>(m_target))
+            s->cut();
     });
     connect(m_copy, &QAction::triggered, this, [this] {
         if (auto *e = qobject_cast<QLineEdit *>(m_target))
@@ -26,6 +29,8 @@ EditCommands::EditCommands(QAction *cut, QAction *copy, QAction *paste, QObject 
             p->copy();
         else if (auto *t = qobject_cast<QTextEdit *>(m_target))
             t->copy();
+        else if (auto *s = qobject_cast<QsciScintilla *>(m_target))
+            s->copy();
     });
     connect(m_paste, &QAction::triggered, this, [this] {
         if (auto *e = qobject_cast<QLineEdit *>(m_target))
@@ -34,6 +39,8 @@ EditCommands::EditCommands(QAction *cut, QAction *copy, QAction *paste, QObject 
             p->paste();
         else if (auto *t = qobject_cast<QTextEdit *>(m_target))
             t->paste();
+        else if (auto *s = qobject_cast<QsciScintilla *>(m_target))
+            s->paste();
     });
 }
 
@@ -41,7 +48,7 @@ void EditCommands::focusChanged(QWidget *now)
 {
     // Clicking a tool button takes no focus, so the last text control stays the target.
     const bool isText = qobject_cast<QLineEdit *>(now) || qobject_cast<QPlainTextEdit *>(now) ||
-                        qobject_cast<QTextEdit *>(now);
+                        qobject_cast<QTextEdit *>(now) || qobject_cast<QsciScintilla *>(now);
     if (!isText)
         return;
     disconnect(m_selection);
@@ -52,6 +59,8 @@ void EditCommands::focusChanged(QWidget *now)
         m_selection = connect(p, &QPlainTextEdit::selectionChanged, this, &EditCommands::update);
     else if (auto *t = qobject_cast<QTextEdit *>(now))
         m_selection = connect(t, &QTextEdit::selectionChanged, this, &EditCommands::update);
+    else if (auto *s = qobject_cast<QsciScintilla *>(now))
+        m_selection = connect(s, &QsciScintilla::selectionChanged, this, &EditCommands::update);
     update();
 }
 
@@ -63,6 +72,8 @@ bool EditCommands::hasSelection() const
         return p->textCursor().hasSelection();
     if (auto *t = qobject_cast<QTextEdit *>(m_target))
         return t->textCursor().hasSelection();
+    if (auto *s = qobject_cast<QsciScintilla *>(m_target))
+        return s->hasSelectedText();
     return false;
 }
 
@@ -74,6 +85,8 @@ bool EditCommands::isEditable() const
         return !p->isReadOnly();
     if (auto *t = qobject_cast<QTextEdit *>(m_target))
         return !t->isReadOnly();
+    if (auto *s = qobject_cast<QsciScintilla *>(m_target))
+        return !s->isReadOnly();
     return false;
 }
 

@@ -10,9 +10,10 @@ HintToolButton::HintToolButton(const QString &name, QWidget *parent) : QToolButt
     setAutoRaise(true);
 }
 
-void HintToolButton::setOwnHint(const QString &hint)
+void HintToolButton::setOwnHint(const QString &hint, const QString &toolTip)
 {
     m_hint = hint;
+    m_toolTip = toolTip;
     reapply();
 }
 
@@ -35,7 +36,8 @@ QString HintToolButton::shortcutSuffix(const QAction *action)
 void HintToolButton::reapply()
 {
     if (!m_hint.isEmpty()) {
-        setToolTip(m_shortcutsInToolTip ? m_hint + shortcutSuffix(defaultAction()) : m_hint);
+        const QString tip = m_toolTip.isEmpty() ? m_hint : m_toolTip;
+        setToolTip(m_shortcutsInToolTip ? tip + shortcutSuffix(defaultAction()) : tip);
         setStatusTip(m_hint);
     }
 }

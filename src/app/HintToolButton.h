@@ -15,8 +15,9 @@ class HintToolButton : public QToolButton
 public:
     explicit HintToolButton(const QString &name, QWidget *parent = nullptr);
 
-    // Tool tip and status tip; empty keeps the linked action's hints.
-    void setOwnHint(const QString &hint);
+    // Tool tip and status tip; empty keeps the linked action's hints. A tool tip of its own, when
+    // given, says more than the status line's hint.
+    void setOwnHint(const QString &hint, const QString &toolTip = QString());
     QString ownHint() const { return m_hint; }
     // The tool tip ends with the linked action's shortcuts, as in "Execute the SQL statement
     // (F5, Ctrl+Return)"; the status line keeps the plain hint.
@@ -38,6 +39,7 @@ private:
     void reapply();
 
     QString m_hint;
+    QString m_toolTip;
     QPointer<QAction> m_linked;
     bool m_shortcutsInToolTip = false;
 };

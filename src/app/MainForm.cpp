@@ -19,6 +19,8 @@
 #include "controls/DBNav.h"
 #include "db/DataSet.h"
 #include "designer/MDIViewChild.h"
+#include "editor/SqlEditor.h"
+#include "editor/SqlEntryPane.h"
 #include "exportmenu/ExportCommands.h"
 #include "query/EntryText.h"
 #include "query/QueryCommands.h"
@@ -41,6 +43,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -127,6 +131,11 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     wireExport();
     wireScripts();
     m_editCommands = new EditCommands(m_actions->EditCut1, m_actions->EditCopy1, m_actions->EditPaste1, this);
+    // The SQL entry's own commands (find, go to line, comment) follow the Edit menu's items.
+    if (auto *edit = menuBar()->findChild<QMenu *>(QStringLiteral("EditMenu"))) {
+        edit->addSeparator();
+        edit->addActions(m_sqlEditForm->SQLEntryPane()->commands());
+    }
     m_appModify = new TAppModify(this, this);
     m_updates = std::make_unique<ProgramUpdates>(
         m_options.appFolder, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
@@ -363,8 +372,8 @@ void TMainForm::wireScripts()
 {
     schema::ScriptDestinations to;
     to.putQueryText = [this](const QString &script) {
-        QPlainTextEdit *entry = m_sqlEditForm->SQLEntry();
-        if (entry->document()->isModified()
+        editor::SqlEditor *entry = m_sqlEditForm->SQLEntry();
+        if (entry->isModified()
             && ui::Interaction::instance().messageDlg(tr("The SQL text has been changed. Replace it with the script?"),
                                                       ui::MsgType::Confirmation,
                                                       QMessageBox::Yes | QMessageBox::No, this)
@@ -373,7 +382,7 @@ void TMainForm::wireScripts()
         if (!m_panels->resultsPanelActive())
             EditTableExecute();
         history::replaceEntryText(entry, script); // one undo step
-        entry->document()->setModified(false);
+        entry->setModified(false);
         return true;
     };
     to.startProgress = [this](const QString &caption) { ProvideProgressBar(caption, 1, 1, true); };

@@ -5,6 +5,7 @@
 #include "app/MainActions.h"
 #include "app/MainForm.h"
 #include "app/MainToolBars.h"
+#include "editor/SqlEditor.h"
 #include "app/OSInfo.h"
 #include "app/PanelSwitcher.h"
 #include "app/PleaseWait.h"

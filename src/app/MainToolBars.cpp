@@ -129,6 +129,7 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions) : QObject(
     ToolBar4 = makeBar(window, "ToolBar4");
     ExecuteSQLBtn = button(ToolBar4, "ExecuteSQLBtn", a.ExecSQL, tr("Execute the SQL statement"));
     ExecuteSQLBtn->setShortcutsInToolTip(true);
+    ExecuteSQLBtn->setOwnHint(ExecuteSQLBtn->ownHint(), executeToolTip());
     DBNavigate1 = new TDBNavigate(ToolBar4);
     DBNavigate1->setObjectName(QStringLiteral("DBNavigate1"));
     DBNavigate1->SetFlat(true);
@@ -236,4 +237,9 @@ void MainToolBars::buildMenu(QMainWindow *window)
     AboutMenuItem->setToolTip(tr("Show program information"));
     CheckForProgramUpdates1 = info->addAction(tr("Check For Program Updates"));
     CheckForProgramUpdates1->setObjectName(QStringLiteral("CheckForProgramUpdates1"));
+}
+
+QString MainToolBars::executeToolTip()
+{
+    return tr("Execute the SQL statement; with text selected, only the selection");
 }

@@ -45,6 +45,9 @@ public:
     QLabel *RecordsLbl;
     HintToolButton *ToggleGridBtn;
 
+    // ExecuteSQLBtn's tool tip on the results panel: what runs.
+    static QString executeToolTip();
+
     // Menu items with a handler of their own.
     QAction *AboutMenuItem;
     QAction *CheckForProgramUpdates1;

@@ -34,7 +34,7 @@ void PanelSwitcher::EditTableExecute()
     m_queryForm->raise();
     SQLDataActive(true);
     SQLEditActive(false);
-    m_bars->ExecuteSQLBtn->setOwnHint(tr("Execute the SQL statement"));
+    m_bars->ExecuteSQLBtn->setOwnHint(tr("Execute the SQL statement"), MainToolBars::executeToolTip());
 }
 
 void PanelSwitcher::EditSQLExecute()

@@ -3,6 +3,7 @@
 
 #include "db/DataSet.h"
 #include "db/ResultSource.h"
+#include "editor/SqlEditor.h"
 #include "export/ExportFile.h"
 #include "export/ExportWriter.h"
 #include "export/RowSource.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <QUrl>
 
@@ -30,11 +30,11 @@ namespace {
 const QString Problem = QStringLiteral("Problem!");
 
 // The query's lines joined by CR LF, as the table-name rule reads them.
-QString entryText(const QPlainTextEdit *entry)
+QString entryText(const editor::SqlEditor *entry)
 {
     if (!entry)
         return QString();
-    return entry->toPlainText().split(QLatin1Char('\n')).join(QLatin1String("\r\n"));
+    return entry->text().split(QLatin1Char('\n')).join(QLatin1String("\r\n"));
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 
 class QAction;
 class QMenu;
-class QPlainTextEdit;
 class QTableView;
 class QWidget;
 
+namespace editor {
+class SqlEditor;
+}
 namespace db {
 class DataSet;
 }
@@ -24,7 +26,7 @@ struct ExportHost
 {
     QWidget *window = nullptr;          // owner of the dialogs and message boxes
     QTableView *DBGrid1 = nullptr;      // the result grid: its popup menu gets the export items
-    QPlainTextEdit *SQLEntry = nullptr; // the query text, for the scripts' table name
+    editor::SqlEditor *SQLEntry = nullptr; // the query text, for the scripts' table name
     db::DataSet *Query1 = nullptr;      // the result query
     QAction *FileExport = nullptr;      // "Export Data", disabled while an export runs
     // The status line's progress bar with "Stop": shown, stepped (true once Stop was clicked),

@@ -1,25 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/EntryText.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
+#include "editor/SqlEditor.h"
 
 namespace history {
 
-void replaceEntryText(QPlainTextEdit *entry, const QString &text)
+void replaceEntryText(editor::SqlEditor *entry, const QString &text)
 {
-    if (!entry || entry->toPlainText() == text)
+    if (!entry || entry->text() == text)
         return;
-    QTextCursor cursor(entry->document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    if (text.isEmpty())
-        cursor.removeSelectedText();
-    else
-        cursor.insertText(text);
-    cursor.endEditBlock();
-    entry->setTextCursor(cursor);
+    entry->beginUndoAction();
+    entry->selectAll();
+    entry->removeSelectedText();
+    entry->insert(text);
+    entry->endUndoAction();
+    // The caret after the new text, as typing it would leave it.
+    entry->selectOffsets(int(text.size()), int(text.size()));
 }
 
 } // namespace history

@@ -3,6 +3,7 @@
 
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
 #include "query/DataSetModel.h"
 #include "query/DataSource.h"
 #include "query/EntryText.h"
@@ -96,12 +97,21 @@ void QueryCommands::ExecSQLExecute()
             m_designExecute();
         return;
     }
-    const QString text = w.SQLEntry->toPlainText();
+    // Selected text runs alone, under every rule of the mode; else the whole entry.
+    int firstLine = 0;
+    QString text = w.SQLEntry->text();
+    if (w.SQLEntry->hasSelectedText()) {
+        int indexFrom = 0;
+        int lineTo = 0;
+        int indexTo = 0;
+        w.SQLEntry->getSelection(&firstLine, &indexFrom, &lineTo, &indexTo);
+        text = w.SQLEntry->selectedText();
+    }
     // Into the history before the run: a refused or failed text is kept too.
     m_history.add(text);
     updateHistoryActions();
     const auto refresh = qScopeGuard([this] { showTransaction(); }); // failed runs too
-    m_runner->run(text, m_settings);
+    m_runner->run(text, m_settings, firstLine);
 }
 
 void QueryCommands::setKeepSession(bool on)

@@ -14,6 +14,9 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
+namespace editor {
+class SqlEditor;
+}
 class QTabWidget;
 class QTableView;
 class QWidget;
@@ -48,7 +51,7 @@ struct QueryCommandWidgets
     QLabel *StatusNote = nullptr; // remarks on a run for the status line
     ui::ClickLabel *ModeLbl = nullptr; // the run's mode; a click switches it
     QLabel *TranLbl = nullptr; // "Transaction open" while a run's transaction is
-    QPlainTextEdit *SQLEntry = nullptr;
+    editor::SqlEditor *SQLEntry = nullptr;
     QTableView *DBGrid1 = nullptr;
     QTabWidget *ResultTabs = nullptr;     // the grid's, the other result sets' and the messages' tabs
     QPlainTextEdit *MessagesText = nullptr;

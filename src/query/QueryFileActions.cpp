@@ -2,20 +2,19 @@
 #include "query/QueryFileActions.h"
 
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
 #include "history/QueryFile.h"
 #include "history/QueryHistory.h"
 #include "query/EntryText.h"
 #include "ui/Interaction.h"
 
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 
 namespace history {
 
 const QString QueryFileActions::Filter = QStringLiteral("SQL Files (*.sql);;All Files (*)");
 
-QueryFileActions::QueryFileActions(QPlainTextEdit *entry, QWidget *dialogParent)
+QueryFileActions::QueryFileActions(editor::SqlEditor *entry, QWidget *dialogParent)
     : SQLEntry(entry), m_parent(dialogParent)
 {
 }
@@ -48,16 +47,18 @@ void QueryFileActions::FileOpen()
         replaceEntryText(SQLEntry, readQueryFile(name));
     }
     FCurrentFile = m_openName;
-    SQLEntry->moveCursor(QTextCursor::Start);
-    SQLEntry->document()->setModified(false);
+    SQLEntry->setCursorPosition(0, 0);
+    SQLEntry->setModified(false);
 }
 
 void QueryFileActions::loadFile(const QString &fileName)
 {
-    SQLEntry->setPlainText(readQueryFile(fileName));
+    // The file the program starts with is no step to undo.
+    SQLEntry->setText(readQueryFile(fileName));
+    SQLEntry->SendScintilla(editor::SqlEditor::SCI_EMPTYUNDOBUFFER);
     FCurrentFile = fileName;
-    SQLEntry->moveCursor(QTextCursor::Start);
-    SQLEntry->document()->setModified(false);
+    SQLEntry->setCursorPosition(0, 0);
+    SQLEntry->setModified(false);
 }
 
 void QueryFileActions::FileSave()
@@ -76,7 +77,7 @@ void QueryFileActions::FileSaveAs()
     m_saveName = name;
     writeEntry(name);
     FCurrentFile = name;
-    SQLEntry->document()->setModified(false);
+    SQLEntry->setModified(false);
 }
 
 void QueryFileActions::writeEntry(const QString &fileName)

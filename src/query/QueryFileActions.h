@@ -3,7 +3,9 @@
 
 #include <QString>
 
-class QPlainTextEdit;
+namespace editor {
+class SqlEditor;
+}
 class QWidget;
 
 namespace db {
@@ -21,7 +23,7 @@ class QueryFileActions
 public:
     static const QString Filter; // "SQL Files (*.sql);;All Files (*)"
 
-    explicit QueryFileActions(QPlainTextEdit *entry, QWidget *dialogParent = nullptr);
+    explicit QueryFileActions(editor::SqlEditor *entry, QWidget *dialogParent = nullptr);
 
     // Results panel: empties the entry and the history and closes the result query. The current
     // file name stays.
@@ -40,7 +42,7 @@ public:
 private:
     void writeEntry(const QString &fileName);
 
-    QPlainTextEdit *SQLEntry;
+    editor::SqlEditor *SQLEntry;
     QWidget *m_parent;
     QString m_openName; // each dialog remembers the last name chosen in it
     QString m_saveName;

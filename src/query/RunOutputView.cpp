@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/RunOutputView.h"
 
+#include "editor/ErrorMarks.h"
+#include "editor/SqlEditor.h"
 #include "query/ResultCopyModel.h"
 #include "runner/MessageText.h"
 
@@ -18,7 +20,7 @@ namespace {
 constexpr const char *ResultNumber = "resultNumber"; // a result tab's place in the run
 }
 
-RunOutputView::RunOutputView(QTabWidget *tabs, QPlainTextEdit *messages, QPlainTextEdit *entry, QObject *parent)
+RunOutputView::RunOutputView(QTabWidget *tabs, QPlainTextEdit *messages, editor::SqlEditor *entry, QObject *parent)
     : QObject(parent), m_tabs(tabs), m_messages(messages), m_entry(entry)
 {
     m_messages->setReadOnly(true);
@@ -35,6 +37,8 @@ void RunOutputView::clear()
         page->deleteLater();
     }
     m_messages->clear();
+    if (m_entry)
+        m_entry->errorMarks()->clear();
     m_resultSets = 0;
     m_gridNumber = 0;
     m_gridHolds = false;
@@ -45,6 +49,9 @@ void RunOutputView::add(const db::BatchItem &item)
     switch (item.kind) {
     case db::BatchItem::Kind::Message:
         append(messageLines(item.message));
+        // An error's line is marked in the entry (its lines count from the entry's top).
+        if (m_entry && item.message.level > 10 && item.message.line > 0)
+            m_entry->errorMarks()->mark(item.message.line - 1, messageLines(item.message).join(QLatin1Char('\n')));
         break;
     case db::BatchItem::Kind::RowsAffected:
         append({rowsAffectedText(item.rows)});
@@ -116,12 +123,10 @@ void RunOutputView::goToLineAt(int block)
         line = headerLine(doc->findBlockByNumber(block - 1).text());
     if (line <= 0 || !m_entry)
         return;
-    const QTextBlock target = m_entry->document()->findBlockByNumber(line - 1);
-    if (!target.isValid())
+    if (line > m_entry->lines())
         return;
-    QTextCursor cursor = m_entry->textCursor();
-    cursor.setPosition(target.position());
-    m_entry->setTextCursor(cursor);
+    m_entry->setCursorPosition(line - 1, 0);
+    m_entry->ensureLineVisible(line - 1);
     m_entry->window()->activateWindow(); // the error window may have been the active one
     m_entry->setFocus(Qt::OtherFocusReason);
 }

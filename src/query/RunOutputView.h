@@ -8,6 +8,9 @@
 #include <QStringList>
 
 class QPlainTextEdit;
+namespace editor {
+class SqlEditor;
+}
 class QTabWidget;
 
 namespace query {
@@ -16,12 +19,13 @@ namespace query {
 // first), a read-only grid for every other result set of the run ("Result 2", "Result 3", ...,
 // numbered in the run's order) and "Messages" (the last), where the server's messages, counts
 // and errors stand in the order they came, then the completion time. A double click on an
-// error moves the entry's caret to the line it names.
+// error moves the entry's caret to the line it names; the entry marks the lines of the run's
+// errors until the next run.
 class RunOutputView : public QObject
 {
     Q_OBJECT
 public:
-    RunOutputView(QTabWidget *tabs, QPlainTextEdit *messages, QPlainTextEdit *entry, QObject *parent = nullptr);
+    RunOutputView(QTabWidget *tabs, QPlainTextEdit *messages, editor::SqlEditor *entry, QObject *parent = nullptr);
 
     void clear();
     void add(const db::BatchItem &item);
@@ -39,7 +43,7 @@ private:
 
     QTabWidget *m_tabs;
     QPlainTextEdit *m_messages;
-    QPlainTextEdit *m_entry;
+    editor::SqlEditor *m_entry;
     int m_resultSets = 0;  // of the run so far, the grid's own included
     int m_gridNumber = 0;  // the number of the last result the grid took
     bool m_gridHolds = false;

@@ -2,42 +2,42 @@
 #include "query/SQLEditForm.h"
 
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
+#include "editor/SqlEntryPane.h"
 #include "query/ColumnWidths.h"
 #include "query/DataSource.h"
 #include "query/EntryText.h"
 #include "query/ResultGrid.h"
 #include "query/SqlEntryDrop.h"
-#include "query/SqlHighlighter.h"
 #include "schema/SchemaDrag.h"
 #include "ui/Interaction.h"
 #include "ui_SQLEditForm.h"
 
 #include <QDropEvent>
-#include <QFontDatabase>
-#include <QKeyEvent>
 #include <QTreeWidgetItem>
 
 TSQLEditForm::TSQLEditForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::SQLEditForm>())
 {
     ui->setupUi(this);
-    // SQL reads best in the desktop's fixed-width font, its parts told apart by colour.
-    ui->SQLEntry->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    new query::SqlHighlighter(ui->SQLEntry->document());
     // The entry keeps its height when the panel grows; the grid takes the rest.
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({EntryHeight, 10000});
     // Drops and clicks arrive at the scroll areas' viewports.
-    ui->SQLEntry->viewport()->installEventFilter(this);
+    ui->SQLEntryPane->editor()->viewport()->installEventFilter(this);
     ui->DBGrid1->viewport()->installEventFilter(this);
-    ui->SQLEntry->installEventFilter(this); // Ctrl+Y
 }
 
 TSQLEditForm::~TSQLEditForm() = default;
 
-QPlainTextEdit *TSQLEditForm::SQLEntry() const
+editor::SqlEditor *TSQLEditForm::SQLEntry() const
 {
-    return ui->SQLEntry;
+    return ui->SQLEntryPane->editor();
+}
+
+editor::SqlEntryPane *TSQLEditForm::SQLEntryPane() const
+{
+    return ui->SQLEntryPane;
 }
 
 QSplitter *TSQLEditForm::Splitter1() const
@@ -82,7 +82,7 @@ void TSQLEditForm::dropObject(const QString &nodeText, const QList<bool> &ticks)
     if (!m_connection)
         return;
     const QString sql = query::dropStatementFor(m_connection, nodeText, ticks, m_quoted && m_quoted());
-    history::replaceEntryText(ui->SQLEntry, sql);
+    history::replaceEntryText(SQLEntry(), sql);
 }
 
 bool TSQLEditForm::SQLEntryDragOver(const QMimeData *data, QObject *source) const
@@ -103,18 +103,7 @@ bool TSQLEditForm::SQLEntryDragDrop(const QMimeData *data, QObject *source)
 
 bool TSQLEditForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->SQLEntry) {
-        // Ctrl+Y redoes on every desktop, not only where the platform's redo key is Ctrl+Y.
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier) {
-                ui->SQLEntry->redo();
-                return true;
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    const bool entry = watched == ui->SQLEntry->viewport();
+    const bool entry = watched == ui->SQLEntryPane->editor()->viewport();
     if (!entry && watched != ui->DBGrid1->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -17,6 +17,10 @@ class SQLEditForm;
 namespace db {
 class Connection;
 }
+namespace editor {
+class SqlEditor;
+class SqlEntryPane;
+}
 namespace query {
 class ResultGrid;
 }
@@ -30,7 +34,9 @@ public:
     explicit TSQLEditForm(QWidget *parent = nullptr);
     ~TSQLEditForm() override;
 
-    QPlainTextEdit *SQLEntry() const;
+    editor::SqlEditor *SQLEntry() const;
+    // The entry with its find bar and its commands (find, go to line, comment...).
+    editor::SqlEntryPane *SQLEntryPane() const;
     QSplitter *Splitter1() const;
     QTableView *DBGrid1() const;
     // The grid's tab, the other result sets' tabs and the messages' tab.

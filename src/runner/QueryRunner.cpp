@@ -57,7 +57,7 @@ void QueryRunner::listen(int lineOffset)
     Query1->setListener([this, lineOffset](const db::BatchItem &item) {
         db::BatchItem shifted = item;
         if (shifted.kind == db::BatchItem::Kind::Message && shifted.message.line > 0)
-            shifted.message.line += lineOffset;
+            shifted.message.line += m_firstLine + lineOffset;
         deliver(shifted);
     });
 }
@@ -80,8 +80,9 @@ void QueryRunner::catchUp()
         QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
 }
 
-void QueryRunner::run(const QString &text, const RunSettings &settings)
+void QueryRunner::run(const QString &text, const RunSettings &settings, int firstLine)
 {
+    m_firstLine = firstLine;
     QElapsedTimer clock;
     clock.start();
     m_reporter->runStarted();
@@ -89,6 +90,7 @@ void QueryRunner::run(const QString &text, const RunSettings &settings)
     const auto ended = [&] {
         catchUp();
         Query1->setListener({});
+        m_firstLine = 0;
         m_reporter->runEnded(QDateTime::currentDateTime(), clock.elapsed());
     };
     try {

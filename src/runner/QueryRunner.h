@@ -32,8 +32,9 @@ public:
 
     // One "Execute SQL" on the results panel, after the text has gone into the history: empties
     // the records label, closes the connection (unless the session is kept), sets the lock type
-    // and runs in the chosen mode.
-    void run(const QString &text, const RunSettings &settings);
+    // and runs in the chosen mode. The text starts on line firstLine + 1 of the entry (a
+    // selection further down): the lines of messages count from the entry's top.
+    void run(const QString &text, const RunSettings &settings, int firstLine = 0);
 
     // Whether runs share one connection, and what the last run left open.
     RunSession &session() { return m_session; }
@@ -62,6 +63,7 @@ private:
     db::DataSet *Query1;
     RunReporter *m_reporter;
     bool m_batchFailed = false; // a batch of the running script failed
+    int m_firstLine = 0;        // lines of the entry above the running text
     RunSession m_session;
     QString m_sessionNote; // the run's first remark: a lost session was replaced
 };

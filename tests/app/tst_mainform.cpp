@@ -12,6 +12,7 @@
 #include "connection/CnnForm.h"
 #include "connection/ConnectionForm.h"
 #include "db/ServerDiscovery.h"
+#include "editor/SqlEditor.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
 #include "schema/SchemaNode.h"
@@ -213,12 +214,12 @@ void tst_MainForm::commandLine()
         if (message != QLatin1String("*"))
             QCOMPARE(messages.first(), message);
     }
-    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
+    editor::SqlEditor *entry = part<editor::SqlEditor>(form, "SQLEntry");
     QCOMPARE(entry->toPlainText(), entryText);
     if (!entryText.isEmpty()) {
         QCOMPARE(form.queryCommands()->files().FCurrentFile, arg);
-        QCOMPARE(entry->textCursor().position(), 0);
-        QVERIFY(!entry->document()->isModified());
+        QCOMPARE(entry->caretOffset(), 0);
+        QVERIFY(!entry->isModified());
     }
     QComboBox *box = form.findChild<QComboBox *>(QStringLiteral("InstanceNamesCb"));
     QCOMPARE(box->count() > 0, instancesListed);

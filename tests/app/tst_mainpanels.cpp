@@ -9,6 +9,7 @@
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
 #include "designer/MDIViewChild.h"
+#include "editor/SqlEditor.h"
 #include "query/SQLEditForm.h"
 #include "schema/XTreeView.h"
 
@@ -116,8 +117,9 @@ void tst_MainPanels::panelSwitchKeepsOneModeButtonDown()
     const auto b = [this](const char *name) { return part<QToolButton>(*form, name); };
     QVERIFY(b("EditBtn")->isChecked());
     QVERIFY(!b("PointerBtn")->isChecked());
-    // The tool tip names the keys after the hint; the status line shows the hint alone.
-    QCOMPARE(b("ExecuteSQLBtn")->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
+    // The tool tip says what runs and names the keys; the status line shows the hint alone.
+    QCOMPARE(b("ExecuteSQLBtn")->toolTip(),
+             QStringLiteral("Execute the SQL statement; with text selected, only the selection (F5, Ctrl+Return)"));
     QCOMPARE(b("ExecuteSQLBtn")->statusTip(), QStringLiteral("Execute the SQL statement"));
 
     QTest::mouseClick(b("SQLVuBtn"), Qt::LeftButton);
@@ -139,7 +141,8 @@ void tst_MainPanels::panelSwitchKeepsOneModeButtonDown()
     QVERIFY(form->resultsPanelActive());
     QVERIFY(b("EditBtn")->isChecked());
     QVERIFY(!b("PointerBtn")->isChecked());
-    QCOMPARE(b("ExecuteSQLBtn")->toolTip(), QStringLiteral("Execute the SQL statement (F5, Ctrl+Return)"));
+    QCOMPARE(b("ExecuteSQLBtn")->toolTip(),
+             QStringLiteral("Execute the SQL statement; with text selected, only the selection (F5, Ctrl+Return)"));
 }
 
 void tst_MainPanels::toolButtonsKeepOwnHints_data()
@@ -270,10 +273,10 @@ void tst_MainPanels::editCommandsFollowSelection()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     const auto a = [this](const char *name) { return part<QAction>(*form, name); };
-    QPlainTextEdit *entry = part<QPlainTextEdit>(*form, "SQLEntry");
+    editor::SqlEditor *entry = part<editor::SqlEditor>(*form, "SQLEntry");
     entry->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), entry);
-    entry->setPlainText(QStringLiteral("SELECT 1"));
+    entry->setText(QStringLiteral("SELECT 1"));
     QVERIFY(!a("EditCopy1")->isEnabled());
     QVERIFY(!a("EditCut1")->isEnabled());
     entry->selectAll();

@@ -15,6 +15,7 @@
 #include "db/DataSet.h"
 #include "db/DbError.h"
 #include "db/ServerDiscovery.h"
+#include "editor/SqlEditor.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
@@ -23,11 +24,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QToolButton>
 #include <QPushButton>
@@ -143,7 +144,7 @@ private slots:
         QString count = QStringLiteral("SELECT COUNT(*) AS n FROM %1 t0").arg(digits);
         for (int i = 1; i < 10; ++i)
             count += QStringLiteral(" CROSS JOIN %1 t%2").arg(digits).arg(i);
-        part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(
+        part<editor::SqlEditor>(form, "SQLEntry")->setText(
             live ? QStringLiteral("WAITFOR DELAY '00:00:20'\nGO\nSELECT 1 AS after\nGO\n") : count);
         QTimer::singleShot(1000, this, [] { pressStop(false); });
         QElapsedTimer clock;
@@ -288,7 +289,7 @@ private slots:
         h.writeSettings(h.settingsBesideProgram());
         TMainForm &form = h.start();
         chooseLiveMode(form);
-        part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(QStringLiteral("WAITFOR DELAY '00:00:02'"));
+        part<editor::SqlEditor>(form, "SQLEntry")->setText(QStringLiteral("WAITFOR DELAY '00:00:02'"));
 
         bool duringCall = false;
         QString serverDuringCall;

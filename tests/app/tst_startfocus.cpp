@@ -3,6 +3,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
+#include "editor/SqlEditor.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -43,7 +44,7 @@ void tst_StartFocus::firstFocus()
     QTest::keyClick(focused, Qt::Key_Space);
     QVERIFY(form.isVisible()); // nothing ended
     if (settings)
-        QCOMPARE(part<QPlainTextEdit>(form, "SQLEntry")->toPlainText(), QString(" "));
+        QCOMPARE(part<editor::SqlEditor>(form, "SQLEntry")->toPlainText(), QString(" "));
 }
 
 QTEST_MAIN(tst_StartFocus)

@@ -6,6 +6,7 @@
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
 #include "connection/ConnectionForm.h"
+#include "editor/SqlEditor.h"
 #include "query/SQLEditForm.h"
 
 #include <QComboBox>
@@ -215,7 +216,7 @@ void tst_TabEnter::mainWindowInstanceBox()
     part<TConnectionForm>(form, "ConnectionForm")->hide();
 
     // In the hosted query form Enter still starts a new line.
-    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
+    editor::SqlEditor *entry = part<editor::SqlEditor>(form, "SQLEntry");
     entry->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), entry);
     QTest::keyClicks(entry, QStringLiteral("SELECT 1"));

@@ -3,6 +3,7 @@
 
 #include "app/MainForm.h"
 #include "common/WindowParts.h"
+#include "editor/SqlEditor.h"
 #include "query/SQLOptions.h"
 
 #include <QApplication>
@@ -24,8 +25,8 @@ void activateForShortcuts(TMainForm &form)
 void runEntry(TMainForm &form, const QString &text)
 {
     activateForShortcuts(form);
-    auto *entry = part<QPlainTextEdit>(form, "SQLEntry");
-    entry->setPlainText(text);
+    auto *entry = part<editor::SqlEditor>(form, "SQLEntry");
+    entry->setText(text);
     entry->setFocus();
     QTest::keyClick(entry, Qt::Key_F5);
 }

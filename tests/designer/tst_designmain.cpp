@@ -11,6 +11,7 @@
 #include "common/WindowParts.h"
 #include "db/DataSet.h"
 #include "designer/MDIViewChild.h"
+#include "editor/SqlEditor.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
@@ -148,7 +149,7 @@ void tst_DesignMain::workedExample()
     drag(orders, cellCentre(orders, 1, 3), sort, cellCentre(sort, 1, 1));
 
     // "Execute SQL" on the design panel generates into the SQL entry and shows the results panel.
-    QPlainTextEdit *entry = part<QPlainTextEdit>(*form, "SQLEntry");
+    editor::SqlEditor *entry = part<editor::SqlEditor>(*form, "SQLEntry");
     const QString before = entry->toPlainText();
     clickTool("ExecuteSQLBtn");
     const QString generated =
@@ -236,7 +237,7 @@ void tst_DesignMain::nothingToReportAndFileNew()
     QCOMPARE(boxes.at(0).caption, "Problem!");
     QCOMPARE(boxes.at(0).buttons, QMessageBox::Ok);
     QVERIFY(!form->resultsPanelActive());
-    QCOMPARE(part<QPlainTextEdit>(*form, "SQLEntry")->toPlainText(), " FROM dbo.[a.b]  ");
+    QCOMPARE(part<editor::SqlEditor>(*form, "SQLEntry")->toPlainText(), " FROM dbo.[a.b]  ");
     ui.clear();
 
     // Its field with a dot in the name, reported and sorted, runs as generated.
@@ -245,7 +246,7 @@ void tst_DesignMain::nothingToReportAndFileNew()
     drag(dotted, cellCentre(dotted, 1, 2), report, cellCentre(report, 1, 1));
     drag(dotted, cellCentre(dotted, 1, 2), view->SortTable(), cellCentre(view->SortTable(), 1, 1));
     clickTool("ExecuteSQLBtn");
-    QCOMPARE(part<QPlainTextEdit>(*form, "SQLEntry")->toPlainText(), "SELECT [x.y] FROM dbo.[a.b]  ORDER BY [x.y]");
+    QCOMPARE(part<editor::SqlEditor>(*form, "SQLEntry")->toPlainText(), "SELECT [x.y] FROM dbo.[a.b]  ORDER BY [x.y]");
     clickTool("ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
     QCOMPARE(resultRows(), (QStringList{"one", "two"}));

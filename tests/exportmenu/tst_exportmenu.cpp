@@ -6,6 +6,7 @@
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
 #include "exportmenu/ExportCommands.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
@@ -94,7 +95,7 @@ TMainForm &tst_ExportMenu::start(MainFormHarness &h)
 
 void tst_ExportMenu::run(TMainForm &form, const QString &sql)
 {
-    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(sql);
+    part<editor::SqlEditor>(form, "SQLEntry")->setText(sql);
     QTest::mouseClick(form.findChild<QToolButton *>("ExecuteSQLBtn"), Qt::LeftButton);
 }
 

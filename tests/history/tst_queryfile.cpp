@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ScriptedInteraction.h"
+#include "editor/SqlEditor.h"
 #include "history/QueryFile.h"
 #include "history/QueryHistory.h"
 #include "query/QueryFileActions.h"
 
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -143,23 +143,22 @@ void tst_QueryFile::openCancelKeepsTextButSetsNameAndClearsModified()
     QTemporaryDir dir;
     const QString first = writeBytes(dir, "first.sql", "SELECT 1\r\n");
     ScriptedInteraction seam;
-    QPlainTextEdit entry;
+    editor::SqlEditor entry;
     QueryFileActions files(&entry);
 
     seam.fileNames.enqueue(first);
     files.FileOpen();
     QCOMPARE(entry.toPlainText(), QString("SELECT 1"));
     QCOMPARE(files.FCurrentFile, first);
-    QCOMPARE(entry.textCursor().position(), 0);
-    QVERIFY(!entry.document()->isModified());
+    QCOMPARE(entry.caretOffset(), 0);
+    QVERIFY(!entry.isModified());
 
-    entry.setPlainText("typed");
-    entry.document()->setModified(true);
+    entry.setText("typed");
     files.FCurrentFile = "elsewhere";
     files.FileOpen(); // cancelled
     QCOMPARE(entry.toPlainText(), QString("typed"));
     QCOMPARE(files.FCurrentFile, first); // the dialog's remembered name
-    QVERIFY(!entry.document()->isModified());
+    QVERIFY(!entry.isModified());
 
     const auto dialogs = seam.callsOf(ScriptedInteraction::Kind::OpenFile);
     QCOMPARE(dialogs.size(), 2);
@@ -172,23 +171,22 @@ void tst_QueryFile::saveGoesToOpenedOrSavedFile()
     QTemporaryDir dir;
     const QString opened = writeBytes(dir, "opened.sql", "old\r\n");
     ScriptedInteraction seam;
-    QPlainTextEdit entry;
+    editor::SqlEditor entry;
     QueryFileActions files(&entry);
 
     seam.fileNames.enqueue(opened);
     files.FileOpen();
-    entry.setPlainText("SELECT 2\nGO");
-    entry.document()->setModified(true);
+    entry.setText("SELECT 2\nGO");
     files.FileSave();
     QCOMPARE(readBytes(opened), QByteArray("SELECT 2\r\nGO\r\n"));
-    QVERIFY(entry.document()->isModified()); // Save leaves the flag alone
+    QVERIFY(entry.isModified()); // Save leaves the flag alone
 
     const QString saved = dir.filePath("saved.sql");
     seam.fileNames.enqueue(saved);
     files.FileSaveAs();
     QCOMPARE(files.FCurrentFile, saved);
-    QVERIFY(!entry.document()->isModified());
-    entry.setPlainText("SELECT 3");
+    QVERIFY(!entry.isModified());
+    entry.setText("SELECT 3");
     files.FileSave();
     QCOMPARE(readBytes(saved), QByteArray("SELECT 3\r\n"));
     QCOMPARE(readBytes(opened), QByteArray("SELECT 2\r\nGO\r\n"));
@@ -199,8 +197,8 @@ void tst_QueryFile::saveWithoutExistingCurrentFileDoesNothing()
 {
     QTemporaryDir dir;
     ScriptedInteraction seam;
-    QPlainTextEdit entry;
-    entry.setPlainText("SELECT 1");
+    editor::SqlEditor entry;
+    entry.setText("SELECT 1");
     QueryFileActions files(&entry);
 
     files.FileSave(); // no current file
@@ -215,10 +213,10 @@ void tst_QueryFile::saveAsAddsDefaultExtensionAndReplaces()
     QTemporaryDir dir;
     const QString existing = writeBytes(dir, "report.sql", "a much longer old content\r\n");
     ScriptedInteraction seam;
-    QPlainTextEdit entry;
+    editor::SqlEditor entry;
     QueryFileActions files(&entry);
 
-    entry.setPlainText("SELECT 1");
+    entry.setText("SELECT 1");
     seam.fileNames.enqueue(dir.filePath("report")); // typed without extension
     files.FileSaveAs();
     QCOMPARE(files.FCurrentFile, existing);
@@ -233,15 +231,15 @@ void tst_QueryFile::unreadableFileLeavesEntry()
 {
     QTemporaryDir dir;
     ScriptedInteraction seam;
-    QPlainTextEdit entry;
-    entry.setPlainText("keep me");
+    editor::SqlEditor entry;
+    entry.setText("keep me");
     QueryFileActions files(&entry);
 
     seam.fileNames.enqueue(dir.filePath("missing.sql"));
     QVERIFY_THROWS_EXCEPTION(QueryFileError, files.FileOpen());
     QCOMPARE(entry.toPlainText(), QString("keep me"));
 
-    entry.setPlainText("SELECT 1");
+    entry.setText("SELECT 1");
     seam.fileNames.enqueue(dir.filePath("no/such/folder/x.sql"));
     QVERIFY_THROWS_EXCEPTION(QueryFileError, files.FileSaveAs());
     QVERIFY(files.FCurrentFile.isEmpty());
@@ -249,8 +247,8 @@ void tst_QueryFile::unreadableFileLeavesEntry()
 
 void tst_QueryFile::fileNewEmptiesEntryAndHistory()
 {
-    QPlainTextEdit entry;
-    entry.setPlainText("SELECT 1");
+    editor::SqlEditor entry;
+    entry.setText("SELECT 1");
     QueryFileActions files(&entry);
     files.FCurrentFile = "/tmp/x.sql";
     QueryHistory history;

@@ -7,6 +7,7 @@
 #include "controls/DBNav.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
 #include "query/ColumnWidths.h"
 #include "query/DataSource.h"
 #include "query/GridFind.h"
@@ -133,8 +134,8 @@ void tst_Grid::newResultShowsValuesWhole()
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
     const QString longText = QString(QStringLiteral("0123456789")).repeated(40);
-    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
-    entry->setPlainText(QStringLiteral(
+    editor::SqlEditor *entry = part<editor::SqlEditor>(form, "SQLEntry");
+    entry->setText(QStringLiteral(
         "SELECT CAST(-9223372036854775807 AS bigint) AS n, CAST(-1234567890.1234 AS decimal(19,4)) AS m, "
         "CAST('2024-12-31T23:59:58.997' AS datetime) AS d, 1 AS AVeryLongColumnTitleForOneDigit, "
         "'%1' AS t, 'short' AS s").arg(longText));
@@ -171,8 +172,8 @@ void tst_Grid::gridInTheMainWindow()
     MainFormHarness h;
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
-    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
-    entry->setPlainText(
+    editor::SqlEditor *entry = part<editor::SqlEditor>(form, "SQLEntry");
+    entry->setText(
         "select ProductID, Name, PictureKind, Price from Shop.dbo.Products order by ProductID");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
@@ -271,7 +272,7 @@ void tst_Grid::gridInTheMainWindow()
     RunSettings live = form.queryCommands()->settings();
     live.FAlive = true;
     form.queryCommands()->setSettings(live);
-    entry->setPlainText("select o.OrderID, c.Name from Shop.dbo.Orders o join Shop.dbo.Customers c "
+    entry->setText("select o.OrderID, c.Name from Shop.dbo.Orders o join Shop.dbo.Customers c "
                         "on c.CustomerID = o.CustomerID");
     clickTool(form, "ExecuteSQLBtn");
     QVERIFY(query->isActive());

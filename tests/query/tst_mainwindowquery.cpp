@@ -8,6 +8,7 @@
 #include "common/WindowParts.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
@@ -87,8 +88,8 @@ void tst_MainWindowQuery::browseTickAndRun()
     QCOMPARE(customers->childCount(), 6);
     QCOMPARE(TXTreeView::itemState(customers->child(0)), csChecked);
 
-    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
-    entry->setPlainText("select CustomerID, Name from dbo.Customers");
+    editor::SqlEditor *entry = part<editor::SqlEditor>(form, "SQLEntry");
+    entry->setText("select CustomerID, Name from dbo.Customers");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
     db::DataSet *query = form.queryCommands()->Query1();
@@ -97,21 +98,21 @@ void tst_MainWindowQuery::browseTickAndRun()
     QCOMPARE(form.findChild<QLabel *>("RecordsLbl")->text(),
              QStringLiteral("  ( %1 Records )  ").arg(query->recordCount()));
 
-    entry->setPlainText("DELETE FROM dbo.Customers");
+    entry->setText("DELETE FROM dbo.Customers");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList{"You may only produce a SELECT Query"});
     QCOMPARE(ui.beeps(), 1);
 
     // Read-only means read-only: a change after the SELECT is refused the same way, and what a
     // single SELECT does besides reading (here SELECT ... INTO) does not stay.
-    entry->setPlainText("SELECT 1 AS x\nUPDATE dbo.Customers SET Name = 'gone'");
+    entry->setText("SELECT 1 AS x\nUPDATE dbo.Customers SET Name = 'gone'");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList(2, "You may only produce a SELECT Query"));
     QCOMPARE(ui.beeps(), 2);
-    entry->setPlainText("SELECT Name INTO dbo.CustomersCopy FROM dbo.Customers");
+    entry->setText("SELECT Name INTO dbo.CustomersCopy FROM dbo.Customers");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages().size(), 3); // no rows to show: the error box
-    entry->setPlainText("SELECT OBJECT_ID('dbo.CustomersCopy') AS copy, "
+    entry->setText("SELECT OBJECT_ID('dbo.CustomersCopy') AS copy, "
                         "(SELECT COUNT(*) FROM dbo.Customers WHERE Name = 'gone') AS gone");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages().size(), 3);
@@ -139,9 +140,9 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
     clickTool(form, "SQLOptionsBtn");
     QVERIFY(form.runSettings().FAlive);
 
-    QPlainTextEdit *entry = part<QPlainTextEdit>(form, "SQLEntry");
+    editor::SqlEditor *entry = part<editor::SqlEditor>(form, "SQLEntry");
     const QString script = "SELECT 1 AS one\nGO\nSELEC oops\nGO\nSELECT CustomerID FROM dbo.Customers\nGO\n";
-    entry->setPlainText(script);
+    entry->setText(script);
     auto *run = form.findChild<QToolButton *>("ExecuteSQLBtn");
     const QPoint runAt = run->mapTo(&form, QPoint());
     clickTool(form, "ExecuteSQLBtn");
@@ -157,7 +158,7 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
     QVERIFY(form.findChild<QToolButton *>("Alarm2")->isHidden());
     QCOMPARE(form.queryCommands()->Query1()->field(0).name, QString("CustomerID"));
 
-    entry->setPlainText("SELECT 2 AS two");
+    entry->setText("SELECT 2 AS two");
     clickTool(form, "ExecuteSQLBtn");
     clickTool(form, "PrevBtn");
     QCOMPARE(entry->toPlainText(), QString("SELECT 2 AS two"));
@@ -182,7 +183,7 @@ void tst_MainWindowQuery::liveScriptHistoryAndFiles()
 
     // A run that leaves a transaction open says so, in the error window and the status line.
     errors->close();
-    entry->setPlainText("BEGIN TRAN\nUPDATE dbo.Customers SET Name = Name WHERE 1 = 0");
+    entry->setText("BEGIN TRAN\nUPDATE dbo.Customers SET Name = Name WHERE 1 = 0");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(), QStringList());
     QVERIFY(errors->isVisible());
@@ -204,7 +205,7 @@ void tst_MainWindowQuery::commandTimeoutFromSettings()
         dialog->findChild<QPushButton *>("OKBtn")->click();
     });
     clickTool(form, "SQLOptionsBtn");
-    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText("WAITFOR DELAY '00:00:03'");
+    part<editor::SqlEditor>(form, "SQLEntry")->setText("WAITFOR DELAY '00:00:03'");
     clickTool(form, "ExecuteSQLBtn");
     QCOMPARE(ui.messages(),
              QStringList{"Query timeout expired: the command ran longer than 1 seconds."});

@@ -3,6 +3,7 @@
 #include "common/TestServer.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
 #include "query/SQLOptions.h"
@@ -63,7 +64,7 @@ void tst_QueryCommands::init()
     alarm2 = new QToolButton(window.get());
     w.Alarm1 = alarm1;
     w.Alarm2 = alarm2;
-    w.SQLEntry = new QPlainTextEdit(window.get());
+    w.SQLEntry = new editor::SqlEditor(window.get());
     w.DBGrid1 = new QTableView(window.get());
     resultsPanel = true;
     designRuns = designNews = 0;
@@ -85,7 +86,7 @@ void tst_QueryCommands::cleanup()
 
 void tst_QueryCommands::execute(const QString &text)
 {
-    w.SQLEntry->setPlainText(text);
+    w.SQLEntry->setText(text);
     w.ExecSQL->trigger();
 }
 

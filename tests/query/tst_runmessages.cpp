@@ -3,6 +3,7 @@
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
+#include "editor/SqlEditor.h"
 #include "query/ErrForm.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
@@ -60,7 +61,7 @@ void tst_RunMessages::messagesBelowTheErrors()
     QTest::mouseClick(options, Qt::LeftButton);
     QVERIFY(form.runSettings().FAlive);
 
-    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText(script);
+    part<editor::SqlEditor>(form, "SQLEntry")->setText(script);
     auto *run = form.findChild<QToolButton *>("ExecuteSQLBtn");
     QVERIFY(run);
     QTest::mouseClick(run, Qt::LeftButton);
@@ -76,7 +77,7 @@ void tst_RunMessages::messagesBelowTheErrors()
     QTEST(said.left(said.indexOf(QLatin1String("\n\nCompletion time: ")) + 1), "messages");
 
     // The next run starts afresh.
-    part<QPlainTextEdit>(form, "SQLEntry")->setPlainText("SELECT 1 AS one");
+    part<editor::SqlEditor>(form, "SQLEntry")->setText("SELECT 1 AS one");
     QTest::mouseClick(run, Qt::LeftButton);
     if (memo)
         QCOMPARE(memo->toPlainText(), QString());

@@ -7,6 +7,7 @@
 #include "common/WindowParts.h"
 #include "common/WindowRun.h"
 #include "db/DataSet.h"
+#include "editor/SqlEditor.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
 #include "query/SQLOptions.h"
@@ -68,7 +69,7 @@ void tst_RunOutput::everyResultSetAndMessage()
     h.writeSettings(h.settingsBesideProgram());
     TMainForm &form = h.start();
     chooseLiveMode(form);
-    auto *entry = part<QPlainTextEdit>(form, "SQLEntry");
+    auto *entry = part<editor::SqlEditor>(form, "SQLEntry");
     auto *tabs = part<QTabWidget>(form, "ResultTabs");
     auto *messages = part<QPlainTextEdit>(form, "MessagesText");
 
@@ -105,7 +106,9 @@ void tst_RunOutput::everyResultSetAndMessage()
     QTextCursor onHeader(header);
     onHeader.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
     QTest::mouseDClick(messages->viewport(), Qt::LeftButton, {}, messages->cursorRect(onHeader).center());
-    QCOMPARE(entry->textCursor().blockNumber(), 3);
+    int line = -1, index = -1;
+    entry->getCursorPosition(&line, &index);
+    QCOMPARE(line, 3);
     QTRY_VERIFY(entry->hasFocus());
 
     // A single batch that fails after its first rows: the error box, and every result set in

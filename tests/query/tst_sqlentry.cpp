@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL entry of the main window as a user works in it, against the test server: the keys that
-// run the entry, undo and redo across every command that replaces its text, and what a live
-// script says about lines after its last GO.
+// run the entry or its selection, undo and redo across every command that replaces its text,
+// what a live script says about lines after its last GO, and errors marked on their lines.
 #include "app/MainActions.h"
 #include "app/MainForm.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
 #include "db/DataSet.h"
+#include "editor/ErrorMarks.h"
+#include "editor/SqlEditor.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
 #include "query/SQLEditForm.h"
@@ -40,17 +42,22 @@ private slots:
     void undoRedoEveryReplacement_data();
     void undoRedoEveryReplacement();
     void linesAfterLastGoAreReported();
+    void runSelection_data();
+    void runSelection();
+    void errorLinesAreMarked();
 
 private:
     QTreeWidgetItem *child(QTreeWidgetItem *parent, const QString &text) const;
     void clickItem(QTreeWidgetItem *item);
     void type(const QString &text); // replaces the entry's text by typing it
+    void selectLines(int from, int to); // by keys: from the start of line from to the end of line to
+    void pressRun(); // F5 in the entry, the window active again (the error window may have come up)
     void setLive(bool live);
 
     std::unique_ptr<ScriptedInteraction> ui;
     std::unique_ptr<MainFormHarness> harness;
     TMainForm *form = nullptr;
-    QPlainTextEdit *entry = nullptr;
+    editor::SqlEditor *entry = nullptr;
     QTemporaryDir dir;
 };
 
@@ -85,6 +92,24 @@ void tst_SqlEntry::type(const QString &text)
     QCOMPARE(entry->toPlainText(), text);
 }
 
+void tst_SqlEntry::selectLines(int from, int to)
+{
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < from; ++i)
+        QTest::keyClick(entry, Qt::Key_Down);
+    for (int i = from; i < to; ++i)
+        QTest::keyClick(entry, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(entry, Qt::Key_End, Qt::ShiftModifier);
+}
+
+void tst_SqlEntry::pressRun()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(entry, Qt::Key_F5);
+}
+
 void tst_SqlEntry::setLive(bool live)
 {
     QTimer::singleShot(0, this, [live] {
@@ -108,7 +133,7 @@ void tst_SqlEntry::initTestCase()
     form = &harness->start();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form)); // window shortcuts need the active window
-    entry = part<QPlainTextEdit>(*form, "SQLEntry");
+    entry = part<editor::SqlEditor>(*form, "SQLEntry");
 
     // Shop becomes the current database; its Customers table is the tree's current node.
     QTreeWidgetItem *shop = child(part<TXTreeView>(*form, "TreeView1")->topLevelItem(0), "Shop");
@@ -249,6 +274,98 @@ void tst_SqlEntry::linesAfterLastGoAreReported()
     QTest::keyClick(entry, Qt::Key_F5);
     QCOMPARE(form->queryCommands()->Query1()->field(0).name, QStringLiteral("second"));
     QCOMPARE(note->text(), QString());
+    setLive(false);
+}
+
+// With text selected, "Execute SQL" runs the selection alone under the mode's rules, and the
+// history keeps what ran; the entry keeps its whole text.
+void tst_SqlEntry::runSelection_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("column"); // the grid's first column after the run; "" refused
+    QTest::newRow("read-only: one SELECT of two") << false << "SELECT 1 AS one\nSELECT 2 AS two" << 1 << 1 << "two";
+    QTest::newRow("read-only: a selected DELETE is refused")
+        << false << "SELECT 1 AS one\nDELETE FROM dbo.Customers" << 1 << 1 << "";
+    QTest::newRow("live: the selection's GO batches")
+        << true << "SELECT 1 AS a\nGO\nSELECT 2 AS b\nGO\nSELECT 3 AS c" << 2 << 3 << "b";
+}
+
+void tst_SqlEntry::runSelection()
+{
+    QFETCH(bool, live);
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, column);
+    if (live)
+        setLive(true);
+    form->queryCommands()->Query1()->close();
+    type(text);
+    selectLines(from, to);
+    const QString selected = text.split('\n').mid(from, to - from + 1).join('\n');
+    QCOMPARE(entry->selectedText(), selected);
+    QTest::keyClick(entry, Qt::Key_F5);
+
+    db::DataSet *query = form->queryCommands()->Query1();
+    if (column.isEmpty()) {
+        QCOMPARE(ui->messages(), QStringList{query::QueryRunner::RefusalText});
+        QVERIFY(!query->isActive());
+    } else {
+        QCOMPARE(ui->messages(), QStringList());
+        QVERIFY(query->isActive());
+        QCOMPARE(query->field(0).name, column);
+    }
+    QCOMPARE(form->queryCommands()->history().SQLList().last(), selected);
+    QCOMPARE(entry->toPlainText(), text);
+    if (live)
+        setLive(false);
+}
+
+// A failed statement's line, counted from the entry's top (after a GO, or in a selection further
+// down), is marked with its message; an edit of that line takes its mark away, an edit elsewhere
+// does not, and the next run clears them all.
+void tst_SqlEntry::errorLinesAreMarked()
+{
+    setLive(true);
+    editor::ErrorMarks *marks = entry->errorMarks();
+    type(QStringLiteral("SELECT 1 AS a\nGO\nPRINT 'second batch'\nSELECT 1/0 AS b\nSELECT 1/0 AS c\nGO"));
+    pressRun();
+    QCOMPARE(marks->markedLines(), (QList<int>{3, 4}));
+    QCOMPARE(marks->messageAt(3), QStringLiteral("Msg 8134, Level 16, Line 4\nDivide by zero error encountered."));
+    QVERIFY(entry->SendScintilla(QsciScintilla::SCI_MARKERGET, 3UL) & (1 << editor::ErrorMarks::Marker));
+    const long underlined = entry->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 4UL) + 3;
+    QCOMPARE(entry->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, static_cast<unsigned long>(editor::ErrorMarks::Indicator),
+                                  underlined),
+             1L);
+
+    // A line added above moves the marks along; typing on a marked line takes its mark off.
+    QTest::keyClick(entry, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(marks->markedLines(), (QList<int>{4, 5}));
+    entry->setCursorPosition(5, 0);
+    QTest::keyClick(entry, Qt::Key_Space);
+    QCOMPARE(marks->markedLines(), QList<int>{4});
+    QCOMPARE(entry->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, static_cast<unsigned long>(editor::ErrorMarks::Indicator),
+                                  underlined + 1),
+             0L);
+
+    // A selection further down: its error's line is the entry's line.
+    selectLines(4, 4);
+    pressRun();
+    QCOMPARE(marks->markedLines(), QList<int>{4});
+    QVERIFY(marks->messageAt(4).startsWith(QStringLiteral("Msg 8134, Level 16, Line 5")));
+
+    QCOMPARE(ui->messages(), QStringList{"Divide by zero error encountered."}); // one statement: a box too
+    ui->clear();
+
+    // A run without errors clears them.
+    type(QStringLiteral("SELECT 1 AS fine"));
+    pressRun();
+    QCOMPARE(marks->markedLines(), QList<int>{});
+    QCOMPARE(ui->messages(), QStringList());
     setLive(false);
 }
 

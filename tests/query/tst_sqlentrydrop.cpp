@@ -4,6 +4,7 @@
 #include "db/DataSet.h"
 #include "db/DbError.h"
 #include "common/ScratchDatabase.h"
+#include "editor/SqlEditor.h"
 #include "query/DataSource.h"
 #include "query/SQLEditForm.h"
 #include "query/SqlEntryDrop.h"
@@ -154,8 +155,8 @@ void tst_SqlEntryDrop::dropOnEntry()
         &source, &m_connection, [] { return false; }, [] { return false; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *entry = form.findChild<QPlainTextEdit *>(QStringLiteral("SQLEntry"));
-    entry->setPlainText(QStringLiteral("keep me"));
+    auto *entry = form.findChild<editor::SqlEditor *>(QStringLiteral("SQLEntry"));
+    entry->setText(QStringLiteral("keep me"));
 
     TXTreeView tree;
     QTreeWidgetItem *server =
@@ -212,8 +213,8 @@ void tst_SqlEntryDrop::failedDropKeepsText()
     TSQLEditForm form;
     form.bindResult(
         &source, &m_connection, [] { return false; }, [] { return false; });
-    auto *entry = form.findChild<QPlainTextEdit *>(QStringLiteral("SQLEntry"));
-    entry->setPlainText(QStringLiteral("keep me"));
+    auto *entry = form.findChild<editor::SqlEditor *>(QStringLiteral("SQLEntry"));
+    entry->setText(QStringLiteral("keep me"));
     TXTreeView tree;
     QTreeWidgetItem *server = schema::addNode(tree.invisibleRootItem(), "s", schema::NodeKind::Server);
     QTreeWidgetItem *tables = schema::addNode(schema::addNode(server, "d", schema::NodeKind::Database),

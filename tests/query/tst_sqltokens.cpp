@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the SQL entry tells the parts of T-SQL apart: the line tokenizer over a table of lines, and
-// the highlighter carrying comments and strings from line to line in a document.
-#include "query/SqlHighlighter.h"
+// How the SQL entry tells the parts of T-SQL apart: the line tokenizer over a table of lines (the
+// editor's lexer over whole texts is tests/editor/tst_sqllexer.cpp).
 #include "core/SqlTokens.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QtTest>
 
 using query::SqlLineState;
@@ -21,7 +16,6 @@ class tst_SqlTokens : public QObject
 private slots:
     void tokens_data();
     void tokens();
-    void highlighterCarriesStateAndKeepsText();
 
 private:
     // Tokens as "K:SELECT": the kind's letter and the text it covers.
@@ -114,56 +108,8 @@ void tst_SqlTokens::tokens()
     QCOMPARE(describe(line, query::tokenizeSqlLine(line, start, &actualEnd)), expected);
     QCOMPARE(int(actualEnd.open), int(end.open));
     QCOMPARE(actualEnd.commentDepth, end.commentDepth);
-    // The block state of the highlighter keeps it whole.
+    // The lexer's line state keeps it whole.
     QVERIFY(SqlLineState::fromInt(actualEnd.toInt()) == end);
-}
-
-void tst_SqlTokens::highlighterCarriesStateAndKeepsText()
-{
-    const QString text = QStringLiteral("SELECT 'a\n/* b /* c */ SELECT\nd */ 1\nGO\ne */ [x");
-    QPlainTextEdit entry; // the SQL entry's kind of document and layout
-    QTextDocument &document = *entry.document();
-    auto *highlighter = new query::SqlHighlighter(&document);
-    entry.setPlainText(text);
-    // A new highlighter may draw the text from the event loop.
-    QTRY_VERIFY(!document.firstBlock().layout()->formats().isEmpty());
-    QCOMPARE(document.toPlainText(), text);
-    QVERIFY(!document.isUndoAvailable()); // drawing is no edit
-
-    // The kind drawn at a position, told by its foreground colour.
-    const auto kindAt = [&](int blockNumber, int position) -> QString {
-        const QTextBlock block = document.findBlockByNumber(blockNumber);
-        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-            if (position < range.start || position >= range.start + range.length)
-                continue;
-            for (SqlTokenKind kind : {SqlTokenKind::Keyword, SqlTokenKind::String, SqlTokenKind::Number,
-                                      SqlTokenKind::Comment, SqlTokenKind::Name, SqlTokenKind::GoLine}) {
-                if (range.format.foreground() == highlighter->format(kind).foreground())
-                    return QString::number(int(kind));
-            }
-        }
-        return QStringLiteral("plain");
-    };
-    const auto kind = [](SqlTokenKind k) { return QString::number(int(k)); };
-    QCOMPARE(kindAt(0, 0), kind(SqlTokenKind::Keyword));
-    QCOMPARE(kindAt(0, 7), kind(SqlTokenKind::String));
-    QCOMPARE(kindAt(1, 0), kind(SqlTokenKind::String)); // the string goes on: "/* b" is in it
-    QCOMPARE(kindAt(1, 10), kind(SqlTokenKind::String));
-    QCOMPARE(kindAt(1, 17), kind(SqlTokenKind::String)); // "SELECT" inside the open string
-    QCOMPARE(kindAt(2, 0), kind(SqlTokenKind::String));
-    QCOMPARE(kindAt(3, 0), kind(SqlTokenKind::GoLine));
-    QCOMPARE(kindAt(4, 0), QStringLiteral("plain")); // the GO line closed what was open
-    QCOMPARE(kindAt(4, 5), kind(SqlTokenKind::Name));
-
-    // Closing the string on the first line turns the second into a nested comment that the
-    // third line closes.
-    QTextCursor cursor(document.findBlockByNumber(0));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    cursor.insertText(QStringLiteral("'"));
-    QCOMPARE(kindAt(1, 0), kind(SqlTokenKind::Comment));
-    QCOMPARE(kindAt(1, 17), kind(SqlTokenKind::Comment));
-    QCOMPARE(kindAt(2, 0), kind(SqlTokenKind::Comment));
-    QCOMPARE(kindAt(2, 5), kind(SqlTokenKind::Number));
 }
 
 QTEST_MAIN(tst_SqlTokens)

@@ -7,6 +7,7 @@
 #include "common/ScratchDatabase.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
+#include "editor/SqlEditor.h"
 #include "schema/SchemaNode.h"
 #include "schema/XTreeView.h"
 #include "scripting/DatabaseScript.h"
@@ -52,7 +53,7 @@ private:
     std::unique_ptr<ScriptedInteraction> m_ui;
     std::unique_ptr<MainFormHarness> m_harness;
     TXTreeView *m_tree = nullptr;
-    QPlainTextEdit *m_entry = nullptr;
+    editor::SqlEditor *m_entry = nullptr;
     QTemporaryDir m_dir;
 };
 
@@ -79,7 +80,7 @@ void tst_ScriptMenu::init()
     m_harness->writeSettings(m_harness->settingsBesideProgram());
     TMainForm &form = m_harness->start();
     m_tree = part<TXTreeView>(form, "TreeView1");
-    m_entry = part<QPlainTextEdit>(form, "SQLEntry");
+    m_entry = part<editor::SqlEditor>(form, "SQLEntry");
 }
 
 void tst_ScriptMenu::cleanup()
