@@ -338,6 +338,20 @@ def tree_seconds(server: Server, tree_tool: str, runs: int, tables: int) -> list
     return out
 
 
+def editor_measures(server: Server, editor_tool: str) -> dict[str, tuple[float, float, int]]:
+    """The SQL entry's measures over the tree's database: name -> (median ms, longest ms, count)."""
+    result = subprocess.run([editor_tool, server.connection_string(TREE_DATABASE), TREE_DATABASE],
+                            capture_output=True, text=True,
+                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if result.returncode != 0:
+        sys.exit(f"bench: {editor_tool} failed: {result.stderr.strip()}")
+    measures = {}
+    for line in result.stdout.splitlines():
+        name, middle, longest, count = line.split()
+        measures[name] = (float(middle), float(longest), int(count))
+    return measures
+
+
 def median(values):
     return statistics.median(values)
 
@@ -399,6 +413,7 @@ def main(argv: list[str]) -> int:
     cli = os.path.join(args.build, "src", "tarnwell-query")
     tree_tool = os.path.join(args.build, "bench", "tarnwell-tree-bench")
     open_tool = os.path.join(args.build, "bench", "tarnwell-open-bench")
+    editor_tool = os.path.join(args.build, "bench", "tarnwell-editor-bench")
     if not os.access(cli, os.X_OK):
         sys.exit(f"bench: {cli} is missing; build first (scripts/install.sh)")
     if not shutil.which("bsqldb"):
@@ -460,6 +475,23 @@ def main(argv: list[str]) -> int:
                       f"of it the program's CPU (medians of {len(seconds)})")
             else:
                 print(f"\nschema tree: {tree_tool} is missing; build first")
+            if os.access(editor_tool, os.X_OK):
+                m = editor_measures(server, editor_tool)
+                print()
+                print(f"SQL entry: the names of {m['schema_read'][2]:,} tables and views read in "
+                      f"{m['schema_read'][0] / 1000:.2f} s, off the window's thread")
+                for name, what in (("third_letter", 'at the third letter of a word ("Tab")'),
+                                   ("after_schema_dot", 'after "dbo."'),
+                                   ("ctrl_space_prefix", 'on Ctrl+Space after "t0"'),
+                                   ("ctrl_space_everything", "on Ctrl+Space with nothing typed")):
+                    middle, longest, count = m[name]
+                    print(f"SQL entry: the completion list {what} open and painted in {middle:.1f} ms "
+                          f"(longest {longest:.1f} ms; {count:,} names offered)")
+                middle, longest, lines = m["key_to_paint_20000_lines"]
+                print(f"SQL entry: a key press painted in a script of {lines:,} lines in {middle:.2f} ms "
+                      f"(longest {longest:.2f} ms of 300 keys)")
+            else:
+                print(f"\nSQL entry: {editor_tool} is missing; build first")
         return 0
     finally:
         shutil.rmtree(folder, ignore_errors=True)

@@ -23,7 +23,7 @@ FREE, WIDGETS = "widget-free", "widgets"
 LAYERS = [
     (FREE, ["core"]),
     (FREE, ["db"]),
-    (FREE, ["settings", "history", "runner", "export", "about", "design", "scripting"]),
+    (FREE, ["settings", "history", "runner", "export", "about", "design", "scripting", "completion"]),
     (WIDGETS, ["ui"]),
     (WIDGETS, ["connection", "schema", "editor"]),
     (WIDGETS, ["query"]),

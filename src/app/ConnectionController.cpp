@@ -104,6 +104,7 @@ void ConnectionController::CreateServerNode()
     clearTree();
     m_serverTree = schema::addNode(nullptr, m_settings.SQLServerName, schema::NodeKind::Server);
     m_tree->addTopLevelItem(m_serverTree);
+    emit treeRebuilt();
 }
 
 void ConnectionController::AddDataBaseNodes()

@@ -62,6 +62,7 @@ public:
 
 signals:
     void currentDatabaseShown(const QString &name); // the database to show beside the tree
+    void treeRebuilt(); // the server node is new: what was read of the schema may be stale
     void indicatorsHideRequested();
 
 private:

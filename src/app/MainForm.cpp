@@ -14,11 +14,13 @@
 #include "app/ProgramUpdates.h"
 #include "app/ProgressFacility.h"
 #include "app/TabEnter.h"
+#include "completion/SchemaCache.h"
 #include "connection/CnnForm.h"
 #include "connection/ConnectionForm.h"
 #include "controls/DBNav.h"
 #include "db/DataSet.h"
 #include "designer/MDIViewChild.h"
+#include "editor/EntryCompletion.h"
 #include "editor/SqlEditor.h"
 #include "editor/SqlEntryPane.h"
 #include "exportmenu/ExportCommands.h"
@@ -136,6 +138,15 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
         edit->addSeparator();
         edit->addActions(m_sqlEditForm->SQLEntryPane()->commands());
     }
+    // Completion reads the schema's names off the window's thread, per database: the database
+    // shown is read ahead, and a rebuilt tree (a new connection) has them read again.
+    m_schemaNames = new completion::SchemaCache([this] { return m_controller->ADODatabase1().connectionString(); }, this);
+    m_schemaNames->setObjectName(QStringLiteral("SchemaNames"));
+    m_sqlEditForm->SQLEntryPane()->completion()->setNames(
+            [this] { return m_schemaNames->names(m_controller->currentDataBase()); });
+    connect(m_controller.get(), &ConnectionController::treeRebuilt, m_schemaNames, &completion::SchemaCache::refresh);
+    connect(m_controller.get(), &ConnectionController::currentDatabaseShown, m_schemaNames,
+            [this](const QString &database) { m_schemaNames->names(database); });
     m_appModify = new TAppModify(this, this);
     m_updates = std::make_unique<ProgramUpdates>(
         m_options.appFolder, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),

@@ -36,6 +36,9 @@ class SchemaTree;
 namespace exporting {
 class ExportCommands;
 }
+namespace completion {
+class SchemaCache;
+}
 namespace query {
 class QueryCommands;
 }
@@ -156,6 +159,7 @@ private:
     ProgressFacility *m_progress = nullptr;
     BlinkTimer *m_blink = nullptr;
     EditCommands *m_editCommands = nullptr;
+    completion::SchemaCache *m_schemaNames = nullptr;
     HelpWindow *m_help = nullptr;
     std::unique_ptr<ProgramUpdates> m_updates;
     WindowSizer m_sizer;

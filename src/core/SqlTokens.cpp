@@ -45,9 +45,11 @@ SqlLineState SqlLineState::fromInt(int value)
     return state;
 }
 
-bool isSqlKeyword(const QString &word)
+namespace {
+
+// Transact-SQL's reserved words and the common words of its statements.
+const QSet<QString> &keywordSet()
 {
-    // Transact-SQL's reserved words and the common words of its statements.
     static const QSet<QString> keywords = [] {
         const char *const words[] = {
             "ADD", "ALL", "ALTER", "AND", "ANY", "APPLY", "AS", "ASC", "AUTHORIZATION", "BACKUP",
@@ -73,7 +75,19 @@ bool isSqlKeyword(const QString &word)
             set.insert(QLatin1String(w));
         return set;
     }();
-    return keywords.contains(word.toUpper());
+    return keywords;
+}
+
+} // namespace
+
+bool isSqlKeyword(const QString &word)
+{
+    return keywordSet().contains(word.toUpper());
+}
+
+QStringList sqlKeywords()
+{
+    return keywordSet().values();
 }
 
 namespace {
@@ -326,8 +340,8 @@ QList<SqlItem> sqlItems(const QString &text)
                 const int from = i;
                 while (i < n && isWordChar(line.at(i)))
                     ++i;
-                if (c == QLatin1Char('@') || c == QLatin1Char('#'))
-                    items.append(SqlItem{SqlItem::Other, {}}); // variables and temporary tables
+                if (c == QLatin1Char('@') || c == QLatin1Char('#')) // variables and temporary tables
+                    items.append(SqlItem{SqlItem::Other, line.mid(from, i - from)});
                 else
                     items.append(SqlItem{SqlItem::Word, line.mid(from, i - from)});
                 continue;

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The T-SQL tokenizer: below the data-access layer, which reads statements with it too. Its
 // names stay in the query namespace it started in.
@@ -59,6 +60,8 @@ struct SqlLineState
 QList<SqlToken> tokenizeSqlLine(const QString &line, SqlLineState start, SqlLineState *end = nullptr);
 
 bool isSqlKeyword(const QString &word);
+// The words isSqlKeyword knows, upper case, in no particular order.
+QStringList sqlKeywords();
 
 // The pieces statements are read from, outside strings, comments and quoted names: words,
 // quoted names, numbers and the punctuation that shapes a statement. Comments and GO lines are
@@ -67,7 +70,7 @@ struct SqlItem
 {
     enum Kind { Word, Name, Number, Open, Close, Semicolon, Dot, Comma, Star, Other };
     Kind kind = Other;
-    QString text; // Word: as written; Name: the name without its quotes
+    QString text; // Word: as written; Name: the name without its quotes; Other: "@x", "#t" or ""
     bool isWord(const char *upper) const; // a Word reading so, in any case
 };
 // A quoted name that runs on to the next line is Other on both lines.

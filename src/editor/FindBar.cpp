@@ -24,9 +24,11 @@ FindBar::FindBar(SqlEditor *editor, QWidget *parent)
     m_find->setObjectName(QStringLiteral("FindText"));
     m_find->setPlaceholderText(tr("Find"));
     m_find->setAccessibleName(tr("Find"));
+    m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30);
     m_replace->setObjectName(QStringLiteral("ReplaceText"));
     m_replace->setPlaceholderText(tr("Replace with"));
     m_replace->setAccessibleName(tr("Replace with"));
+    m_replace->setMinimumWidth(m_find->minimumWidth());
     m_matchCase->setObjectName(QStringLiteral("MatchCase"));
     m_wholeWord->setObjectName(QStringLiteral("WholeWord"));
     m_regularExpression->setObjectName(QStringLiteral("RegularExpression"));

@@ -36,8 +36,13 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new SqlLe
     fitLineNumbers();
     connect(this, &QsciScintilla::linesChanged, this, &SqlEditor::fitLineNumbers);
 
+    // Wrapped lines need no horizontal scrolling; the bar comes only for a long unbroken word.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+
+    // See-through, so a GO line's band still shows on the caret's line.
     setCaretLineVisible(true);
-    setCaretLineBackgroundColor(QColor(0xE6, 0xF2, 0xFB));
+    setCaretLineBackgroundColor(QColor(0x9F, 0xC6, 0xE8, 70));
     setBraceMatching(SloppyBraceMatch);
     setMatchedBraceBackgroundColor(QColor(0xC8, 0xE6, 0xC9));
     setUnmatchedBraceForegroundColor(QColor(0xD0, 0x00, 0x00));

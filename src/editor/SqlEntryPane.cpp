@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SqlEntryPane.h"
 
+#include "editor/EntryCompletion.h"
 #include "editor/FindBar.h"
 #include "editor/LineCommands.h"
 #include "editor/SqlEditor.h"
@@ -15,7 +16,8 @@
 namespace editor {
 
 SqlEntryPane::SqlEntryPane(QWidget *parent)
-    : QWidget(parent), m_editor(new SqlEditor(this)), m_findBar(new FindBar(m_editor, this))
+    : QWidget(parent), m_editor(new SqlEditor(this)), m_findBar(new FindBar(m_editor, this)),
+      m_completion(new EntryCompletion(m_editor))
 {
     m_editor->setObjectName(QStringLiteral("SQLEntry"));
     auto *layout = new QVBoxLayout(this);
@@ -32,6 +34,7 @@ SqlEntryPane::SqlEntryPane(QWidget *parent)
     command("GoToLineAction", tr("&Go to Line..."), QKeySequence(Qt::CTRL | Qt::Key_G), &SqlEntryPane::goToLine);
     command("ToggleCommentAction", tr("Toggle &Comment"), QKeySequence(Qt::CTRL | Qt::Key_Slash),
             &SqlEntryPane::toggleComment);
+    command("CompleteAction", tr("Co&mplete"), QKeySequence(Qt::CTRL | Qt::Key_Space), &SqlEntryPane::complete);
     // The editor's own keys must not take these first.
     for (QAction *action : std::as_const(m_commands)) {
         const int key = action->shortcut()[0].toCombined();
@@ -85,6 +88,12 @@ void SqlEntryPane::goToLine()
 void SqlEntryPane::toggleComment()
 {
     editor::toggleComment(m_editor);
+}
+
+void SqlEntryPane::complete()
+{
+    m_editor->setFocus(Qt::ShortcutFocusReason);
+    m_completion->complete(true);
 }
 
 } // namespace editor

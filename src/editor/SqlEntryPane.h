@@ -8,12 +8,13 @@ class QAction;
 
 namespace editor {
 
+class EntryCompletion;
 class FindBar;
 class SqlEditor;
 
 // The SQL entry with the find bar under it, and the entry's commands as actions (for the Edit
 // menu too): Find (Ctrl+F), Replace (Ctrl+H), Find Next (F3), Find Previous (Shift+F3), Go to
-// Line (Ctrl+G) and Toggle Comment (Ctrl+/). Their keys work while the entry or its find bar
+// Line (Ctrl+G), Toggle Comment (Ctrl+/) and Complete (Ctrl+Space). Their keys work while the entry or its find bar
 // has the focus, so Ctrl+F in the result grid stays the grid's own.
 class SqlEntryPane : public QWidget
 {
@@ -23,6 +24,7 @@ public:
 
     SqlEditor *editor() const { return m_editor; }
     FindBar *findBar() const { return m_findBar; }
+    EntryCompletion *completion() const { return m_completion; }
     QList<QAction *> commands() const { return m_commands; }
 
 private:
@@ -33,9 +35,11 @@ private:
     void findPrevious();
     void goToLine();
     void toggleComment();
+    void complete();
 
     SqlEditor *m_editor;
     FindBar *m_findBar;
+    EntryCompletion *m_completion;
     QList<QAction *> m_commands;
 };
 

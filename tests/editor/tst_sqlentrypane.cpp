@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL entry's commands as a user gives them, with keys: find with its options and the count,
 // next and previous, replace all as one undo step, go to line, comment toggle, indent and
-// outdent of the selected lines, zoom.
+// outdent of the selected lines, zoom, and when the completion list takes the Return key.
 #include "common/ScriptedInteraction.h"
+#include "completion/SchemaNames.h"
+#include "editor/EntryCompletion.h"
 #include "editor/FindBar.h"
 #include "editor/LineCommands.h"
 #include "editor/SqlEditor.h"
@@ -30,6 +32,8 @@ private slots:
     void toggledLineComments();
     void tabIndentsAndShiftTabOutdentsSelectedLines();
     void zoomKeys();
+    void returnTakesACompletionOnlyWhenChosen();
+    void aLongListIsReadAgainAsTheWordGrows();
 
 private:
     void show(const QString &text);
@@ -283,6 +287,50 @@ void tst_SqlEntryPane::zoomKeys()
     QApplication::sendEvent(entry->viewport(), &wheel);
     QCOMPARE(zoom(), 0);
     QCOMPARE(entry->text(), Script); // zoom is no edit
+}
+
+// A list that opened by itself at a name's third letter leaves Return to break the line; asked for
+// with Ctrl+Space, or after a choice with the arrow keys, Return takes the choice.
+void tst_SqlEntryPane::returnTakesACompletionOnlyWhenChosen()
+{
+    show(QString());
+    QTest::keyClicks(entry, "SELECT 1 AS fir");
+    QVERIFY(entry->SendScintilla(QsciScintilla::SCI_AUTOCACTIVE) != 0); // FIRST_VALUE
+    QTest::keyClicks(entry, "st");
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(entry->text(), QString("SELECT 1 AS first\n"));
+    QVERIFY(entry->SendScintilla(QsciScintilla::SCI_AUTOCACTIVE) == 0);
+
+    QTest::keyClicks(entry, "SELECT DATEA");
+    QTest::keyClick(entry, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(entry->text(1), QString("SELECT DATEADD"));
+    QTest::keyClicks(entry, " + CUR"); // CURRENT, CURRENT_TIMESTAMP, CURRENT_USER, CURSOR
+    QTest::keyClick(entry, Qt::Key_Down);
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(entry->text(1), QString("SELECT DATEADD + CURRENT_TIMESTAMP"));
+}
+
+// A schema of more tables than the list holds: typing on reaches the names past the cut.
+void tst_SqlEntryPane::aLongListIsReadAgainAsTheWordGrows()
+{
+    auto names = std::make_shared<completion::SchemaNames>();
+    names->database = "Big";
+    names->schemas = {"dbo"};
+    for (int i = 0; i < 1000; ++i)
+        names->objects.append({"dbo", QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')),
+                               completion::SchemaObject::Table, {}});
+    names->index();
+    pane->completion()->setNames([names] { return names; });
+    show(QString());
+    QTest::keyClicks(entry, "SELECT * FROM dbo.");
+    QVERIFY(entry->SendScintilla(QsciScintilla::SCI_AUTOCACTIVE) != 0);
+    QCOMPARE(pane->completion()->offered().items.size(), 1000);
+    QTest::keyClicks(entry, "t09");
+    QCOMPARE(pane->completion()->offered().items.size(), 100); // t0900 ... t0999
+    QTest::keyClicks(entry, "5");
+    QTest::keyClick(entry, Qt::Key_Tab);
+    QCOMPARE(entry->text(), QString("SELECT * FROM dbo.t0950"));
 }
 
 QTEST_MAIN(tst_SqlEntryPane)

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL entry of the main window as a user works in it, against the test server: the keys that
 // run the entry or its selection, undo and redo across every command that replaces its text,
-// what a live script says about lines after its last GO, and errors marked on their lines.
+// what a live script says about lines after its last GO, errors marked on their lines, and
+// completion from the schema and from the text as it is typed.
 #include "app/MainActions.h"
+#include "app/ConnectionController.h"
 #include "app/MainForm.h"
 #include "common/MainFormHarness.h"
 #include "common/ScriptedInteraction.h"
 #include "common/WindowParts.h"
 #include "db/DataSet.h"
+#include "completion/SchemaCache.h"
+#include "editor/EntryCompletion.h"
 #include "editor/ErrorMarks.h"
 #include "editor/SqlEditor.h"
 #include "query/ErrForm.h"
 #include "query/QueryCommands.h"
+#include "editor/SqlEntryPane.h"
 #include "query/SQLEditForm.h"
 #include "query/SQLOptions.h"
 #include "runner/QueryRunner.h"
@@ -45,6 +50,8 @@ private slots:
     void runSelection_data();
     void runSelection();
     void errorLinesAreMarked();
+    void completionAsTyped_data();
+    void completionAsTyped();
 
 private:
     QTreeWidgetItem *child(QTreeWidgetItem *parent, const QString &text) const;
@@ -367,6 +374,63 @@ void tst_SqlEntry::errorLinesAreMarked()
     QCOMPARE(marks->markedLines(), QList<int>{});
     QCOMPARE(ui->messages(), QStringList());
     setLive(false);
+}
+
+// The list opens by itself after "." (and on Ctrl+Space), offers the columns behind an alias of
+// a schema table, a CTE or a #temp table, narrows as the user types on, and Return takes the
+// choice.
+void tst_SqlEntry::completionAsTyped_data()
+{
+    QTest::addColumn<QString>("text");    // typed, then the caret goes back by "back" characters
+    QTest::addColumn<int>("back");
+    QTest::addColumn<QString>("typed");   // typed there: the list opens at its "." or by Ctrl+Space
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("narrow");  // typed while the list is open, then Tab (Return once asked for)
+    QTest::addColumn<QString>("result");
+    QTest::newRow("alias of dbo.Customers")
+        << "SELECT  FROM dbo.Customers c" << 21 << "c."
+        << QStringList{"City", "CreatedAt", "CreditLimit", "CustomerID", "Email", "Name"} << "Na"
+        << "SELECT c.Name FROM dbo.Customers c";
+    QTest::newRow("a CTE's columns")
+        << "WITH big AS (SELECT Name AS who, City FROM dbo.Customers) SELECT  FROM big b" << 11 << "b."
+        << QStringList{"City", "who"} << "w" << "WITH big AS (SELECT Name AS who, City FROM dbo.Customers) SELECT b.who FROM big b";
+    QTest::newRow("a temp table's columns, Ctrl+Space")
+        << "CREATE TABLE #seen (id int, label nvarchar(20))\nSELECT s. FROM #seen s" << 13 << ""
+        << QStringList{"id", "label"} << "la" << "CREATE TABLE #seen (id int, label nvarchar(20))\nSELECT s.label FROM #seen s";
+}
+
+void tst_SqlEntry::completionAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(int, back);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, narrow);
+    QFETCH(QString, result);
+    form->setGeometry(0, 0, 780, 580); // the list shows on the screen, which must hold the caret
+    form->activateWindow(); // Ctrl+Space is the entry's while its window is active
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *cache = form->findChild<completion::SchemaCache *>("SchemaNames");
+    QVERIFY(cache);
+    QTRY_VERIFY_WITH_TIMEOUT(cache->names(form->connection()->currentDataBase()) != nullptr, 20000);
+    auto *completer = part<TSQLEditForm>(*form, "SQLEditForm")->SQLEntryPane()->completion();
+
+    type(text);
+    for (int i = 0; i < back; ++i)
+        QTest::keyClick(entry, Qt::Key_Left);
+    if (typed.isEmpty())
+        QTest::keyClick(entry, Qt::Key_Space, Qt::ControlModifier);
+    else
+        QTest::keyClicks(entry, typed);
+    QVERIFY(entry->SendScintilla(QsciScintilla::SCI_AUTOCACTIVE) != 0);
+    QStringList shown;
+    for (const completion::CompletionItem &item : completer->offered().items)
+        shown.append(item.text);
+    QCOMPARE(shown, offered);
+    QTest::keyClicks(entry, narrow);
+    QTest::keyClick(entry, typed.isEmpty() ? Qt::Key_Return : Qt::Key_Tab);
+    QCOMPARE(entry->toPlainText(), result);
+    QVERIFY(entry->SendScintilla(QsciScintilla::SCI_AUTOCACTIVE) == 0);
 }
 
 QTEST_MAIN(tst_SqlEntry)
