@@ -5,8 +5,8 @@
 Each folder of src/ is one library; a folder may include the headers and link the libraries of
 its own folder and of folders on lower layers only. Folders on one layer are independent of each
 other. A widget-free folder (a layer marked FREE) may in addition include and link only
-widget-free folders, and of Qt only Qt Core: nothing in it can reach for a widget, the screen,
-the network or a printer. A folder missing from the table is refused too, so that a new folder
+widget-free folders, and of Qt only Qt Core and Qt DBus (the keyring's transport): nothing in it
+can reach for a widget, the screen, the network or a printer. A folder missing from the table is refused too, so that a new folder
 gets its place in the order on purpose.
 Both include forms count, "folder/X.h" and <folder/X.h> (the latter only for folders of src/, so
 <QString>, <QtCore/QString> or <sys/types.h> are no concern). The links are read from each
@@ -24,6 +24,7 @@ LAYERS = [
     (FREE, ["core"]),
     (FREE, ["db"]),
     (FREE, ["settings", "history", "runner", "export", "about", "design", "scripting", "completion"]),
+    (FREE, ["profiles"]),
     (WIDGETS, ["ui"]),
     (WIDGETS, ["connection", "schema", "editor"]),
     (WIDGETS, ["query"]),
@@ -35,9 +36,10 @@ LAYERS = [
 
 RANK = {folder: rank for rank, (_, layer) in enumerate(LAYERS) for folder in layer}
 WIDGET_FREE = {folder for kind, layer in LAYERS if kind == FREE for folder in layer}
-# The only Qt module a widget-free folder may link, and the other package it may link.
-FREE_QT = {"Core"}
-FREE_PACKAGES = {"ODBC::ODBC"}
+# The Qt modules a widget-free folder may link, and the other packages it may link: D-Bus is
+# how the desktop's keyring is reached (QtKeychain), with no screen behind it.
+FREE_QT = {"Core", "DBus"}
+FREE_PACKAGES = {"ODBC::ODBC", "Qt6Keychain::Qt6Keychain"}
 
 # An include in code (either form), or a promoted widget's header in a Designer form.
 INCLUDE = re.compile(
@@ -131,9 +133,9 @@ def link_offences(src, folders):
             elif own not in WIDGET_FREE:
                 reason = None
             elif qt and qt.group(1) not in FREE_QT:
-                reason = f"{own} is widget-free and may link Qt Core only"
+                reason = f"{own} is widget-free and may link Qt Core and DBus only"
             elif not qt and library not in FREE_PACKAGES:
-                reason = f"{own} is widget-free and may link Qt Core and ODBC only"
+                reason = f"{own} is widget-free and may link Qt Core, ODBC and QtKeychain only"
             else:
                 reason = None
             if reason:

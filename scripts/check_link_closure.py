@@ -3,8 +3,9 @@
 """Refuses a program of a widget-free folder that needs widget code to build or to run.
 
 Looks at everything ninja builds for the target (`ninja -t inputs`): no source, object or library
-of a folder that check_layers.py does not mark widget-free, and no Qt library but Qt Core; then at
-the libraries the built program loads (ldd): again no Qt library but Qt Core.
+of a folder that check_layers.py does not mark widget-free, and no Qt library but those
+check_layers.py allows (Qt Core, and Qt DBus for the keyring); then at the libraries the built
+program loads (ldd): again no other Qt library.
 Usage: check_link_closure.py <ninja> <build dir> <target> <program>; prints every offence and
 exits 1 when there is one.
 """

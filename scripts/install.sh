@@ -10,6 +10,7 @@ source "$here/scripts/packages.sh"
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libqscintilla2-qt6-dev
+    qtkeychain-qt6-dev dbus-daemon gnome-keyring libsecret-tools
     unixodbc unixodbc-dev tdsodbc freetds-bin time
     python3 python3-pyodbc openssl
     xvfb xauth desktop-file-utils

@@ -12,7 +12,8 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage:\n"
-        "  tarnwell-query (-S \"CONNECTION STRING\" | --ini PATH) [-d DATABASE] (-q \"SQL\" | -f FILE.sql)\n"
+        "  tarnwell-query (-S \"CONNECTION STRING\" | --ini PATH | --profile NAME) [-d DATABASE]\n"
+        "                 (-q \"SQL\" | -f FILE.sql)\n"
         "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --describe (-q \"SQL\" | -f FILE.sql)\n"
         "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] (-q \"SQL\" | -f FILE.sql)\n"
         "                 --export FORMAT -o FILE [export options]\n"
@@ -21,6 +22,8 @@ QString usageText()
         "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --script-database -o FILE\n"
         "  tarnwell-query [--ini PATH] --servers\n"
         "  tarnwell-query --ini PATH --connection-string\n"
+        "  tarnwell-query --profiles | --delete-profile NAME\n"
+        "  tarnwell-query (-S ... | --ini PATH) [-d DATABASE] --save-profile NAME [--colour COLOUR]\n"
         "Options:\n"
         "  --live          run the text as the program's live mode: batches split at GO lines;\n"
         "                  every result set on standard output, a blank line between two, the\n"
@@ -55,8 +58,10 @@ QString usageText()
         "                  select, insert, update, delete or execute\n"
         "  --script-database  write the database's schemas, tables, functions, views and\n"
         "                  procedures as one script to -o FILE (- for standard output)\n"
+        "%1"
         "Rows are printed one per line, values separated by tabs, header line first. In values\n"
-        "a tab, carriage return, line feed and backslash are printed as \\t, \\r, \\n and \\\\.\n");
+        "a tab, carriage return, line feed and backslash are printed as \\t, \\r, \\n and \\\\.\n")
+        .arg(profileUsageText());
 }
 
 ParseResult parseArguments(const QStringList &arguments)
@@ -162,16 +167,27 @@ ParseResult parseArguments(const QStringList &arguments)
             setAction(CliAction::Help, arg);
         else if (arg == QLatin1String("--version"))
             setAction(CliAction::Version, arg);
-        else
+        else if (const ProfileArgument p = takeProfileArgument(arguments, i, o.profiles); p.taken) {
+            result.error = p.error;
+            if (result.error.isEmpty() && p.action == QLatin1String("--profiles"))
+                setAction(CliAction::ListProfiles, p.action);
+            else if (result.error.isEmpty() && p.action == QLatin1String("--save-profile"))
+                setAction(CliAction::SaveProfile, p.action);
+            else if (result.error.isEmpty() && p.action == QLatin1String("--delete-profile"))
+                setAction(CliAction::DeleteProfile, p.action);
+        } else
             result.error = QStringLiteral("Unknown argument: %1").arg(arg);
     }
     if (!result.error.isEmpty())
         return result;
 
-    const bool hasSource = !o.connectionString.isEmpty() || !o.iniPath.isEmpty();
+    const bool hasProfile = !o.profiles.profile.isEmpty();
+    const bool hasSource = !o.connectionString.isEmpty() || !o.iniPath.isEmpty() || hasProfile;
     const bool hasSql = !o.sql.isEmpty() || !o.sqlFile.isEmpty();
-    if (!o.connectionString.isEmpty() && !o.iniPath.isEmpty())
-        result.error = QStringLiteral("Give either -S or --ini, not both.");
+    if (!o.connectionString.isEmpty() + !o.iniPath.isEmpty() + hasProfile > 1)
+        result.error = QStringLiteral("Give one of -S, --ini and --profile.");
+    else if (!o.profiles.colour.isEmpty() && o.action != CliAction::SaveProfile)
+        result.error = QStringLiteral("--colour goes with --save-profile.");
     else if (!o.sql.isEmpty() && !o.sqlFile.isEmpty())
         result.error = QStringLiteral("Give either -q or -f, not both.");
     else if (o.live && o.readOnly)
@@ -197,7 +213,7 @@ ParseResult parseArguments(const QStringList &arguments)
     case CliAction::Describe:
     case CliAction::Export:
         if (!hasSource)
-            result.error = QStringLiteral("A connection is needed: -S or --ini.");
+            result.error = QStringLiteral("A connection is needed: -S, --ini or --profile.");
         else if (!hasSql)
             result.error = QStringLiteral("A command is needed: -q or -f.");
         break;
@@ -206,7 +222,18 @@ ParseResult parseArguments(const QStringList &arguments)
     case CliAction::ScriptObject:
     case CliAction::ScriptDatabase:
         if (!hasSource)
-            result.error = QStringLiteral("A connection is needed: -S or --ini.");
+            result.error = QStringLiteral("A connection is needed: -S, --ini or --profile.");
+        break;
+    case CliAction::SaveProfile:
+        if (o.connectionString.isEmpty() && o.iniPath.isEmpty())
+            result.error = QStringLiteral("--save-profile saves the connection of -S or --ini.");
+        else if (hasSql)
+            result.error = QStringLiteral("--save-profile runs no command.");
+        break;
+    case CliAction::ListProfiles:
+    case CliAction::DeleteProfile:
+        if (hasSource || hasSql)
+            result.error = QStringLiteral("--profiles and --delete-profile need no connection and run no command.");
         break;
     case CliAction::ConnectionString:
         if (o.iniPath.isEmpty())

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cli/ProfileOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,10 @@ class QTextStream;
 
 namespace cli {
 
-enum class CliAction { Query, Describe, Export, Databases, Tables, Servers, ConnectionString, ScriptObject, ScriptDatabase, Help, Version };
+enum class CliAction {
+    Query, Describe, Export, Databases, Tables, Servers, ConnectionString, ScriptObject, ScriptDatabase, Help, Version,
+    ListProfiles, SaveProfile, DeleteProfile
+};
 
 struct CliOptions
 {
@@ -46,6 +51,7 @@ struct CliOptions
     // --script-object NAME --as FORM: one object's script; --script-database -o FILE: all of them.
     QString scriptObject;
     QString scriptForm = QStringLiteral("create");
+    ProfileOptions profiles;     // --profile, --profiles, --save-profile, --delete-profile
 };
 
 struct ParseResult

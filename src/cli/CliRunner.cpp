@@ -5,6 +5,7 @@
 
 #include "cli/Benchmark.h"
 #include "cli/CliExport.h"
+#include "cli/ProfileCommands.h"
 #include "cli/RowStream.h"
 
 #include "core/FieldType.h"
@@ -42,6 +43,11 @@ constexpr QChar kTab = QLatin1Char('\t');
 // The full connection string the options name; throws DbError when it cannot be had.
 QString connectionStringFor(const CliOptions &o)
 {
+    if (!o.profiles.profile.isEmpty()) {
+        // The profile's password is already in it, from outside the command line or the keyring.
+        const QString text = profileConnStr(o);
+        return o.database.isEmpty() ? text : connection::ConnectionStrings::withDatabase(text, o.database);
+    }
     QString text = o.connectionString;
     if (!o.iniPath.isEmpty()) {
         if (!QFileInfo::exists(o.iniPath))
@@ -266,6 +272,10 @@ int run(const CliOptions &o, QTextStream &out, QTextStream &err)
         case CliAction::ConnectionString:
             out << connection::ConnectionStrings::maskPassword(connectionStringFor(o)) << '\n';
             return 0;
+        case CliAction::ListProfiles:
+        case CliAction::SaveProfile:
+        case CliAction::DeleteProfile:
+            return runProfileAction(o, out, err);
         case CliAction::Servers: {
             db::DiscoveryOptions discovery;
             if (!o.iniPath.isEmpty()) {

@@ -61,6 +61,8 @@ class CheckLayersTest(unittest.TestCase):
             ("lower libraries and widgets", "query",
              "tarnwell_folder_library(query LINKS tarnwell_runner tarnwell_schema Qt6::Widgets)", False),
             ("widget-free with Qt Core and ODBC", "db", "tarnwell_folder_library(db LINKS tarnwell_core Qt6::Core ODBC::ODBC)", False),
+            ("widget-free with the keyring", "profiles",
+             "tarnwell_folder_library(profiles LINKS tarnwell_settings Qt6Keychain::Qt6Keychain Qt6::DBus)", False),
             ("same layer", "runner", "tarnwell_folder_library(runner LINKS tarnwell_export)", True),
             ("higher layer", "query", "tarnwell_folder_library(query LINKS tarnwell_viewers)", True),
             ("widget-free with Qt Gui", "export", "tarnwell_folder_library(export LINKS tarnwell_db Qt6::Gui)", True),

@@ -21,6 +21,8 @@ class CheckLinkClosureTest(unittest.TestCase):
             ("src/about/generated/about/BuildVersion.h", False),
             ("/usr/lib/x86_64-linux-gnu/libQt6Core.so.6.4.2", False),
             ("libodbc.so.2", False),
+            ("libqt6keychain.so.1", False),
+            ("/lib/x86_64-linux-gnu/libQt6DBus.so.6", False),
             ("src/ui/libtarnwell_ui.a", True),
             (str(ROOT / "src/query/ResultGrid.cpp"), True),
             ("src/ui/CMakeFiles/tarnwell_resources.dir/qrc_resources.cpp.o", True),
