@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConnectionController.h"
 
+#include "app/ColourBand.h"
+
 #include "db/BlockingCall.h"
 #include "db/DbError.h"
+#include "schema/SchemaIcons.h"
 #include "schema/SchemaNode.h"
 #include "settings/ConnectionStrings.h"
 #include "ui/Interaction.h"
@@ -34,6 +37,7 @@ bool ConnectionController::prepareFromSettings(const QString &iniPath)
     m_connectionStr = m_settings.readBackendConnStr(iniPath);
     if (m_connectionStr.isEmpty())
         return false;
+    setProfile({});
     for (db::Connection *connection : {&m_database, &m_usersDatabase}) {
         connection->setConnectionString(QString());
         connection->setConnectionString(m_connectionStr);
@@ -44,6 +48,7 @@ bool ConnectionController::prepareFromSettings(const QString &iniPath)
 
 void ConnectionController::InstanceNamesCbSelect(const QString &instanceName)
 {
+    setProfile({});
     m_database.close();
     const QString connStr = m_settings.instanceConnStr(instanceName);
     m_database.setLoginPrompt(false);
@@ -53,10 +58,56 @@ void ConnectionController::InstanceNamesCbSelect(const QString &instanceName)
 
 void ConnectionController::switchTo(const QString &connStr)
 {
+    setProfile({});
     m_connectionStr = connStr;
     m_database.close();
     m_database.setLoginPrompt(false);
     m_database.setConnectionString(m_connectionStr);
+    ChangeConnection(m_connectionStr);
+}
+
+void ConnectionController::setSavedConnections(std::function<QStringList()> names,
+                                               std::function<void(const QString &)> connect)
+{
+    m_savedNames = std::move(names);
+    m_connectSaved = std::move(connect);
+}
+
+void ConnectionController::connectSaved(const QString &name)
+{
+    if (m_connectSaved)
+        m_connectSaved(name);
+}
+
+void ConnectionController::setProfile(const profiles::Profile &profile)
+{
+    m_profile = profile;
+    emit profileChanged(m_profile);
+}
+
+void ConnectionController::adoptProfile(const profiles::Profile &profile)
+{
+    setProfile(profile);
+    if (m_serverTree)
+        m_serverTree->setIcon(0, ColourBand::markedIcon(schema::nodeIcon(int(schema::NodeKind::Server)), profile.colour));
+}
+
+void ConnectionController::connectProfile(const profiles::Profile &profile, const QString &password)
+{
+    // The connection fields follow, so that database switches and "Save Current Connection As"
+    // see the profile's connection.
+    m_settings.SQLServerName = profile.server;
+    m_settings.SQLDatabaseName = profile.database;
+    m_settings.UseWindowsAuthentication =
+        profile.login == profiles::LoginKind::Kerberos ? QStringLiteral("YES") : QStringLiteral("NO");
+    m_settings.SQLUserID = profile.user;
+    m_settings.SQLPassword = password;
+    m_settings.FLoginPrompt = false;
+    m_settings.fShortConStr = profiles::shortConnStr(profile, password);
+    m_connectionStr = profiles::fullConnStr(profile, password);
+    setProfile(profile);
+    m_database.close();
+    m_database.setLoginPrompt(false);
     ChangeConnection(m_connectionStr);
 }
 
@@ -103,6 +154,7 @@ void ConnectionController::CreateServerNode()
 {
     clearTree();
     m_serverTree = schema::addNode(nullptr, m_settings.SQLServerName, schema::NodeKind::Server);
+    m_serverTree->setIcon(0, ColourBand::markedIcon(m_serverTree->icon(0), m_profile.colour));
     m_tree->addTopLevelItem(m_serverTree);
     emit treeRebuilt();
 }

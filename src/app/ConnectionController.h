@@ -4,10 +4,12 @@
 #include "connection/ConnectionTarget.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "profiles/Profile.h"
 #include "schema/SchemaTree.h"
 #include "settings/BackendSettings.h"
 
 #include <QObject>
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -44,6 +46,20 @@ public:
     void suppressLoginPrompt() override { m_database.setLoginPrompt(false); }
     void switchTo(const QString &connStr) override;
     void reconnect() override;
+    QStringList savedConnections() const override { return m_savedNames ? m_savedNames() : QStringList(); }
+    void connectSaved(const QString &name) override;
+    // Where the saved connections come from and how one is connected with (the window's profile
+    // commands, which know the keyring and ask for a missing password).
+    void setSavedConnections(std::function<QStringList()> names, std::function<void(const QString &)> connect);
+
+    // Connects with a saved profile: its server, login and its own database (not forced to
+    // master, as the settings file's ordinary server is).
+    void connectProfile(const profiles::Profile &profile, const QString &password);
+    // The connection in effect was just saved as profile: from now on it is that profile's (its
+    // band, its name in the title), without connecting again.
+    void adoptProfile(const profiles::Profile &profile);
+    // The profile in effect; empty (no name) when the connection came from elsewhere.
+    const profiles::Profile &currentProfile() const { return m_profile; }
 
     // Reads the settings file into the connection fields; when it names a server, gives its
     // string to both connections, ready for reconnect(). Answers whether the file gave a string.
@@ -63,6 +79,7 @@ public:
 signals:
     void currentDatabaseShown(const QString &name); // the database to show beside the tree
     void treeRebuilt(); // the server node is new: what was read of the schema may be stale
+    void profileChanged(const profiles::Profile &profile); // before connecting; no name = none
     void indicatorsHideRequested();
 
 private:
@@ -71,11 +88,15 @@ private:
     void AddDataBaseNodes();
     QStringList GetDataBaseNames();
     void openReporting(db::Connection &connection, const QString &connStr);
+    void setProfile(const profiles::Profile &profile);
 
     connection::BackendSettings m_settings;
     QString m_connectionStr;
     QString m_currentDataBase;
     bool m_loading = true;
+    profiles::Profile m_profile;
+    std::function<QStringList()> m_savedNames;
+    std::function<void(const QString &)> m_connectSaved;
 
     db::Connection m_database;
     db::Connection m_usersDatabase;

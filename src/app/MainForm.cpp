@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "app/BlinkTimer.h"
+#include "app/ColourBand.h"
 #include "app/ConnectionController.h"
 #include "app/EditCommands.h"
 #include "app/HelpWindow.h"
@@ -11,6 +12,7 @@
 #include "app/OSInfo.h"
 #include "app/PanelSwitcher.h"
 #include "app/PleaseWait.h"
+#include "app/ProfileCommands.h"
 #include "app/ProgramUpdates.h"
 #include "app/ProgressFacility.h"
 #include "app/TabEnter.h"
@@ -103,6 +105,10 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
     m_tranLabel->setObjectName(QStringLiteral("TranLbl"));
     m_tranLabel->setAccessibleName(tr("Transaction state"));
     status->addPermanentWidget(m_tranLabel);
+    m_connectionLabel = new QLabel(status);
+    m_connectionLabel->setObjectName(QStringLiteral("ConnectionLbl"));
+    m_connectionLabel->setAccessibleName(tr("Connection in use"));
+    status->addPermanentWidget(m_connectionLabel);
     // A stopped connect, database switch or tree listing is remarked on here, not in a box.
     ui::setNoticeSink([this](const QString &text) { m_statusNote->setText(text); });
     m_progress = new ProgressFacility(status, this);
@@ -122,10 +128,14 @@ TMainForm::TMainForm(const MainFormOptions &options, QWidget *parent)
                                          centralWidget()->findChild<QWidget *>(QStringLiteral("ClientArea")));
     m_connectionForm->setObjectName(QStringLiteral("ConnectionForm"));
     m_connectionForm->hide();
-    static_cast<QGridLayout *>(m_connectionForm->parentWidget()->layout())->addWidget(m_connectionForm, 0, 0);
+    static_cast<QGridLayout *>(m_connectionForm->parentWidget()->layout())->addWidget(m_connectionForm, 1, 0);
     if (m_options.discovery)
         m_connectionForm->setDiscovery(m_options.discovery);
     m_cnnForm->setChangeConnection([this](const QString &connStr) { m_controller->ChangeConnection(connStr); });
+    m_profiles = new ProfileCommands(this, m_controller.get(), m_bars->ConnectionsMenu, m_options.configHome);
+    m_profiles->setSettingsFile([this] { return settingsPath(); },
+                                [this](const QString &path) { return removeSettingsPassword(path); });
+    fillInstanceBox();
 
     m_panels = new PanelSwitcher(m_actions, m_bars, m_sqlEditForm, m_mainView, this);
     createQueryCommands();
@@ -230,13 +240,17 @@ void TMainForm::buildPanels()
     m_mainView->setObjectName(QStringLiteral("MainView"));
     m_mainView->setWindowTitle(QStringLiteral("Main View"));
     m_mainView->setDataEntryType(0);
-    stack->addWidget(m_mainView, 0, 0);
+    // The band over every panel, the panels beneath it.
+    m_band = new ColourBand(client);
+    stack->addWidget(m_band, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(m_mainView, 1, 0);
     // The result grid opens the field viewers through the query folder's interface.
     static viewers::FieldViewerLauncher fieldViewers;
     query::FieldViewerOpener::setInstance(&fieldViewers);
     m_sqlEditForm = new TSQLEditForm(client);
     m_sqlEditForm->setObjectName(QStringLiteral("SQLEditForm"));
-    stack->addWidget(m_sqlEditForm, 0, 0);
+    stack->addWidget(m_sqlEditForm, 1, 0);
     m_sqlEditForm->lower(); // in front only from the first activation on
 
     splitter->addWidget(m_panel1);
@@ -305,6 +319,10 @@ void TMainForm::wire()
         if (m_statusNote->text() == NoSettingsText)
             m_statusNote->clear();
     });
+    connect(m_profiles, &ProfileCommands::profilesChanged, this, &TMainForm::fillInstanceBox);
+    connect(m_controller.get(), &ConnectionController::profileChanged, m_band, &ColourBand::showProfile);
+    connect(m_controller.get(), &ConnectionController::profileChanged, this, &TMainForm::showConnectionInUse);
+    connect(m_controller.get(), &ConnectionController::currentDatabaseShown, this, &TMainForm::showConnectionInUse);
     connect(m_controller.get(), &ConnectionController::indicatorsHideRequested, this, [this] {
         m_bars->Alarm1->hide();
         m_bars->Alarm2->hide();

@@ -12,12 +12,14 @@
 #include <thread>
 
 class BlinkTimer;
+class ColourBand;
 class ConnectionController;
 class EditCommands;
 class HelpWindow;
 class MainActions;
 class MainToolBars;
 class PanelSwitcher;
+class ProfileCommands;
 class ProgramUpdates;
 class ProgressFacility;
 class QLabel;
@@ -92,6 +94,8 @@ public:
     ConnectionController *connection() const { return m_controller.get(); }
     // The query commands: the result query, its data source, the current file.
     query::QueryCommands *queryCommands() const { return m_query; }
+    // The saved connections: the Connections menu, the recent list, connecting with a profile.
+    ProfileCommands *profileCommands() const { return m_profiles; }
     static const QString NoSettingsText;
 
     // The SQL options in effect (FAlive, FResult, FComplex, ...), as "Set SQL Options" left them.
@@ -133,6 +137,8 @@ private:
     void HelpAbout();
     void CheckForProgramUpdates1Click();
     void KeepSessionClick(bool on);
+    // The settings file without its password, written by the program itself: "" or why not.
+    QString removeSettingsPassword(const QString &path);
 
     void buildPanels();
     void createQueryCommands();
@@ -147,6 +153,11 @@ private:
     void startup();
     void placeFirstFocus();
     void showInstances(const QStringList &names);
+    // The instance box: the servers found, then the saved connections.
+    void fillInstanceBox();
+    // The window's title and the status line's ConnectionLbl: the server and database in use
+    // (and the saved connection's name).
+    void showConnectionInUse();
 
     MainFormOptions m_options;
     MainActions *m_actions = nullptr;
@@ -155,6 +166,8 @@ private:
     schema::SchemaTree *m_schemaTree = nullptr;
     query::QueryCommands *m_query = nullptr;
     exporting::ExportCommands *m_export = nullptr;
+    ProfileCommands *m_profiles = nullptr;
+    QStringList m_servers; // the instance box's servers, as discovery found them
     PanelSwitcher *m_panels = nullptr;
     ProgressFacility *m_progress = nullptr;
     BlinkTimer *m_blink = nullptr;
@@ -185,6 +198,8 @@ private:
     QLabel *m_statusNote = nullptr;
     ui::ClickLabel *m_modeLabel = nullptr; // "Read-only" or "Live"; a click switches
     QLabel *m_tranLabel = nullptr;         // "Transaction open", after a run that left one
+    QLabel *m_connectionLabel = nullptr;   // "server / database" in use
+    ColourBand *m_band = nullptr;          // the saved connection's colour over the panels
 
     // The schema tree keeps the tick-all switch, the query commands the history and the current
     // file, the export options their dialog; the window keeps only what nothing else owns.

@@ -8,6 +8,7 @@
 #include "app/MainToolBars.h"
 #include "app/OSInfo.h"
 #include "app/PanelSwitcher.h"
+#include "app/ProfileCommands.h"
 #include "app/ProgramUpdates.h"
 #include "app/ProgressFacility.h"
 #include "connection/ConnectionForm.h"
@@ -39,7 +40,11 @@ void TMainForm::ConnectExecute()
 
 void TMainForm::InstanceNamesCbSelect()
 {
-    m_controller->InstanceNamesCbSelect(m_bars->InstanceNamesCb->currentText());
+    const QString saved = m_bars->InstanceNamesCb->currentData().toString();
+    if (!saved.isEmpty())
+        m_profiles->connectProfile(saved);
+    else
+        m_controller->InstanceNamesCbSelect(m_bars->InstanceNamesCb->currentText());
 }
 
 void TMainForm::EditTableExecute()
@@ -226,4 +231,29 @@ void TMainForm::KeepSessionClick(bool on)
         return;
     }
     m_activation.ownWrite(path, before, content());
+}
+
+QString TMainForm::removeSettingsPassword(const QString &path)
+{
+    const auto content = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = content();
+    const QString failure = connection::BackendSettings::removePassword(path);
+    if (failure.isEmpty())
+        m_activation.ownWrite(path, before, content());
+    return failure;
+}
+
+void TMainForm::showConnectionInUse()
+{
+    const QString server = m_controller->settings().SQLServerName;
+    const QString database = m_controller->currentDataBase();
+    QString inUse = database.isEmpty() ? server : tr("%1 / %2").arg(server, database);
+    const QString saved = m_controller->currentProfile().name;
+    if (!saved.isEmpty())
+        inUse = tr("%1 (%2)").arg(saved, inUse);
+    m_connectionLabel->setText(server.isEmpty() ? QString() : inUse);
+    setWindowTitle(server.isEmpty() ? QStringLiteral("Tarnwell") : tr("%1 - Tarnwell").arg(inUse));
 }

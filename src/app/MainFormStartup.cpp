@@ -9,6 +9,7 @@
 #include "app/OSInfo.h"
 #include "app/PanelSwitcher.h"
 #include "app/PleaseWait.h"
+#include "app/ProfileCommands.h"
 #include "app/ProgramUpdates.h"
 #include "app/QueryWait.h"
 #include "connection/ConnectionForm.h"
@@ -118,11 +119,25 @@ void TMainForm::showInstances(const QStringList &names)
 {
     if (m_discovery.joinable())
         m_discovery.join(); // it has handed over its answer
-    QComboBox *box = m_bars->InstanceNamesCb;
-    box->clear();
-    box->addItems(names);
-    box->setCurrentIndex(0);
+    m_servers = names;
+    fillInstanceBox();
+    m_bars->InstanceNamesCb->setCurrentIndex(0);
     m_discoveryPending = false;
+}
+
+void TMainForm::fillInstanceBox()
+{
+    QComboBox *box = m_bars->InstanceNamesCb;
+    const int current = box->currentIndex();
+    box->clear();
+    box->addItems(m_servers);
+    const QStringList saved = m_profiles->profileNames();
+    if (!saved.isEmpty() && !m_servers.isEmpty())
+        box->insertSeparator(box->count());
+    // A saved connection carries its name as the entry's data; a server carries none.
+    for (const QString &name : saved)
+        box->addItem(tr("%1 (saved)").arg(name), name);
+    box->setCurrentIndex(qMin(current, box->count() - 1));
 }
 
 void TMainForm::FormActivate()

@@ -217,6 +217,9 @@ void MainToolBars::buildMenu(QMainWindow *window)
     menuItem(edit, tr("SQL Options"), a.SQLOpt);
     edit->addAction(a.KeepSession); // itself, so that the menu shows its tick
 
+    ConnectionsMenu = bar->addMenu(tr("&Connections"));
+    ConnectionsMenu->setObjectName(QStringLiteral("ConnectionsMenu"));
+
     QMenu *activity = bar->addMenu(tr("&Activity"));
     activity->setObjectName(QStringLiteral("ActivityMenu"));
     menuItem(activity, tr("Show Results Panel"), a.EditTable);

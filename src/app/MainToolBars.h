@@ -32,6 +32,7 @@ public:
     // ToolBar3 and ToolBar6
     HintToolButton *ToolButton5, *ToolButton2;
     QComboBox *InstanceNamesCb;
+    QMenu *ConnectionsMenu = nullptr; // filled by the window's profile commands
     QLabel *Edit1;
     // ToolBar1
     HintToolButton *PrevBtn, *NextBtn, *ToolButton9, *ToolButton10, *ToolButton11;

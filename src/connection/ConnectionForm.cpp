@@ -45,6 +45,7 @@ TConnectionForm::TConnectionForm(connection::ConnectionTarget *controller, QComb
     connect(ui->ExitConnectionFormBtn, &QToolButton::clicked, this,
             guard(&TConnectionForm::ExitConnectionFormBtnClick));
     connect(ui->CancelBtn, &QPushButton::clicked, this, guard(&TConnectionForm::CancelBtnClick));
+    connect(ui->ConnectSavedBtn, &QPushButton::clicked, this, guard(&TConnectionForm::ConnectSavedBtnClick));
 }
 
 TConnectionForm::~TConnectionForm() = default;
@@ -69,6 +70,12 @@ void TConnectionForm::showEvent(QShowEvent *event)
         return;
     m_fieldsAtOpen = m_controller->connectionFields();
     m_haveFieldsAtOpen = true;
+    const QStringList saved = m_controller->savedConnections();
+    ui->cboSaved->clear();
+    ui->cboSaved->addItems(saved);
+    for (QWidget *w : {static_cast<QWidget *>(ui->SavedLbl), static_cast<QWidget *>(ui->cboSaved),
+                       static_cast<QWidget *>(ui->ConnectSavedBtn)})
+        w->setVisible(!saved.isEmpty());
 }
 
 void TConnectionForm::ShowLoginFields()
@@ -196,4 +203,14 @@ void TConnectionForm::CancelBtnClick()
     selectInstanceEntry();
     m_controller->reconnect();
     hide();
+}
+
+void TConnectionForm::ConnectSavedBtnClick()
+{
+    const QString name = ui->cboSaved->currentText();
+    if (name.isEmpty())
+        return;
+    m_haveFieldsAtOpen = false; // the saved connection replaces the fields; nothing to go back to
+    hide();
+    m_controller->connectSaved(name);
 }

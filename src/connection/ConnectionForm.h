@@ -41,6 +41,8 @@ public:
     void TestConButtonClick();
     void ExitConnectionFormBtnClick();
     void CancelBtnClick();
+    // Connects with the saved connection picked in cboSaved and leaves the panel.
+    void ConnectSavedBtnClick();
 
     TPleaseWaitPanel *PleaseWaitPanel() const;
 

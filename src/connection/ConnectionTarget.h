@@ -4,6 +4,7 @@
 #include "settings/BackendSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace connection {
 
@@ -24,6 +25,10 @@ public:
     virtual void switchTo(const QString &connStr) = 0;
     // Connects again with the string in effect (the panel was left without applying a new one).
     virtual void reconnect() = 0;
+    // The saved connections the panel offers beside the servers, and connecting with one of
+    // them (its password from the session, the keyring, or asked).
+    virtual QStringList savedConnections() const = 0;
+    virtual void connectSaved(const QString &name) = 0;
 
 protected:
     ConnectionTarget() = default;

@@ -54,4 +54,27 @@ QByteArray setIniValue(const QByteArray &bytes, const QByteArray &section, const
     return result + '[' + section + ']' + eol + key + '=' + value + eol;
 }
 
+QByteArray removeIniValue(const QByteArray &bytes, const QByteArray &section, const QByteArray &key)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    bool inSection = false;
+    bool removed = false;
+    for (qsizetype i = 0; i < lines.size();) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (!line.isEmpty() && line.front() == '[') {
+            const qsizetype close = line.indexOf(']');
+            inSection = sameName(line.mid(1, close < 0 ? -1 : close - 1).trimmed(), section);
+        } else if (inSection && !line.isEmpty() && line.front() != ';' && line.front() != '#') {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0 && sameName(line.left(eq).trimmed(), key)) {
+                lines.removeAt(i);
+                removed = true;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return removed ? lines.join('\n') : bytes;
+}
+
 } // namespace core

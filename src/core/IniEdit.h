@@ -13,4 +13,9 @@ namespace core {
 QByteArray setIniValue(const QByteArray &bytes, const QByteArray &section, const QByteArray &key,
                        const QByteArray &value);
 
+// The bytes of an INI file without a key: every line that sets it in the section (a repeated
+// section included) goes, so that no later occurrence takes its place; everything else is kept
+// as it was. Without the key the bytes come back unchanged.
+QByteArray removeIniValue(const QByteArray &bytes, const QByteArray &section, const QByteArray &key);
+
 } // namespace core

@@ -102,6 +102,19 @@ QString BackendSettings::writeKeepSession(const QString &iniPath, bool on)
     return QString();
 }
 
+QString BackendSettings::removePassword(const QString &iniPath)
+{
+    QFile current(iniPath);
+    if (!current.open(QIODevice::ReadOnly))
+        return current.errorString();
+    const QByteArray bytes = core::removeIniValue(current.readAll(), Section.toLatin1(), "SQLPASSWORD");
+    current.close();
+    QSaveFile file(iniPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return QString();
+}
+
 // Only a LocalDB server keeps the database of the settings; every other server starts in Master.
 QString BackendSettings::build(const QString &server)
 {

@@ -76,6 +76,9 @@ public:
     // Sets KeepSession in an existing settings file, leaving the rest of it as it is, and
     // returns "" or why the file could not be written. A missing file is left missing.
     static QString writeKeepSession(const QString &iniPath, bool on);
+    // Takes SQLPASSWORD out of an existing settings file (once it has moved to the keyring),
+    // leaving the rest of it as it is; returns "" or why the file could not be written.
+    static QString removePassword(const QString &iniPath);
 
 private:
     QString build(const QString &server);

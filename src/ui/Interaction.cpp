@@ -100,6 +100,11 @@ public:
         return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
     }
 
+    QString getPassword(QWidget *parent, const QString &title, const QString &label, bool *ok) override
+    {
+        return QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), ok);
+    }
+
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 
     void beep() override { QApplication::beep(); }

@@ -60,6 +60,8 @@ public:
     // One line of text; ok (may be null) says whether the user confirmed it.
     virtual QString getText(QWidget *parent, const QString &title, const QString &label,
                             const QString &text = QString(), bool *ok = nullptr) = 0;
+    // A password, hidden as it is typed; ok (may be null) says whether the user confirmed it.
+    virtual QString getPassword(QWidget *parent, const QString &title, const QString &label, bool *ok = nullptr) = 0;
     virtual bool openUrl(const QUrl &url) = 0; // the desktop shell's "open"
     virtual void beep() = 0;
 

@@ -288,6 +288,18 @@ void TestAboutInfo::environmentMasking_data()
     QTest::newRow("colour list stays as it is")
         << "LS_COLORS=rs=0:di=01;34:ln=01;36:*.tar=01;31:" << "LS_COLORS=rs=0:di=01;34:ln=01;36:*.tar=01;31:";
     QTest::newRow("empty value") << "EMPTY=" << "EMPTY=";
+    QTest::newRow("credential") << "GIT_CREDENTIAL_HELPER_DATA=x" << "GIT_CREDENTIAL_HELPER_DATA=*****";
+    QTest::newRow("auth") << "XAUTHORITY=/run/user/1000/xauth" << "XAUTHORITY=*****";
+    QTest::newRow("cookie") << "Session_Cookie=abc" << "Session_Cookie=*****";
+    QTest::newRow("session") << "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/bus" << "DBUS_SESSION_BUS_ADDRESS=*****";
+    QTest::newRow("private") << "PRIVATE_DATA=x" << "PRIVATE_DATA=*****";
+    QTest::newRow("URL with user and password")
+        << "HTTPS_PROXY=http://bob:s3cr%40t@proxy.example:3128/" << "HTTPS_PROXY=http://bob:*****@proxy.example:3128/";
+    QTest::newRow("two URLs, one without a password")
+        << "MIRRORS=ftp://anon@a.example https://u:p@b.example/x"
+        << "MIRRORS=ftp://anon@a.example https://u:*****@b.example/x";
+    QTest::newRow("URL without credentials, port kept") << "DB_URL=postgres://db.example:5432/app"
+                                                         << "DB_URL=postgres://db.example:5432/app";
 }
 
 void TestAboutInfo::environmentMasking()

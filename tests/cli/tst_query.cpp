@@ -436,6 +436,14 @@ void TestQueryTool::usageErrorsExitWithTwo_data()
     QTest::newRow("unknown script form") << QStringList{"-S", "Data Source=x", "--script-object", "t", "--as", "grant"};
     QTest::newRow("--as without an object") << QStringList{"-S", "Data Source=x", "--script-database", "-o", "f", "--as", "drop"};
     QTest::newRow("database script without file") << QStringList{"-S", "Data Source=x", "--script-database"};
+    QTest::newRow("profile and -S") << QStringList{"--profile", "p", "-S", "Data Source=x", "-q", "SELECT 1"};
+    QTest::newRow("profile without query") << QStringList{"--profile", "p"};
+    QTest::newRow("saving nothing") << QStringList{"--save-profile", "p"};
+    QTest::newRow("saving a profile as a profile") << QStringList{"--profile", "p", "--save-profile", "q"};
+    QTest::newRow("saving and running") << QStringList{"-S", "Data Source=x", "--save-profile", "p", "-q", "SELECT 1"};
+    QTest::newRow("colour without saving") << QStringList{"--profiles", "--colour", "red"};
+    QTest::newRow("unknown colour") << QStringList{"-S", "Data Source=x", "--save-profile", "p", "--colour", "pink"};
+    QTest::newRow("deleting needs a name") << QStringList{"--delete-profile"};
 }
 
 void TestQueryTool::usageErrorsExitWithTwo()

@@ -72,7 +72,9 @@ KeyringSession::KeyringSession()
         m_failure = QStringLiteral("gnome-keyring-daemon does not start: ") + m_keyring->errorString();
         return;
     }
+    // The unlock password on standard input; without an event loop here, written out by hand.
     m_keyring->write("keyring-of-the-test");
+    m_keyring->waitForBytesWritten(5000);
     m_keyring->closeWriteChannel();
 
     // Ready when the daemon owns the Secret Service's name on the bus.

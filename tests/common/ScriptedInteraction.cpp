@@ -127,6 +127,17 @@ QString ScriptedInteraction::getText(QWidget *, const QString &title, const QStr
     return answered ? texts.dequeue() : QString();
 }
 
+QString ScriptedInteraction::getPassword(QWidget *, const QString &title, const QString &label, bool *ok)
+{
+    Call &call = record(Kind::GetPassword);
+    call.text = label;
+    call.caption = title;
+    const bool answered = !passwords.isEmpty();
+    if (ok)
+        *ok = answered;
+    return answered ? passwords.dequeue() : QString();
+}
+
 bool ScriptedInteraction::openUrl(const QUrl &url)
 {
     record(Kind::OpenUrl).text = url.toString();

@@ -13,7 +13,8 @@
 //  - message boxes take the next queued button, else the box's own default (OK when offered,
 //    then Yes, then the lowest button);
 //  - file dialogs take the next queued file name, else "" (cancelled);
-//  - text questions take the next queued text, else they are cancelled;
+//  - text questions take the next queued text, else they are cancelled; password questions the
+//    next queued password, else they are cancelled;
 //  - openUrl records the URL and answers openUrlResult.
 class ScriptedInteraction : public ui::Interaction
 {
@@ -25,6 +26,7 @@ public:
         OpenFile,
         SaveFile,
         GetText,
+        GetPassword,
         OpenUrl,
         Beep
     };
@@ -54,6 +56,7 @@ public:
     QQueue<QString> fileNames;
     QQueue<QString> selectedFilters; // optional: what the user picked as the file type
     QQueue<QString> texts;
+    QQueue<QString> passwords;
     bool openUrlResult = true;
 
     // Record
@@ -77,6 +80,7 @@ public:
     QString askSaveFile(QWidget *parent, ui::SaveFileQuestion &question) override;
     QString getText(QWidget *parent, const QString &title, const QString &label,
                     const QString &text = QString(), bool *ok = nullptr) override;
+    QString getPassword(QWidget *parent, const QString &title, const QString &label, bool *ok = nullptr) override;
     bool openUrl(const QUrl &url) override;
     void beep() override;
 

@@ -13,6 +13,8 @@ class TestIniEdit : public QObject
 private slots:
     void setsOneKey_data();
     void setsOneKey();
+    void removesOneKey_data();
+    void removesOneKey();
 };
 
 void TestIniEdit::setsOneKey_data()
@@ -61,6 +63,30 @@ void TestIniEdit::setsOneKey()
                 QCOMPARE(read.value(section, key), original.value(section, key));
         }
     }
+}
+
+void TestIniEdit::removesOneKey_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("key gone, comments and line ends kept")
+            << QByteArray("; mine\r\n[SQLBackend]\r\nSQLServerName=HOST\r\n  sqlpassword = a=b \r\nX=1\r\n")
+            << QByteArray("; mine\r\n[SQLBackend]\r\nSQLServerName=HOST\r\nX=1\r\n");
+    QTest::newRow("every occurrence, repeated section too; commented and other sections stay")
+            << QByteArray("[SQLBackend]\nSQLPASSWORD=1\n;SQLPASSWORD=c\n[Other]\nSQLPASSWORD=o\n[SQLBackend]\nSQLPASSWORD=2\nY=3")
+            << QByteArray("[SQLBackend]\n;SQLPASSWORD=c\n[Other]\nSQLPASSWORD=o\n[SQLBackend]\nY=3");
+    QTest::newRow("no such key") << QByteArray("[SQLBackend]\r\nA=1\r\n") << QByteArray("[SQLBackend]\r\nA=1\r\n");
+}
+
+void TestIniEdit::removesOneKey()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QByteArray edited = core::removeIniValue(before, "SQLBackend", "SQLPASSWORD");
+    QCOMPARE(edited, after);
+    const core::IniFile read = core::IniFile::parse(edited);
+    QVERIFY(!read.contains(QStringLiteral("SQLBackend"), QStringLiteral("SQLPASSWORD")));
 }
 
 QTEST_APPLESS_MAIN(TestIniEdit)
