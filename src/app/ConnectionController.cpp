@@ -88,8 +88,18 @@ void ConnectionController::setProfile(const profiles::Profile &profile)
 void ConnectionController::adoptProfile(const profiles::Profile &profile)
 {
     setProfile(profile);
-    if (m_serverTree)
-        m_serverTree->setIcon(0, ColourBand::markedIcon(schema::nodeIcon(int(schema::NodeKind::Server)), profile.colour));
+    markServerNode();
+}
+
+void ConnectionController::markServerNode()
+{
+    if (!m_serverTree)
+        return;
+    // The tree draws a node's own pictogram when it has no icon of its own.
+    const bool coloured = m_profile.colour != profiles::BandColour::None;
+    m_serverTree->setIcon(0, coloured ? ColourBand::markedIcon(schema::nodeIcon(int(schema::NodeKind::Server)),
+                                                               m_profile.colour)
+                                      : QIcon());
 }
 
 void ConnectionController::connectProfile(const profiles::Profile &profile, const QString &password)
@@ -154,7 +164,7 @@ void ConnectionController::CreateServerNode()
 {
     clearTree();
     m_serverTree = schema::addNode(nullptr, m_settings.SQLServerName, schema::NodeKind::Server);
-    m_serverTree->setIcon(0, ColourBand::markedIcon(m_serverTree->icon(0), m_profile.colour));
+    markServerNode();
     m_tree->addTopLevelItem(m_serverTree);
     emit treeRebuilt();
 }

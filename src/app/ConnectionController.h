@@ -89,6 +89,7 @@ private:
     QStringList GetDataBaseNames();
     void openReporting(db::Connection &connection, const QString &connStr);
     void setProfile(const profiles::Profile &profile);
+    void markServerNode(); // the server node's pictogram with the profile's colour
 
     connection::BackendSettings m_settings;
     QString m_connectionStr;

@@ -141,10 +141,15 @@ void tst_Profiles::saveRestartAndPickFromRecent()
     auto *band = part<ColourBand>(*form, "ColourBand");
     QVERIFY(band->isVisible());
     QCOMPARE(band->palette().color(QPalette::Window), ColourBand::colourFor(profiles::BandColour::Red));
+    // The server node carries the colour too: its pictogram with a red dot in the corner.
+    const QImage marked = tree->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    QCOMPARE(marked.pixelColor(11, 11), ColourBand::colourFor(profiles::BandColour::Red));
+    QVERIFY(marked.pixelColor(4, 4).alpha() > 0); // and the pictogram under it
 
     // A plain server from the instance box is no saved connection: the band goes.
     form->connection()->InstanceNamesCbSelect(MainFormHarness::testServerName());
     QTRY_VERIFY(!band->isVisible());
+    QVERIFY(tree->topLevelItem(0)->icon(0).isNull()); // the tree's own pictogram again
 
     const QStringList holding = filesHolding(h.appFolder(), testserver::password())
         + filesHolding(m_session.root(), testserver::password());
