@@ -75,7 +75,8 @@ void tst_MainForm::startsConnectedFromSettingsBesideProgram()
     TMainForm &form = h.start();
 
     QCOMPARE(ui.messages(), QStringList());
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tarnwell"));
+    // The title names the server and the database in use.
+    QCOMPARE(form.windowTitle(), MainFormHarness::testServerName() + QStringLiteral(" / master - Tarnwell"));
     QCOMPARE(form.size(), QSize(984, 556));
 
     TXTreeView *tree = form.findChild<TXTreeView *>(QStringLiteral("TreeView1"));
