@@ -8,15 +8,37 @@ namespace db {
 
 void RowChanges::reset(int storeRows)
 {
-    m_rows.clear();
-    m_committedRows.clear();
-    m_rows.reserve(static_cast<size_t>(storeRows));
-    for (int r = 0; r < storeRows; ++r) {
+    m_rows = {};
+    m_committedRows = {};
+    m_plain = true;
+    m_plainRows = storeRows;
+    m_pending.clear();
+    endEdit();
+}
+
+void RowChanges::grow(int storeRows)
+{
+    if (m_plain) {
+        m_plainRows = storeRows;
+        return;
+    }
+    for (int r = static_cast<int>(m_committedRows.size()); r < storeRows; ++r) {
         m_rows.push_back({r, -1});
         m_committedRows.push_back(r);
     }
-    m_pending.clear();
-    endEdit();
+}
+
+void RowChanges::materialize()
+{
+    if (!m_plain)
+        return;
+    m_rows.reserve(static_cast<size_t>(m_plainRows));
+    m_committedRows.reserve(static_cast<size_t>(m_plainRows));
+    for (int r = 0; r < m_plainRows; ++r) {
+        m_rows.push_back({r, -1});
+        m_committedRows.push_back(r);
+    }
+    m_plain = false;
 }
 
 QVariant RowChanges::value(const StoredRows &stored, int row, int column) const
@@ -25,6 +47,8 @@ QVariant RowChanges::value(const StoredRows &stored, int row, int column) const
         return {};
     if (m_editing != Editing::None && row == m_editRow)
         return m_editBuffer.value(column);
+    if (m_plain)
+        return stored.value(row, column);
     const Slot &slot = m_rows[static_cast<size_t>(row)];
     if (slot.pendingId >= 0) {
         const auto it = m_pending.find(slot.pendingId);
@@ -43,6 +67,7 @@ void RowChanges::beginEdit(int row, QList<QVariant> values)
 
 void RowChanges::beginInsert(int position, int columnCount)
 {
+    materialize();
     m_rows.insert(m_rows.begin() + position, Slot{});
     m_editing = Editing::Insert;
     m_editRow = position;
@@ -58,6 +83,16 @@ void RowChanges::post(const StoredRows &stored)
 {
     if (m_editing == Editing::None)
         return;
+    if (m_plain) {
+        bool changed = false;
+        for (int c = 0; c < m_editBuffer.size() && !changed; ++c)
+            changed = !sameValue(m_editBuffer.at(c), stored.value(m_editRow, c));
+        if (!changed) {
+            endEdit();
+            return;
+        }
+        materialize();
+    }
     Slot &slot = m_rows[static_cast<size_t>(m_editRow)];
     if (m_editing == Editing::Insert) {
         const int id = m_nextPendingId++;
@@ -92,6 +127,7 @@ void RowChanges::deleteRow(int row)
         return;
     }
     endEdit();
+    materialize();
     const Slot slot = m_rows[static_cast<size_t>(row)];
     if (slot.pendingId >= 0 && m_pending[slot.pendingId].kind == PendingChange::Inserted) {
         m_pending.erase(slot.pendingId); // never sent: nothing to delete on the server
@@ -112,6 +148,8 @@ void RowChanges::setPendingValue(int id, int column, const QVariant &value)
 
 void RowChanges::commit(StoredRows &stored)
 {
+    if (m_plain)
+        return; // nothing was changed
     m_committedRows.clear();
     for (Slot &slot : m_rows) {
         if (slot.pendingId >= 0) {
@@ -126,6 +164,8 @@ void RowChanges::commit(StoredRows &stored)
 void RowChanges::revert()
 {
     cancelEdit();
+    if (m_plain)
+        return;
     m_rows.clear();
     for (int storeRow : m_committedRows)
         m_rows.push_back({storeRow, -1});

@@ -30,8 +30,10 @@ public:
 
     // Rows 0 .. storeRows-1 of the store, nothing pending, nothing being edited.
     void reset(int storeRows);
+    // More rows came into the store (0 .. storeRows-1 now): they are shown after the others.
+    void grow(int storeRows);
 
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int rowCount() const { return m_plain ? m_plainRows : static_cast<int>(m_rows.size()); }
     Editing editing() const { return m_editing; }
     int editRow() const { return m_editRow; } // -1 when nothing is being edited
 
@@ -66,7 +68,12 @@ private:
         int pendingId = -1;
     };
     void endEdit();
+    // Until the first change the rows are the store's in order, and no list of them is kept:
+    // ten million rows would cost twelve bytes each for nothing.
+    void materialize();
 
+    bool m_plain = true;
+    int m_plainRows = 0;
     std::vector<Slot> m_rows;
     std::vector<int> m_committedRows; // store rows in order as last read or written back
     std::map<int, PendingChange> m_pending;

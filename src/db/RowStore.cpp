@@ -61,53 +61,141 @@ void RowStore::Integers::widen(int width)
     m_width = width;
 }
 
-RowStore::RowStore(const QList<Kind> &kinds)
+RowStore::RowStore(const QList<Kind> &kinds) : m_kinds(kinds) {}
+
+std::shared_ptr<RowStore::Segment> RowStore::newSegment() const
 {
-    m_columns.resize(static_cast<size_t>(kinds.size()));
-    for (qsizetype i = 0; i < kinds.size(); ++i)
-        m_columns[static_cast<size_t>(i)].kind = kinds.at(i);
+    auto segment = std::make_shared<Segment>();
+    segment->columns.resize(static_cast<size_t>(m_kinds.size()));
+    for (qsizetype i = 0; i < m_kinds.size(); ++i)
+        segment->columns[static_cast<size_t>(i)].kind = m_kinds.at(i);
+    return segment;
+}
+
+void RowStore::addSegment()
+{
+    std::shared_ptr<Segment> segment = newSegment();
+    if (!m_segments.empty() && m_segments.back()->rows == SegmentRows) {
+        // A full segment keeps no spare room; the next is sized as it was, so that it seldom grows.
+        Segment &full = *m_segments.back();
+        const bool own = m_segments.back().use_count() == 1;
+        for (size_t c = 0; c < full.columns.size(); ++c) {
+            if (own)
+                full.columns[c].squeeze();
+            segment->columns[c].reserveLike(full.columns[c], SegmentRows);
+        }
+    }
+    m_starts.push_back(m_rows);
+    m_segments.push_back(std::move(segment));
+}
+
+void RowStore::addPages()
+{
+    while (static_cast<qint64>(m_pages.size()) << PageShift < m_rows) {
+        const int row = static_cast<int>(m_pages.size() << PageShift);
+        size_t s = m_pages.empty() ? 0 : m_pages.back();
+        while (row >= m_starts[s] + m_segments[s]->rows)
+            ++s;
+        m_pages.push_back(s);
+    }
+}
+
+void RowStore::Column::squeeze()
+{
+    numbers.shrinkToFit();
+    floats.shrink_to_fit();
+    heap.shrink_to_fit();
+    ends.shrinkToFit();
+    nulls.shrink_to_fit();
+    wide.shrink_to_fit();
+}
+
+void RowStore::Column::reserveLike(const Column &full, int rows)
+{
+    const size_t n = static_cast<size_t>(rows);
+    nulls.reserve(n);
+    if (kind == Kind::Text)
+        wide.reserve(n);
+    if (kind == Kind::Number) {
+        numbers.reserve(n);
+    } else if (kind == Kind::Float) {
+        floats.reserve(n);
+    } else {
+        ends.reserve(n);
+        heap.reserve(full.heap.size() + full.heap.size() / 16);
+    }
+}
+
+qint64 RowStore::Column::bytesUsed() const
+{
+    return static_cast<qint64>(numbers.capacityBytes() + floats.capacity() * sizeof(double) + heap.capacity()
+                               + ends.capacityBytes() + (nulls.capacity() + wide.capacity()) / 8);
 }
 
 void RowStore::reserve(int rows)
 {
-    for (Column &c : m_columns) {
-        c.nulls.reserve(static_cast<size_t>(rows));
+    if (m_segments.empty() || m_segments.back()->rows >= SegmentRows)
+        addSegment();
+    const size_t n = static_cast<size_t>(std::min(rows, SegmentRows));
+    for (Column &c : m_segments.back()->columns) {
+        c.nulls.reserve(n);
         if (c.kind == Kind::Text)
-            c.wide.reserve(static_cast<size_t>(rows));
+            c.wide.reserve(n);
         if (c.kind == Kind::Number)
-            c.numbers.reserve(static_cast<size_t>(rows));
+            c.numbers.reserve(n);
         else if (c.kind == Kind::Float)
-            c.floats.reserve(static_cast<size_t>(rows));
+            c.floats.reserve(n);
         else
-            c.ends.reserve(static_cast<size_t>(rows));
+            c.ends.reserve(n);
     }
 }
 
 void RowStore::clear()
 {
-    for (Column &c : m_columns) {
-        const Kind k = c.kind;
-        c = Column();
-        c.kind = k;
-    }
+    m_segments.clear();
+    m_starts.clear();
+    m_pages.clear();
     m_rows = 0;
 }
 
 void RowStore::squeeze()
 {
-    for (Column &c : m_columns) {
-        c.numbers.shrinkToFit();
-        c.floats.shrink_to_fit();
-        c.heap.shrink_to_fit();
-        c.ends.shrinkToFit();
-        c.nulls.shrink_to_fit();
-        c.wide.shrink_to_fit();
+    if (m_segments.empty() || m_segments.back().use_count() > 1)
+        return;
+    for (Column &c : m_segments.back()->columns)
+        c.squeeze();
+}
+
+void RowStore::append(RowStore &&other)
+{
+    if (other.m_rows == 0)
+        return;
+    if (m_kinds.isEmpty() && m_rows == 0)
+        m_kinds = other.m_kinds;
+    Q_ASSERT(other.m_kinds == m_kinds);
+    for (size_t i = 0; i < other.m_segments.size(); ++i) {
+        if (other.m_segments[i]->rows == 0)
+            continue;
+        m_starts.push_back(m_rows);
+        m_rows += other.m_segments[i]->rows;
+        m_segments.push_back(std::move(other.m_segments[i]));
     }
+    addPages();
+    other.clear();
+}
+
+RowStore::Segment &RowStore::writable()
+{
+    if (m_segments.empty() || m_segments.back()->rows >= SegmentRows)
+        addSegment();
+    else if (m_segments.back().use_count() > 1) // shared with a copy: write to a copy of our own
+        m_segments.back() = std::make_shared<Segment>(*m_segments.back());
+    return *m_segments.back();
 }
 
 RowStore::Column &RowStore::start(int column)
 {
-    Column &c = m_columns[static_cast<size_t>(column)];
+    Column &c = writable().columns[static_cast<size_t>(column)];
     c.written = true;
     return c;
 }
@@ -169,41 +257,49 @@ void RowStore::setBytes(int column, const char *data, qsizetype length)
 
 void RowStore::finishRow()
 {
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (!m_columns[i].written)
+    Segment &segment = writable(); // a row of NULLs alone may be the first of a segment
+    for (size_t i = 0; i < segment.columns.size(); ++i) {
+        if (!segment.columns[i].written)
             setNull(static_cast<int>(i));
-        m_columns[i].written = false;
+        segment.columns[i].written = false;
     }
+    ++segment.rows;
     ++m_rows;
+    if (((m_rows - 1) & ((1 << PageShift) - 1)) == 0)
+        addPages();
 }
 
 bool RowStore::isNull(int row, int column) const
 {
-    return col(column).nulls[static_cast<size_t>(row)];
+    size_t r;
+    const Column &c = cell(row, column, r);
+    return c.nulls[r];
 }
 
 qint64 RowStore::number(int row, int column) const
 {
-    return col(column).numbers.at(static_cast<size_t>(row));
+    size_t r;
+    return cell(row, column, r).numbers.at(r);
 }
 
 double RowStore::toFloat(int row, int column) const
 {
-    return col(column).floats[static_cast<size_t>(row)];
+    size_t r;
+    return cell(row, column, r).floats[r];
 }
 
 QByteArray RowStore::bytes(int row, int column) const
 {
-    const Column &c = col(column);
-    const size_t r = static_cast<size_t>(row);
+    size_t r;
+    const Column &c = cell(row, column, r);
     const qint64 begin = r == 0 ? 0 : c.ends.at(r - 1);
     return QByteArray(c.heap.data() + begin, static_cast<qsizetype>(c.ends.at(r) - begin));
 }
 
 QString RowStore::text(int row, int column) const
 {
-    const Column &c = col(column);
-    const size_t r = static_cast<size_t>(row);
+    size_t r;
+    const Column &c = cell(row, column, r);
     const qint64 begin = r == 0 ? 0 : c.ends.at(r - 1);
     const qint64 end = c.ends.at(r);
     if (!c.wide[r])
@@ -217,12 +313,9 @@ QString RowStore::text(int row, int column) const
 qint64 RowStore::bytesUsed() const
 {
     qint64 total = 0;
-    for (const Column &c : m_columns) {
-        total += static_cast<qint64>(c.numbers.capacityBytes()
-                                     + c.floats.capacity() * sizeof(double) + c.heap.capacity()
-                                     + c.ends.capacityBytes()
-                                     + (c.nulls.capacity() + c.wide.capacity()) / 8);
-    }
+    for (const auto &segment : m_segments)
+        for (const Column &c : segment->columns)
+            total += c.bytesUsed();
     return total;
 }
 

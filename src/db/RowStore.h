@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -16,20 +17,31 @@ namespace db {
 // whose characters all fit in Latin-1 takes one byte per character (one more bit per value says
 // which form a value has). No per-cell objects, so a million rows cost little more than their
 // data.
+//
+// The rows live in segments of at most SegmentRows rows, so that a store never holds more spare
+// room than one segment's, growing never copies what is already stored, and the rows a reading
+// thread has gathered join a store (append) without being copied. Copies share the full segments;
+// a copy that appends rows first takes a copy of its last segment.
 class RowStore
 {
 public:
     enum class Kind { Number, Float, Text, Bytes };
+    static constexpr int SegmentRows = 1 << 16;
 
     RowStore() = default;
     explicit RowStore(const QList<Kind> &kinds);
 
-    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    int columnCount() const { return static_cast<int>(m_kinds.size()); }
     int rowCount() const { return m_rows; }
-    Kind kind(int column) const { return m_columns[static_cast<size_t>(column)].kind; }
-    void reserve(int rows);
+    Kind kind(int column) const { return m_kinds.at(column); }
+    const QList<Kind> &kinds() const { return m_kinds; }
+    void reserve(int rows); // in the segment being written
     void clear();
     void squeeze(); // gives back the spare capacity left by growing
+
+    // Moves the rows of a store with the same column kinds to the end of this one; other is left
+    // empty. A row being written in either store is not allowed.
+    void append(RowStore &&other);
 
     // Appending: one call per column of a row, in any order, then finishRow().
     void setNull(int column);
@@ -48,6 +60,7 @@ public:
     qint64 bytesUsed() const;
 
 private:
+    static constexpr int PageShift = 12; // rows per entry of the segment directory: 4096
     // Signed integers of one width, widened (every value copied once) when a value needs more.
     class Integers
     {
@@ -90,10 +103,36 @@ private:
         std::vector<bool> nulls;
         std::vector<bool> wide;       // Text: value stored as UTF-16, else Latin-1
         bool written = false;         // this row's value was set
+
+        void squeeze();
+        void reserveLike(const Column &full, int rows); // room for rows values sized as in full
+        qint64 bytesUsed() const;
     };
-    const Column &col(int column) const { return m_columns[static_cast<size_t>(column)]; }
+    struct Segment
+    {
+        std::vector<Column> columns;
+        int rows = 0;
+    };
+
+    // The segment holding a row, and the row's place in it.
+    const Column &cell(int row, int column, size_t &local) const
+    {
+        size_t s = m_pages[static_cast<size_t>(row >> PageShift)];
+        while (row >= m_starts[s] + m_segments[s]->rows)
+            ++s;
+        local = static_cast<size_t>(row - m_starts[s]);
+        return m_segments[s]->columns[static_cast<size_t>(column)];
+    }
+    Segment &writable(); // the segment the next values go to
     Column &start(int column);
-    std::vector<Column> m_columns;
+    void addSegment();
+    void addPages(); // directory entries for the rows added since
+    std::shared_ptr<Segment> newSegment() const;
+
+    QList<Kind> m_kinds;
+    std::vector<std::shared_ptr<Segment>> m_segments;
+    std::vector<int> m_starts; // the first row of each segment
+    std::vector<size_t> m_pages; // per 4096 rows: the segment holding the first of them
     int m_rows = 0;
 };
 

@@ -16,6 +16,9 @@ private slots:
     void numbersReadBack_data();
     void numbersReadBack();
     void textsReadBack();
+    void rowsAcrossSegments_data();
+    void rowsAcrossSegments();
+    void copyThenAppendLeavesTheCopy();
 };
 
 void TestRowStore::numbersReadBack_data()
@@ -88,6 +91,87 @@ void TestRowStore::textsReadBack()
             QCOMPARE(store.text(i, 0), texts.at(i));
         QCOMPARE(store.bytes(i, 1), bytes.at(i));
     }
+}
+
+namespace {
+
+// Row r of the fixtures below: a number that needs more width as r grows, a text, and a NULL
+// every 11th row.
+void writeRow(RowStore &store, int r)
+{
+    if (r % 11 == 0) {
+        store.setNull(0);
+    } else {
+        store.setNumber(0, static_cast<qint64>(r) * (r % 2 ? 1 : -1) * 1000);
+    }
+    const QString text = QString::number(r);
+    store.setText(1, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+    store.finishRow();
+}
+
+void checkRows(const RowStore &store, int rows)
+{
+    QCOMPARE(store.rowCount(), rows);
+    for (int r = 0; r < rows; ++r) {
+        QCOMPARE(store.isNull(r, 0), r % 11 == 0);
+        if (r % 11)
+            QCOMPARE(store.number(r, 0), static_cast<qint64>(r) * (r % 2 ? 1 : -1) * 1000);
+        QCOMPARE(store.text(r, 1), QString::number(r));
+    }
+}
+
+} // namespace
+
+// A store fills segment after segment, and rows read on another thread join it in pieces of any
+// size (a first small block, then larger ones, some across a segment's end): every row must be
+// found where it was written, whichever segment and directory page it fell in.
+void TestRowStore::rowsAcrossSegments_data()
+{
+    QTest::addColumn<QList<int>>("pieces"); // rows per appended store; 0: written in place
+    constexpr int seg = RowStore::SegmentRows;
+    QTest::newRow("written in place past two segments") << QList<int>{0} ;
+    QTest::newRow("appended pieces") << QList<int>{1, 4095, 4097, seg, 3, seg + 5, 17};
+    QTest::newRow("in place, then pieces, then in place") << QList<int>{0, 100, seg - 1, 0};
+}
+
+void TestRowStore::rowsAcrossSegments()
+{
+    QFETCH(QList<int>, pieces);
+    const QList<RowStore::Kind> kinds{RowStore::Kind::Number, RowStore::Kind::Text};
+    RowStore store(kinds);
+    int rows = 0;
+    for (int piece : pieces) {
+        if (piece == 0) { // rows written straight into the store
+            const int end = rows + 2 * RowStore::SegmentRows + 7;
+            for (; rows < end; ++rows)
+                writeRow(store, rows);
+            continue;
+        }
+        RowStore part(kinds);
+        for (int i = 0; i < piece; ++i)
+            writeRow(part, rows + i);
+        store.append(std::move(part));
+        QCOMPARE(part.rowCount(), 0);
+        rows += piece;
+    }
+    checkRows(store, rows);
+    // A store that took pieces still takes rows of its own after them.
+    writeRow(store, rows);
+    checkRows(store, rows + 1);
+}
+
+// Copies share what is stored: rows added to the original afterwards (also into the segment the
+// copy shares) must not appear in the copy, nor change what it reads.
+void TestRowStore::copyThenAppendLeavesTheCopy()
+{
+    RowStore store({RowStore::Kind::Number, RowStore::Kind::Text});
+    for (int r = 0; r < RowStore::SegmentRows + 10; ++r)
+        writeRow(store, r);
+    const RowStore copy = store;
+    for (int r = RowStore::SegmentRows + 10; r < RowStore::SegmentRows + 20; ++r)
+        writeRow(store, r);
+    checkRows(copy, RowStore::SegmentRows + 10);
+    checkRows(store, RowStore::SegmentRows + 20);
 }
 
 QTEST_APPLESS_MAIN(TestRowStore)
