@@ -58,6 +58,7 @@ class CatalogProcsMixin:
             "sp_datatype_info_90": self.sp_datatype_info,
             "sp_datatype_info_100": self.sp_datatype_info,
             "sp_tw_describe_sources": self.sp_tw_describe_sources,
+            "sp_tw_pause_rows": self.sp_tw_pause_rows,
         }.get(name)
 
     def _args(self, params, names: list[str]) -> dict[str, Any]:
@@ -335,6 +336,15 @@ class CatalogProcsMixin:
             raise SqlError(911, "Database '%s' does not exist. Make sure that the name is "
                                 "entered correctly." % a["database"], 16, 1)
         self.engine.set_describe_sources(db[0], a["enabled"] is None or bool(int(a["enabled"])))
+        return
+        yield
+
+    def sp_tw_pause_rows(self, params) -> Iterator:
+        """This server's own switch, for tests: the next result of this session that has more
+        than @after rows stops for @seconds once that many are sent, as a result does on a real
+        server when its next row is locked by another session. A cancel ends the pause."""
+        a = self._args(params, ["after", "seconds"])
+        self.pause_rows = (int(a["after"] or 0), float(a["seconds"] or 0))
         return
         yield
 

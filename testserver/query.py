@@ -265,6 +265,11 @@ class QueryMixin:
                     if len(batch) == _BATCH_ROWS:
                         yield from emit(batch)
                         batch = []
+                        pause = getattr(self, "pause_rows", None)
+                        if pause is not None and state[0] >= pause[0]:
+                            self.pause_rows = None
+                            yield 0, None      # what was read goes out before the pause
+                            cancel.wait(pause[1])
                         if cancel.is_set():
                             return
             except sqlite3.Error as e:

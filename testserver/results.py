@@ -61,7 +61,8 @@ class RowBatches:
     """Rows that also come in batches: each batch is (count, columns), one sequence of `count`
     values per column, so that a large result is converted and encoded column by column instead
     of value by value. Iterating gives the rows one by one, like any other result's rows. A batch
-    that ends in an error is followed by that error, as a row would be."""
+    that ends in an error is followed by that error, as a row would be. A batch (0, None) holds no
+    rows: what was sent so far is to leave now."""
 
     def __init__(self, batches: Iterator[tuple[int, list]]):
         self._batches = batches
@@ -71,7 +72,8 @@ class RowBatches:
 
     def __iter__(self) -> Iterator[tuple[Any, ...]]:
         for _count, columns in self._batches:
-            yield from zip(*columns)
+            if columns is not None:
+                yield from zip(*columns)
 
     def close(self) -> None:
         self._batches.close()

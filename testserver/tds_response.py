@@ -172,6 +172,9 @@ class Response:
         attention = self.conn.attention
         count = 0
         for size, columns in batches() if batches is not None else _batched(result.rows):
+            if columns is None:
+                self.w.push()
+                continue
             try:
                 data = encoder.encode_batch(size, columns)
             except Exception:

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QStyle>
 #include <QWidget>
 
 QAction *MainActions::make(const char *name, const QString &caption, const QString &shortHint,
@@ -76,6 +77,12 @@ MainActions::MainActions(QWidget *window) : QObject(window), m_window(window)
     // The keys SQL tools commonly run a query with.
     ExecSQL->setShortcuts({K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_Return)});
     ExecSQL->setToolTip(ExecSQL->toolTip() + HintToolButton::shortcutSuffix(ExecSQL));
+    StopFetch = make("StopFetch", tr("Stop Reading Rows"), tr("Stop reading rows"),
+                     tr("Stop reading the rows that are still arriving; those read so far stay"), -1,
+                     K(Qt::SHIFT | Qt::Key_F5));
+    StopFetch->setIcon(m_window->style()->standardIcon(QStyle::SP_BrowserStop));
+    StopFetch->setToolTip(StopFetch->toolTip() + HintToolButton::shortcutSuffix(StopFetch));
+    StopFetch->setEnabled(false);
     FileExport =
         make("FileExport", tr("Export Data"), tr("Export"), tr("Export Data as ASCII"), icons::FileExport);
     SQLOpt = make("SQLOpt", tr("SQL Options"), tr("SQL Options"), tr("Set SQL Options"), icons::SqlOptions);

@@ -25,6 +25,7 @@ public:
     QAction *HelpAbout1, *AddDataTable, *DeleteItemAct, *Links, *PointerAct;
     QAction *FilePrint1, *FilePrintSetup1, *Help, *Prev, *NextS;
     QAction *EditTable, *ExecSQL, *FileExport, *SQLOpt, *EditSQL, *ZoomIn, *ZoomOut;
+    QAction *StopFetch; // ends the reading of rows that still arrive
     QAction *Connect, *RunSQL;
     QAction *KeepSession; // checkable: runs share one connection
 

@@ -341,6 +341,7 @@ void TMainForm::createQueryCommands()
     w.FileSave1 = m_actions->FileSave1;
     w.FileSaveAs1 = m_actions->FileSaveAs1;
     w.SQLOpt = m_actions->SQLOpt;
+    w.StopFetch = m_actions->StopFetch;
     w.RecordsLbl = m_bars->RecordsLbl;
     w.Alarm1 = m_bars->Alarm1;
     w.Alarm2 = m_bars->Alarm2;

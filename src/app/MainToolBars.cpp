@@ -140,6 +140,7 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions) : QObject(
     RecordsLbl->setObjectName(QStringLiteral("RecordsLbl"));
     RecordsLbl->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
     ToolBar4->addWidget(RecordsLbl);
+    StopFetchBtn = button(ToolBar4, "StopFetchBtn", a.StopFetch, tr("Stop reading the rows that are still arriving"));
     ToggleGridBtn = button(ToolBar4, "ToggleGridBtn", icons::ToggleGrid,
                            tr("Toggle column width display for wide strings"));
     ToggleGridBtn->setCheckable(true);
@@ -228,6 +229,7 @@ void MainToolBars::buildMenu(QMainWindow *window)
         activity->addAction(tr("Toggle Field Name capture to clipboard On/Off"));
     ToggleFieldnamecapturetoclipboard1->setObjectName(QStringLiteral("ToggleFieldnamecapturetoclipboard1"));
     ToggleFieldnamecapturetoclipboard1->setCheckable(true);
+    menuItem(activity, tr("Stop Reading Rows"), a.StopFetch);
     auto *group1 = new QActionGroup(this);
     group1->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     group1->addAction(ToggleFieldnamecapturetoclipboard1);

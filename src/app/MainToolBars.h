@@ -44,6 +44,7 @@ public:
     HintToolButton *ExecuteSQLBtn;
     TDBNavigate *DBNavigate1;
     QLabel *RecordsLbl;
+    HintToolButton *StopFetchBtn;
     HintToolButton *ToggleGridBtn;
 
     // ExecuteSQLBtn's tool tip on the results panel: what runs.

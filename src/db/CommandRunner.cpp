@@ -63,7 +63,9 @@ int CommandRunner::timeout(const Connection *connection) const
 
 namespace {
 
-ResultCopy readResult(const odbc::Handle &stmt, int seconds, odbc::BatchDiagnostics &said, qint64 &count)
+// The rows go to the copy, or to the sink as they come.
+ResultCopy readResult(const odbc::Handle &stmt, int seconds, odbc::BatchDiagnostics &said, qint64 &count,
+                      RowSink *sink)
 {
     ResultCopy copy;
     OdbcResultReader reader(stmt);
@@ -72,11 +74,20 @@ ResultCopy readResult(const odbc::Handle &stmt, int seconds, odbc::BatchDiagnost
     for (const ColumnType &t : copy.types)
         kinds.append(OdbcResultReader::storeKind(t.form));
     copy.store = RowStore(kinds);
+    std::function<void(RowStore &)> afterBlock;
+    if (sink) {
+        sink->columns(copy.fields, copy.types);
+        afterBlock = [sink](RowStore &rows) { sink->rows(rows, false); };
+    }
     try {
-        count = reader.fetchAll(copy.types, copy.store, ColumnBlock::RowsPerBlock, &said);
+        count = reader.fetchAll(copy.types, copy.store, ColumnBlock::RowsPerBlock, &said, afterBlock);
     } catch (const DbError &e) {
+        if (sink)
+            sink->rows(copy.store, true);
         throw timeoutText(e, seconds);
     }
+    if (sink)
+        sink->rows(copy.store, true);
     copy.store.squeeze();
     return copy;
 }
@@ -94,8 +105,9 @@ qint64 rowCount(const odbc::Handle &stmt)
 } // namespace
 
 void CommandRunner::readBatch(Connection *connection, const QString &sql, std::optional<ResultCopy> *first,
-                              int *affected)
+                              int *affected, RowSink *sink)
 {
+    connection->impl()->settle(); // here, on the caller's thread, where the reading can be waited for
     const int seconds = timeout(connection);
     const auto work = [&] {
         odbc::Handle stmt = newStatement(connection, seconds);
@@ -113,8 +125,9 @@ void CommandRunner::readBatch(Connection *connection, const QString &sql, std::o
                 }
             } else {
                 qint64 count = -1;
-                ResultCopy copy = readResult(stmt, seconds, batch, count);
-                if (first && !*first) {
+                const bool kept = first && !*first;
+                ResultCopy copy = readResult(stmt, seconds, batch, count, kept ? sink : nullptr);
+                if (kept) {
                     *first = std::move(copy);
                     batch.resultSet(nullptr); // marks where the kept result came
                 } else
@@ -126,8 +139,9 @@ void CommandRunner::readBatch(Connection *connection, const QString &sql, std::o
             more = odbc::nextResult(stmt, batch);
         }
         if (batch.failed()) {
-            // The batch went on after its error: the rows it returned are still shown.
-            if (first && *first) {
+            // The batch went on after its error: the rows it returned are still shown (those
+            // that went to a sink are already where they are shown).
+            if (first && *first && !sink) {
                 batch.resultSet(std::make_shared<const ResultCopy>(std::move(**first)), true);
                 first->reset();
             }
@@ -137,17 +151,17 @@ void CommandRunner::readBatch(Connection *connection, const QString &sql, std::o
     runWaiting(m_stop, connection, work);
 }
 
-std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection, const QString &sql)
+std::optional<ResultCopy> CommandRunner::readFirstResult(Connection *connection, const QString &sql, RowSink *sink)
 {
     std::optional<ResultCopy> result;
-    readBatch(connection, sql, &result, nullptr);
+    readBatch(connection, sql, &result, nullptr, sink);
     return result;
 }
 
 int CommandRunner::runForEffects(Connection *connection, const QString &sql)
 {
     int affected = -1;
-    readBatch(connection, sql, nullptr, &affected);
+    readBatch(connection, sql, nullptr, &affected, nullptr);
     return affected;
 }
 

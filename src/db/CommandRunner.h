@@ -17,6 +17,19 @@ namespace db {
 
 class Connection;
 
+// Where the rows of the result a caller keeps go while they are read, when they are not to wait
+// for the whole result: told the columns first, then after every block the rows read since it
+// last took them. Told on the reading thread.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const QList<Field> &fields, const QList<ColumnType> &types) = 0;
+    // rows: those read since the last piece taken; move them out to take them. last: the
+    // result's rows are all read (sent also when rows is empty).
+    virtual void rows(RowStore &rows, bool last) = 0;
+};
+
 // Rethrows error; when the link to the server is lost, closes the connection first (so that the
 // next command connects afresh) and says so in the error's place.
 [[noreturn]] void closeIfLinkLost(Connection *connection, const DbError &error);
@@ -36,8 +49,9 @@ public:
     void setTimeout(int seconds) { m_timeout = seconds; }
     int timeout(const Connection *connection) const;
 
-    // No value when no result of the command has columns.
-    std::optional<ResultCopy> readFirstResult(Connection *connection, const QString &sql);
+    // No value when no result of the command has columns. With a sink, that result's rows go
+    // there as they are read, and the value holds its columns only.
+    std::optional<ResultCopy> readFirstResult(Connection *connection, const QString &sql, RowSink *sink = nullptr);
     // The rows affected, summed over the batch; -1 when unknown.
     int runForEffects(Connection *connection, const QString &sql);
 
@@ -50,7 +64,8 @@ public:
 
 
 private:
-    void readBatch(Connection *connection, const QString &sql, std::optional<ResultCopy> *first, int *affected);
+    void readBatch(Connection *connection, const QString &sql, std::optional<ResultCopy> *first, int *affected,
+                   RowSink *sink);
 
     std::optional<int> m_timeout;
     BatchListener m_listener;

@@ -106,6 +106,7 @@ void Connection::Impl::close()
 {
     if (!dbc)
         return;
+    settle();
     SQLDisconnect(dbc.get());
     dbc.reset();
     driverCalls = nullptr;
@@ -113,6 +114,7 @@ void Connection::Impl::close()
 
 odbc::Handle Connection::Impl::newStatement()
 {
+    settle();
     open();
     odbc::Handle stmt(SQL_HANDLE_STMT, dbc.get());
     if (driverCalls)
@@ -124,6 +126,7 @@ odbc::Handle Connection::Impl::newStatement()
 
 void Connection::Impl::runCall(const std::function<void()> &work)
 {
+    settle();
     try {
         runStoppable(stop, work);
     } catch (const DbError &e) {
@@ -154,6 +157,7 @@ void Connection::Impl::endTransaction(bool commit)
 {
     if (!dbc)
         return;
+    settle();
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc.get(), commit ? SQL_COMMIT : SQL_ROLLBACK);
     SQLSetConnectAttrW(dbc.get(), SQL_ATTR_AUTOCOMMIT,
                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -269,6 +273,7 @@ QString Connection::defaultDatabase() const
 {
     if (!d->isOpen())
         return {};
+    d->settle();
     SQLWCHAR name[512] = {};
     SQLINTEGER length = 0;
     const SQLRETURN rc = SQLGetConnectAttrW(d->hdbc(), SQL_ATTR_CURRENT_CATALOG, name,

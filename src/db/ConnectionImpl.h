@@ -22,6 +22,14 @@ public:
     CallStop stop;           // the connection's own calls: connect, schema rowsets, write-back
     bool heldOpen = false;
     const odbc::StatementCalls *driverCalls = nullptr; // statements call the driver itself
+    // Rows still arriving behind a data set's open hold the connection, which runs one statement
+    // at a time: before anything else uses it, that reading ends. Set by the data set meanwhile.
+    std::function<void()> settleReading;
+    void settle()
+    {
+        if (settleReading)
+            settleReading();
+    }
 
     void open();
     void close();

@@ -15,6 +15,7 @@ public:
 
     // On the first of count rows (none when count is 0), at the start.
     void reset(int count);
+    void grew() { m_eof = false; } // more rows came after the last
     bool moveTo(int row, bool atBof, bool atEof);
 
     bool goTo(int row, int count); // clamped into the rows; nothing happens without rows

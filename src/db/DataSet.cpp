@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/DataSet.h"
 
+#include "db/ConnectionImpl.h"
 #include "db/DataSetImpl.h"
 #include "db/DbError.h"
+#include "db/OdbcResultReader.h"
+
+#include <QPointer>
+#include <QThread>
 
 namespace db {
+
+const QString DataSet::ArrivingText =
+        QStringLiteral("The rows are still arriving: changes can be made once they are all in.");
 
 DataSet::DataSet(Connection *connection, QObject *parent)
     : QObject(parent), d(std::make_unique<Impl>(this))
@@ -12,7 +20,10 @@ DataSet::DataSet(Connection *connection, QObject *parent)
     d->connection = connection;
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    d->dropStream();
+}
 
 void DataSet::setConnection(Connection *connection)
 {
@@ -51,6 +62,8 @@ bool DataSet::openIfRows()
     if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("The command text is empty."));
 
+    if (d->streaming)
+        return d->openStreamed(sql);
     std::optional<ResultCopy> result = d->runner.readFirstResult(d->connection, sql);
     if (!result)
         return false;
@@ -58,14 +71,9 @@ bool DataSet::openIfRows()
     d->fields = result->fields;
     d->stored = StoredRows(std::move(result->types), std::move(result->store));
     d->changes.reset(d->stored.rowCount());
-    d->source = ResultSource();
-    if (d->command.lockType() == LockType::ReadOnly) {
-        d->readOnlyReason = QStringLiteral("The query was opened read-only.");
-    } else {
-        d->source = describeResultSource(d->connection, sql, d->fields);
-        d->readOnlyReason = d->source.readOnlyReason;
-        d->fields = d->source.fields; // with their source columns, keys and read-only flags
-    }
+    d->fetchEnd = FetchEnd::Complete;
+    d->fetchError.clear();
+    d->describeSource(sql);
     d->active = true;
     d->resetPosition();
     d->notify(&DataSet::opened);
@@ -83,6 +91,7 @@ int DataSet::execute()
 
 void DataSet::close()
 {
+    d->dropStream();
     if (!d->active)
         return;
     d->active = false;
@@ -103,6 +112,46 @@ bool DataSet::isActive() const
 void DataSet::cancel()
 {
     d->runner.cancel();
+}
+
+void DataSet::setStreaming(bool on)
+{
+    d->streaming = on;
+}
+
+bool DataSet::isFetching() const
+{
+    return static_cast<bool>(d->stream);
+}
+
+void DataSet::stopFetch()
+{
+    if (d->stream)
+        d->stream->stop();
+}
+
+void DataSet::finishFetch()
+{
+    if (!d->stream)
+        return;
+    RowStream *stream = d->stream.get();
+    try {
+        runBlocking([stream] { stream->waitForEnd(); }, [stream] { stream->stop(); });
+    } catch (const DbError &) {
+        // The wait itself does not fail; what the reading ended with is its own.
+    }
+    if (d->stream)
+        d->takeRows();
+}
+
+DataSet::FetchEnd DataSet::fetchEnd() const
+{
+    return d->fetchEnd;
+}
+
+QString DataSet::fetchError() const
+{
+    return d->fetchError;
 }
 
 std::shared_ptr<const ResultCopy> DataSet::readRows() const
@@ -229,6 +278,132 @@ void DataSet::Impl::resetPosition()
 {
     position.reset(changes.rowCount());
     notify(&DataSet::recordMoved);
+}
+
+void DataSet::Impl::describeSource(const QString &sql)
+{
+    source = ResultSource();
+    if (command.lockType() == LockType::ReadOnly) {
+        readOnlyReason = QStringLiteral("The query was opened read-only.");
+        return;
+    }
+    source = describeResultSource(connection, sql, fields);
+    readOnlyReason = source.readOnlyReason;
+    fields = source.fields; // with their source columns, keys and read-only flags
+}
+
+bool DataSet::Impl::openStreamed(const QString &sql)
+{
+    // Woken on the reading thread; the rows are taken in on this one, from its event loop. A
+    // data set that is gone has ended the reading before (dropStream), and Qt drops what was
+    // posted to it.
+    QPointer<DataSet> self(q);
+    auto reading = std::make_unique<RowStream>(runner, connection, sql, [self] {
+        if (self)
+            QMetaObject::invokeMethod(self.data(), [self] {
+                if (self && self->d->stream)
+                    self->d->takeRows();
+            }, Qt::QueuedConnection);
+    });
+    RowStream *s = reading.get();
+    s->start();
+    try {
+        runBlocking([s] { s->waitForFirstRows(); }, [s] { s->stop(); });
+    } catch (...) {
+        s->stop();
+        s->finish();
+        throw;
+    }
+    const bool whole = s->ended();
+    if (whole) {
+        s->finish();
+        if (s->error())
+            throw *s->error();
+        if (!s->result())
+            return false;
+    }
+    fields = s->fields();
+    stored = StoredRows(s->types());
+    for (RowStore &piece : s->take())
+        stored.appendRows(std::move(piece));
+    changes.reset(stored.rowCount());
+    fetchEnd = FetchEnd::Complete;
+    fetchError.clear();
+    if (whole) {
+        describeSource(sql);
+    } else {
+        source = ResultSource();
+        readOnlyReason = ArrivingText;
+        stream = std::move(reading);
+        streamSql = sql;
+        const std::thread::id reader = s->readingThread();
+        connection->impl()->settleReading = [self, reader] {
+            if (!self || !self->d->stream || std::this_thread::get_id() == reader)
+                return;
+            if (QThread::currentThread() == self->thread())
+                self->finishFetch();
+            else
+                self->d->stream->waitForEnd();
+        };
+    }
+    active = true;
+    resetPosition();
+    notify(&DataSet::opened);
+    notify(&DataSet::stateChanged);
+    return true;
+}
+
+void DataSet::Impl::takeRows()
+{
+    const bool ended = stream->ended(); // first: every piece is in before the end is told
+    const int before = stored.rowCount();
+    for (RowStore &piece : stream->take())
+        stored.appendRows(std::move(piece));
+    const int after = stored.rowCount();
+    if (after > before) {
+        changes.grow(after);
+        position.grew();
+        emit q->rowsArrived(before, after - before);
+    }
+    if (ended)
+        endFetch();
+}
+
+void DataSet::Impl::endFetch()
+{
+    std::unique_ptr<RowStream> ended = std::move(stream);
+    connection->impl()->settleReading = {};
+    ended->finish();
+    fetchError.clear();
+    if (!ended->error()) {
+        fetchEnd = FetchEnd::Complete;
+    } else if (isStopped(*ended->error())) {
+        fetchEnd = FetchEnd::Stopped;
+    } else {
+        fetchEnd = FetchEnd::Failed;
+        fetchError = ended->error()->message();
+    }
+    if (fetchEnd == FetchEnd::Failed) {
+        readOnlyReason = QStringLiteral("The rows are shown read-only: the batch that returned them failed.");
+    } else {
+        try {
+            describeSource(streamSql);
+        } catch (const DbError &e) {
+            readOnlyReason = e.message();
+        }
+    }
+    notify(&DataSet::stateChanged);
+    emit q->fetchEnded();
+}
+
+void DataSet::Impl::dropStream()
+{
+    if (!stream)
+        return;
+    std::unique_ptr<RowStream> dropped = std::move(stream);
+    connection->impl()->settleReading = {};
+    dropped->stop();
+    dropped->finish();
 }
 
 void DataSet::Impl::checkActive() const

@@ -46,6 +46,24 @@ public:
     void close();
     bool isActive() const;
     void cancel();  // any thread: stop a running open/execute
+
+    // Streaming: an open whose result is still being read once a block of rows is in returns
+    // then, with those rows; the rest arrive behind them (read on a thread of their own, taken in
+    // on this one from its event loop: rowsArrived), until fetchEnded. Meanwhile the rows cannot
+    // be changed, and the connection's next use first waits for the reading to end. Off by
+    // default: an open returns with every row.
+    void setStreaming(bool on);
+    bool isFetching() const;
+    // Ends the reading soon; the rows read so far stay (fetchEnded follows, Stopped).
+    void stopFetch();
+    // Waits for the rest of the rows, through the program's wait (whose Stop ends the reading).
+    void finishFetch();
+    enum class FetchEnd { Complete, Stopped, Failed };
+    // How the last streamed reading ended, and its error for Failed.
+    FetchEnd fetchEnd() const;
+    QString fetchError() const;
+    // What the rows cannot be changed for while they arrive.
+    static const QString ArrivingText;
     // Told, while an open or execute reads its batch, every message, count of rows and result set
     // the data set does not keep, in order, on the thread that reads (see CommandRunner).
     void setListener(BatchListener listener);
@@ -88,6 +106,9 @@ signals:
     void stateChanged();
     void afterPost();
     void afterDelete();
+    // More rows came in at the end (streaming): rows first .. first + count - 1.
+    void rowsArrived(int first, int count);
+    void fetchEnded();
 
 private:
     friend class DataSetCommand;

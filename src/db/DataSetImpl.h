@@ -6,7 +6,11 @@
 #include "db/DataSet.h"
 #include "db/ResultSource.h"
 #include "db/RowChanges.h"
+#include "db/RowStream.h"
 #include "db/StoredRows.h"
+
+#include <memory>
+#include <optional>
 
 namespace db {
 
@@ -38,6 +42,18 @@ public:
 
     int disabled = 0;
     bool changedWhileDisabled = false;
+
+    bool streaming = false;
+    std::unique_ptr<RowStream> stream; // while rows arrive
+    QString streamSql;
+    FetchEnd fetchEnd = FetchEnd::Complete;
+    QString fetchError;
+
+    bool openStreamed(const QString &sql);
+    void takeRows();      // the pieces that came, and the end when it came
+    void endFetch();      // the reading has ended: the stream goes, the rows are complete
+    void dropStream();    // closing while rows arrive: stop, wait, forget
+    void describeSource(const QString &sql); // after the rows: can they be changed, and where
 
     DataSetState state() const;
     QVariant rowValue(int row, int column) const { return changes.value(stored, row, column); }

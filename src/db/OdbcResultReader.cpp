@@ -190,7 +190,7 @@ void OdbcResultReader::describe(QList<Field> &fields, QList<ColumnType> &types)
 OdbcResultReader::OdbcResultReader(const odbc::Handle &stmt) : m_stmt(stmt) {}
 
 qint64 OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock,
-                                  odbc::BatchDiagnostics *said)
+                                  odbc::BatchDiagnostics *said, const std::function<void(RowStore &)> &afterBlock)
 {
     ColumnBlock block;
     block.attach(m_stmt, types, rowsPerBlock, said);
@@ -205,6 +205,8 @@ qint64 OdbcResultReader::fetchAll(const QList<ColumnType> &types, RowStore &stor
             }
             store.finishRow();
         }
+        if (afterBlock)
+            afterBlock(store);
     }
     return block.serverCount();
 }

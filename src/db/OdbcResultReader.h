@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <functional>
 
 namespace db {
 
@@ -24,9 +25,11 @@ public:
     void describe(QList<Field> &fields, QList<ColumnType> &types);
     // rowsPerBlock: the most rows one fetch brings (see ColumnBlock::attach). Throws DbError.
     // The server's messages that come with the fetches go to said, when given. Returns the
-    // server's count of the rows (see ColumnBlock::serverCount).
+    // server's count of the rows (see ColumnBlock::serverCount). afterBlock, when given, sees the
+    // store after each block's rows are in (and may move them elsewhere).
     qint64 fetchAll(const QList<ColumnType> &types, RowStore &store, int rowsPerBlock = ColumnBlock::RowsPerBlock,
-                  odbc::BatchDiagnostics *said = nullptr);
+                  odbc::BatchDiagnostics *said = nullptr,
+                  const std::function<void(RowStore &)> &afterBlock = {});
 
     static RowStore::Kind storeKind(ValueForm form);
 

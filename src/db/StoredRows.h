@@ -30,6 +30,8 @@ public:
     QList<QVariant> row(int storeRow) const;
     // Stores values (in the field types' forms) as a new row; returns its number.
     int append(const QList<QVariant> &values);
+    // Rows read in the columns' stored forms join at the end, without a copy.
+    void appendRows(RowStore &&rows) { m_store.append(std::move(rows)); }
 
 private:
     QList<ColumnType> m_types;

@@ -154,12 +154,20 @@ void ExportCommands::setBusy(bool busy)
     }
 }
 
+const QString ExportCommands::ArrivingText =
+        QStringLiteral("The rows are still arriving: the export can start once they are all in (or stopped).");
+
 bool ExportCommands::refuseWhileBusy()
 {
-    if (!m_busy)
+    QString why;
+    if (m_busy)
+        why = QStringLiteral("An export is already running; wait for it or stop it first.");
+    else if (m_host.Query1 && m_host.Query1->isFetching())
+        why = ArrivingText;
+    if (why.isEmpty())
         return false;
     if (m_host.showStatus)
-        m_host.showStatus(QStringLiteral("An export is already running; wait for it or stop it first."));
+        m_host.showStatus(why);
     return true;
 }
 

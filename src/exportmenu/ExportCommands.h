@@ -48,6 +48,9 @@ class ExportCommands : public QObject
 {
     Q_OBJECT
 public:
+    // A request while the result's rows still arrive is refused with this remark.
+    static const QString ArrivingText;
+
     explicit ExportCommands(const ExportHost &host, QObject *parent = nullptr);
     ~ExportCommands() override;
 

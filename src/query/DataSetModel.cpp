@@ -24,6 +24,7 @@ DataSetModel::DataSetModel(TDataSource *source, QObject *parent)
         connect(source, &TDataSource::dataChanged, this, &DataSetModel::dataSetChanged);
         connect(source, &TDataSource::recordMoved, this, &DataSetModel::recordMoved);
         connect(source, &TDataSource::stateChanged, this, &DataSetModel::recordMoved);
+        connect(source, &TDataSource::rowsArrived, this, &DataSetModel::rowsArrived);
     }
     reset();
 }
@@ -71,6 +72,18 @@ void DataSetModel::dataSetChanged()
     if (m_rows > 0 && m_columns > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
     recordMoved();
+}
+
+void DataSetModel::rowsArrived(int first, int count)
+{
+    if (!m_source || !m_source->isActive() || first != m_rows) {
+        reset();
+        return;
+    }
+    // Told as rows inserted at the end: the view keeps its place, selection and column widths.
+    beginInsertRows({}, first, first + count - 1);
+    m_rows += count;
+    endInsertRows();
 }
 
 void DataSetModel::recordMoved()

@@ -43,6 +43,7 @@ signals:
 private:
     void reset();
     void dataSetChanged();
+    void rowsArrived(int first, int count);
     void recordMoved();
     void markRow(int row);
 

@@ -21,6 +21,8 @@ void TDataSource::SetDataSet(db::DataSet *dataSet)
         connect(dataSet, &db::DataSet::stateChanged, this, &TDataSource::stateChanged);
         connect(dataSet, &db::DataSet::afterPost, this, &TDataSource::afterPost);
         connect(dataSet, &db::DataSet::afterDelete, this, &TDataSource::afterDelete);
+        connect(dataSet, &db::DataSet::rowsArrived, this, &TDataSource::rowsArrived);
+        connect(dataSet, &db::DataSet::fetchEnded, this, &TDataSource::fetchEnded);
         // A data set destroyed while bound leaves the controls as if it had been closed.
         connect(dataSet, &QObject::destroyed, this, [this] {
             emit dataSetReplaced();

@@ -40,6 +40,8 @@ signals:
     void stateChanged();
     void afterPost();
     void afterDelete();
+    void rowsArrived(int first, int count); // more rows at the end (streaming)
+    void fetchEnded();
 
 private:
     QPointer<db::DataSet> m_dataSet;

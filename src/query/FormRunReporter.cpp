@@ -98,6 +98,11 @@ void FormRunReporter::setOutputView(RunOutputView *view)
     m_output = view;
 }
 
+void FormRunReporter::showError(const QString &message)
+{
+    ui::showError(message);
+}
+
 void FormRunReporter::setNoticeLabel(QLabel *label)
 {
     m_notice = label;

@@ -33,6 +33,7 @@ public:
     void clearErrors() override;
     void addErrorBlock(const QStringList &lines) override;
     void setNotice(const QString &text) override;
+    void showError(const QString &message) override;
     void addNote(const QString &text) override;
     void runStarted() override;
     void addOutput(const db::BatchItem &item) override;

@@ -31,6 +31,7 @@ QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection 
       m_query(std::make_unique<db::DataSet>(ADODatabase1))
 {
     m_query->setObjectName(QStringLiteral("Query1"));
+    m_query->setStreaming(true); // the first rows show at once, the rest come in behind them
     m_source = new TDataSource(this);
     m_source->setObjectName(QStringLiteral("DataSource1"));
     m_source->SetDataSet(m_query.get());
@@ -64,6 +65,13 @@ QueryCommands::QueryCommands(const QueryCommandWidgets &widgets, db::Connection 
     bind(w.FileSave1, &QueryCommands::FileSave);
     bind(w.FileSaveAs1, &QueryCommands::FileSaveAs);
     bind(w.SQLOpt, &QueryCommands::SQLOptExecute);
+    if (w.StopFetch) {
+        connect(w.StopFetch, &QAction::triggered, this, [this] { m_query->stopFetch(); });
+        const auto follow = [this] { w.StopFetch->setEnabled(m_query->isFetching()); };
+        connect(m_query.get(), &db::DataSet::opened, this, follow);
+        connect(m_query.get(), &db::DataSet::closed, this, follow);
+        connect(m_query.get(), &db::DataSet::fetchEnded, this, follow);
+    }
     if (w.ModeLbl) {
         w.ModeLbl->setToolTip(tr("Click to switch between read-only (one SELECT) and live (any SQL) runs"));
         w.ModeLbl->setAccessibleDescription(w.ModeLbl->toolTip());

@@ -45,6 +45,7 @@ struct QueryCommandWidgets
     QAction *FileSave1 = nullptr;
     QAction *FileSaveAs1 = nullptr;
     QAction *SQLOpt = nullptr;
+    QAction *StopFetch = nullptr; // enabled while the result's rows still arrive
     QLabel *RecordsLbl = nullptr;
     QObject *Alarm1 = nullptr; // tool buttons or actions
     QObject *Alarm2 = nullptr;

@@ -37,11 +37,29 @@ QString joined(const QString &notice, const QString &more)
 QueryRunner::QueryRunner(db::DataSet *query, RunReporter *reporter)
     : Query1(query), m_reporter(reporter)
 {
+    m_arrivedLink = QObject::connect(Query1, &db::DataSet::rowsArrived, Query1, [this] { rowsArrived(); });
+    m_endedLink = QObject::connect(Query1, &db::DataSet::fetchEnded, Query1, [this] { rowsIn(); });
+}
+
+QueryRunner::~QueryRunner()
+{
+    QObject::disconnect(m_arrivedLink);
+    QObject::disconnect(m_endedLink);
 }
 
 QString QueryRunner::recordsText(int count)
 {
     return QStringLiteral("  ( %1 Records )  ").arg(count);
+}
+
+QString QueryRunner::arrivingText(int count)
+{
+    return QStringLiteral("  ( %1 Records... )  ").arg(count);
+}
+
+QString QueryRunner::stoppedText(int count)
+{
+    return QStringLiteral("Stopped by the user: %1 rows were read, the rest were not.").arg(count);
 }
 
 QStringList QueryRunner::errorBlock(const QStringList &batch, const QString &message)
@@ -82,24 +100,78 @@ void QueryRunner::catchUp()
 
 void QueryRunner::run(const QString &text, const RunSettings &settings, int firstLine)
 {
+    if (Query1->isFetching()) { // the last run's rows still arrive: end that run first
+        Query1->stopFetch();
+        Query1->finishFetch();
+    }
     m_firstLine = firstLine;
-    QElapsedTimer clock;
-    clock.start();
+    m_clock.start();
+    m_afterRows.clear();
     m_reporter->runStarted();
     listen(0);
-    const auto ended = [&] {
-        catchUp();
-        Query1->setListener({});
-        m_firstLine = 0;
-        m_reporter->runEnded(QDateTime::currentDateTime(), clock.elapsed());
-    };
     try {
         runChosenMode(text, settings);
     } catch (...) {
-        ended();
+        finishRun();
         throw;
     }
-    ended();
+    if (Query1->isFetching()) {
+        rowsArrived();
+        return; // finished in rowsIn()
+    }
+    finishRun();
+}
+
+void QueryRunner::finishRun()
+{
+    catchUp();
+    Query1->setListener({});
+    m_firstLine = 0;
+    m_reporter->runEnded(QDateTime::currentDateTime(), m_clock.elapsed());
+}
+
+void QueryRunner::whenRowsIn(std::function<void()> step)
+{
+    if (Query1->isFetching())
+        m_afterRows.push_back(std::move(step));
+    else
+        step();
+}
+
+void QueryRunner::rowsArrived()
+{
+    if (Query1->isFetching())
+        m_reporter->setRecordsText(arrivingText(Query1->recordCount()));
+}
+
+void QueryRunner::rowsIn()
+{
+    const int count = Query1->recordCount();
+    m_reporter->setRecordsText(recordsText(count));
+    m_fetchNote.clear();
+    switch (Query1->fetchEnd()) {
+    case db::DataSet::FetchEnd::Complete:
+        break;
+    case db::DataSet::FetchEnd::Stopped:
+        m_fetchNote = stoppedText(count);
+        break;
+    case db::DataSet::FetchEnd::Failed:
+        m_reporter->beep();
+        m_reporter->setIndicator(Indicator::Alarm);
+        break;
+    }
+    for (const auto &step : std::exchange(m_afterRows, {})) {
+        try {
+            step();
+        } catch (const db::DbError &e) {
+            m_reporter->showError(e.message());
+        }
+    }
+    if (!m_fetchNote.isEmpty()) // not yet part of a step's remarks
+        m_reporter->setNotice(joined(m_sessionNote, std::exchange(m_fetchNote, {})));
+    finishRun();
+    if (Query1->fetchEnd() == db::DataSet::FetchEnd::Failed)
+        m_reporter->showError(Query1->fetchError());
 }
 
 void QueryRunner::runChosenMode(const QString &text, const RunSettings &settings)
@@ -138,7 +210,7 @@ void QueryRunner::runChosenMode(const QString &text, const RunSettings &settings
         m_reporter->setIndicator(Indicator::Alarm);
         throw;
     }
-    m_session.afterRun(Query1->connection(), false);
+    whenRowsIn([this] { m_session.afterRun(Query1->connection(), false); });
 }
 
 void QueryRunner::DoSelectQuery(const QString &text)
@@ -153,9 +225,16 @@ void QueryRunner::DoSelectQuery(const QString &text)
     Query1->close();
     // "GO" lines are part of the command in this mode.
     setCommand(core::splitLines(text));
-    // The rows are all read while the query opens; rolling back afterwards undoes anything the
-    // statement did besides reading them.
-    m_session.runReadOnly(Query1->connection(), [this] { Query1->open(); });
+    // Rolling back once the rows are read undoes anything the statement did besides reading them.
+    db::Connection *connection = Query1->connection();
+    m_session.beginReadOnly(connection);
+    try {
+        Query1->open();
+    } catch (...) {
+        m_session.endReadOnly(connection);
+        throw;
+    }
+    whenRowsIn([this, connection] { m_session.endReadOnly(connection); });
     m_reporter->setRecordsText(recordsText(Query1->recordCount()));
 }
 
@@ -173,8 +252,17 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
         m_reporter->setIndicator(Indicator::Alarm);
+        afterLiveRun(notice);
+        std::rethrow_exception(failure);
+    }
+    whenRowsIn([this, notice] { afterLiveRun(notice); });
+}
+
+void QueryRunner::afterLiveRun(QString notice)
+{
+    notice = joined(notice, std::exchange(m_fetchNote, {}));
     // Also after a failed or stopped statement: BEGIN TRAN may have run before it.
     m_session.afterRun(Query1->connection(), true);
     if (m_session.transactionOpen()) {
@@ -184,8 +272,6 @@ void QueryRunner::DoQuery(const QString &text, bool results)
     }
     if (!notice.isEmpty())
         m_reporter->setNotice(notice);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QString QueryRunner::runLive(const QString &text, bool results)
@@ -236,6 +322,7 @@ void QueryRunner::ExecuteBatch(const QStringList &batch, bool open)
 {
     QString message;
     try {
+        Query1->finishFetch(); // a batch before this one is read whole before the next runs
         if (open && Query1->isActive()) { // the rows of the batch before stay in view
             db::BatchItem before{db::BatchItem::Kind::ResultSet, {}, 0, Query1->readRows(), true, true};
             deliver(before);

@@ -7,7 +7,12 @@
 
 #include "db/BatchOutput.h"
 
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 namespace db {
 class DataSet;
@@ -28,12 +33,21 @@ public:
     // A kept session: the transaction stays open until the user ends it.
     static const QString OpenTransactionKeptText;
 
+    // While the rows of a run's result still arrive (a streaming query).
+    static QString arrivingText(int count); // "  ( n Records... )  "
+    static QString stoppedText(int count);  // the status line's remark after Stop
+
     QueryRunner(db::DataSet *query, RunReporter *reporter);
+    ~QueryRunner();
+    QueryRunner(const QueryRunner &) = delete;
+    QueryRunner &operator=(const QueryRunner &) = delete;
 
     // One "Execute SQL" on the results panel, after the text has gone into the history: empties
     // the records label, closes the connection (unless the session is kept), sets the lock type
     // and runs in the chosen mode. The text starts on line firstLine + 1 of the entry (a
-    // selection further down): the lines of messages count from the entry's top.
+    // selection further down): the lines of messages count from the entry's top. When the query
+    // streams, run() returns with the first rows shown; what comes after the rows (the read-only
+    // rollback, the transaction check, the reporter's runEnded) follows when the last is in.
     void run(const QString &text, const RunSettings &settings, int firstLine = 0);
 
     // Whether runs share one connection, and what the last run left open.
@@ -52,11 +66,17 @@ private:
     // batch about to run.
     void listen(int lineOffset);
     void runChosenMode(const QString &text, const RunSettings &settings);
+    // Runs step now, or once the rows still arriving are all in.
+    void whenRowsIn(std::function<void()> step);
+    void rowsArrived();
+    void rowsIn(); // the reading ended: the steps that waited, the outcome, the run's end
+    void finishRun();
     void deliver(const db::BatchItem &item);
     // Delivers what the reading thread has handed over and the reporter has not yet had.
     void catchUp();
 
     QString runLive(const QString &text, bool results); // the notice for the status line, or ""
+    void afterLiveRun(QString notice); // the transaction check and the run's remarks
     void ExecuteBatch(const QStringList &batch, bool open);
     void setCommand(const QStringList &lines);
 
@@ -66,6 +86,11 @@ private:
     int m_firstLine = 0;        // lines of the entry above the running text
     RunSession m_session;
     QString m_sessionNote; // the run's first remark: a lost session was replaced
+    QElapsedTimer m_clock; // since the run began
+    QString m_fetchNote;   // the streamed rows' remark (stopped), for the run's notice
+    std::vector<std::function<void()>> m_afterRows;
+    QMetaObject::Connection m_arrivedLink;
+    QMetaObject::Connection m_endedLink;
 };
 
 } // namespace query

@@ -34,6 +34,10 @@ public:
     // A remark on the run that is not an error, for the status line; "" clears it.
     virtual void setNotice(const QString &text) = 0;
 
+    // A failure that came after the run had handed its first rows over (its rows still
+    // arriving): no caller is left to throw to, so the reporter shows it.
+    virtual void showError(const QString &message) { Q_UNUSED(message); }
+
     // A run begins: what the last one said is cleared.
     virtual void runStarted() {}
     // What the run says besides the rows the grid keeps, in order and as it comes: the server's

@@ -68,32 +68,26 @@ QString RunSession::begin(db::Connection *connection)
     return lost ? LostText : QString();
 }
 
-void RunSession::runReadOnly(db::Connection *connection, const std::function<void()> &open)
+void RunSession::beginReadOnly(db::Connection *connection)
 {
-    if (!connection) {
-        open();
+    if (!connection)
         return;
-    }
     // The count begin() found: a rollback of the whole transaction would end the user's own.
-    if (m_kept && m_transactionOpen) {
+    m_savepoint = m_kept && m_transactionOpen;
+    if (m_savepoint)
         execute(connection, QStringLiteral("SAVE TRANSACTION ") + SavepointName);
-        try {
-            open();
-        } catch (...) {
-            rollBackToSavepoint(connection);
-            throw;
-        }
-        rollBackToSavepoint(connection);
+    else
+        connection->beginTransaction();
+}
+
+void RunSession::endReadOnly(db::Connection *connection)
+{
+    if (!connection)
         return;
-    }
-    connection->beginTransaction();
-    try {
-        open();
-    } catch (...) {
+    if (m_savepoint)
+        rollBackToSavepoint(connection);
+    else
         connection->rollbackTransaction();
-        throw;
-    }
-    connection->rollbackTransaction();
 }
 
 void RunSession::afterRun(db::Connection *connection, bool probe)

@@ -28,10 +28,12 @@ public:
     // Returns LostText when a kept session is gone for that reason, else "".
     QString begin(db::Connection *connection);
 
-    // Runs a read-only open so that nothing it does stays. Inside the user's own transaction of
-    // a kept session that is a savepoint rolled back to, which leaves the transaction open;
-    // otherwise a transaction of its own, rolled back.
-    void runReadOnly(db::Connection *connection, const std::function<void()> &open);
+    // Around a read-only open, so that nothing it does stays: begin before the open, end once its
+    // rows are read (or it failed). Inside the user's own transaction of a kept session that is a
+    // savepoint rolled back to, which leaves the transaction open; otherwise a transaction of its
+    // own, rolled back.
+    void beginReadOnly(db::Connection *connection);
+    void endReadOnly(db::Connection *connection);
 
     // After a run: asks the server whether a transaction is open (probe), or only takes note
     // that a closed connection holds none.
@@ -43,6 +45,7 @@ public:
 
 private:
     bool m_kept = false;
+    bool m_savepoint = false; // the read-only open runs inside the user's transaction
     bool m_transactionOpen = false;
     bool m_up = false;          // a kept session was open after the last run ...
     QString m_connectionString; // ... on this connection string
