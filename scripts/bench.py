@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -32,7 +33,7 @@ DATABASE = "TarnwellBench"
 TREE_DATABASE = "TarnwellTree"
 COLUMNS = "id, name, amount, at, flag"
 
-# Rows are made on the server by set-based statements: a 1,000-row seed crossed with 1,000
+# Rows are made on the server by set-based statements: a 1,000-row seed crossed with up to 10,000
 # blocks, so no client sends rows and the work is the same on any server.
 SETUP = [
     "CREATE TABLE dbo.digits (d int NOT NULL PRIMARY KEY)",
@@ -47,8 +48,8 @@ SETUP = [
     "FROM (SELECT a.d + 10 * b.d + 100 * c.d AS n FROM dbo.digits a CROSS JOIN dbo.digits b "
     "CROSS JOIN dbo.digits c) AS s",
     "CREATE TABLE dbo.blocks (b int NOT NULL PRIMARY KEY)",
-    "INSERT INTO dbo.blocks (b) SELECT (a.d + 10 * b.d + 100 * c.d) * 1000 "
-    "FROM dbo.digits a CROSS JOIN dbo.digits b CROSS JOIN dbo.digits c",
+    "INSERT INTO dbo.blocks (b) SELECT (a.d + 10 * b.d + 100 * c.d + 1000 * e.d) * 1000 "
+    "FROM dbo.digits a CROSS JOIN dbo.digits b CROSS JOIN dbo.digits c CROSS JOIN dbo.digits e",
 ]
 
 
@@ -188,6 +189,10 @@ def ensure_rows(server: Server, counts: list[int]) -> None:
     ensure_database(server, DATABASE)
     cur = connect(server, DATABASE).cursor()
     names = table_names(cur)
+    if "seed" in names and cur.execute("SELECT COUNT(*) FROM dbo.blocks").fetchone()[0] < 10000:
+        for table in ("digits", "seed", "blocks"):   # made before there were 10,000 blocks
+            cur.execute(f"DROP TABLE dbo.{table}")
+        names = [n for n in names if n not in ("digits", "seed", "blocks")]
     if "seed" not in names:
         for sql in SETUP:
             cur.execute(sql)
@@ -311,15 +316,38 @@ def open_into_data_set(clients: Clients, sql: str) -> tuple[float, float, float]
             int(report["export comma CPU ms"]) / 1000)
 
 
-def window_open(server: Server, open_tool: str, sql: str) -> tuple[float, int]:
-    """The rows opened as the window opens them (tarnwell-open-bench): seconds, and the longest
-    time in milliseconds between two turns of the window's event loop meanwhile."""
+@dataclass
+class WindowOpen:
+    first_paint: float  # seconds from the open's start to the grid's first paint with rows
+    complete: float     # ... to the last row in
+    gap_ms: int         # the longest time between two turns of the event loop meanwhile
+    gained_kb: int      # resident memory the open gained
+    scroll_ms: int      # to the last row
+    export: float       # the window's comma-separated writer over the rows, seconds
+
+
+def window_open(server: Server, open_tool: str, sql: str) -> WindowOpen:
+    """The rows opened as the window opens them, streaming into an offscreen grid
+    (tarnwell-open-bench)."""
     result = subprocess.run([open_tool, server.connection_string(DATABASE), sql], capture_output=True,
                             text=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     if result.returncode != 0:
         sys.exit(f"bench: {open_tool} failed: {result.stderr.strip()}")
-    seconds, gap = result.stdout.split()[:2]
-    return float(seconds), int(gap)
+    first, complete, gap, _rows, gained, scroll, export = result.stdout.split()[:7]
+    return WindowOpen(int(first) / 1000, float(complete), int(gap), int(gained), int(scroll), float(export))
+
+
+def bsqldb_lines(clients: "Clients", sql: str) -> tuple[float, float]:
+    """Seconds from bsqldb's start to its first line of rows and to its last."""
+    command, env = clients.bsqldb(sql)
+    started = time.perf_counter()
+    first = None
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env) as process:
+        for _line in process.stdout:
+            if first is None:
+                first = time.perf_counter() - started
+        process.wait()
+    return first or 0.0, time.perf_counter() - started
 
 
 def tree_seconds(server: Server, tree_tool: str, runs: int, tables: int) -> list[tuple[float, float, int]]:
@@ -393,6 +421,32 @@ def table(results: dict, counts: list[int], server_measured: bool) -> str:
     return "\n".join(lines)
 
 
+def streaming_table(windows: dict, lines: dict, results: dict, opened: dict) -> str:
+    """The window's streamed open against bsqldb's first and last line and tarnwell-query."""
+    out = ["| rows | first rows painted s | bsqldb first line s | target s | complete s | "
+           "tarnwell-query s | complete / tarnwell-query | longest gap ms | memory / text | "
+           "scroll to end ms | export s |",
+           "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for rows, runs in windows.items():
+        first = median([r.first_paint for r in runs])
+        complete = median([r.complete for r in runs])
+        theirs_first = median([f for f, _ in lines[rows]])
+        cli_wall = median([r.wall for r in results[rows]["tarnwell-query"]])
+        text_size = opened[rows][0]
+        gained = median([r.gained_kb for r in runs]) * 1024
+        out.append(f"| {rows:,} | {first:.3f} | {theirs_first:.3f} | {1.2 * theirs_first + 0.05:.3f} | "
+                   f"{complete:.2f} | {cli_wall:.2f} | {ratio(complete, cli_wall)} | "
+                   f"{median([r.gap_ms for r in runs]):.0f} | {ratio(gained, text_size)} | "
+                   f"{median([r.scroll_ms for r in runs]):.0f} | {median([r.export for r in runs]):.2f} |")
+    out.append("")
+    out.append("first rows painted: from the open's start to the grid's first paint with rows (target: "
+               "1.2x bsqldb's first line + 50 ms); complete: to the last row in (target: 1.1x "
+               "tarnwell-query); the longest gap: between two turns of the event loop meanwhile, a "
+               "timer asking for one every 10 ms (target 16 ms); memory: what the open gained, "
+               "against the rows' size as text (target 1.25x)")
+    return "\n".join(out)
+
+
 def main(argv: list[str]) -> int:
     parser = argparse.ArgumentParser(prog="bench.sh", description=__doc__.split("\n\n")[0])
     where = parser.add_mutually_exclusive_group()
@@ -400,7 +454,7 @@ def main(argv: list[str]) -> int:
     where.add_argument("--ini", metavar="PATH", help="a SQLBackend.ini naming the server (SQL login)")
     parser.add_argument("--runs", type=int, default=3, help="runs of each client per row count (default 3)")
     parser.add_argument("--rows", default="100000,1000000",
-                        help="row counts, multiples of 1000 up to 1000000 (default 100000,1000000)")
+                        help="row counts, multiples of 1000 up to 10000000 (default 100000,1000000)")
     parser.add_argument("--tables", type=int, default=10000,
                         help="tables of the schema tree's database (default 10000; 0 leaves it out)")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder")
@@ -408,8 +462,8 @@ def main(argv: list[str]) -> int:
     args = parser.parse_args(argv)
 
     counts = [int(n) for n in args.rows.split(",") if n.strip()]
-    if any(n <= 0 or n % 1000 or n > 1_000_000 for n in counts):
-        parser.error("--rows takes multiples of 1000 up to 1000000")
+    if any(n <= 0 or n % 1000 or n > 10_000_000 for n in counts):
+        parser.error("--rows takes multiples of 1000 up to 10000000")
     cli = os.path.join(args.build, "src", "tarnwell-query")
     tree_tool = os.path.join(args.build, "bench", "tarnwell-tree-bench")
     open_tool = os.path.join(args.build, "bench", "tarnwell-open-bench")
@@ -431,6 +485,7 @@ def main(argv: list[str]) -> int:
         results: dict = {}
         opened: dict = {}
         windows: dict = {}
+        lines: dict = {}
         for rows in counts:
             text_size = check_outputs(clients, rows)
             sql = f"SELECT {COLUMNS} FROM dbo.{rows_table(rows)}"
@@ -442,6 +497,7 @@ def main(argv: list[str]) -> int:
                 opens.append(open_into_data_set(clients, sql))
                 if os.access(open_tool, os.X_OK):
                     windows.setdefault(rows, []).append(window_open(server, open_tool, sql))
+                lines.setdefault(rows, []).append(bsqldb_lines(clients, sql))
             opened[rows] = (text_size, opens)
         print(f"{args.runs} runs each, medians; CPU is user + system time of the client process "
               f"alone; {'a private test server' if local else 'server ' + server.host}")
@@ -462,10 +518,9 @@ def main(argv: list[str]) -> int:
             per_second = f"{rows / writer_cpu:,.0f}" if writer_cpu > 0 else "-"
             print(f"the window's writer (comma-separated, over the opened data set), {rows:,} rows: "
                   f"{writer_cpu:.2f} s of CPU, {per_second} rows per CPU second")
-        for rows, runs in windows.items():
-            print(f"the window opening {rows:,} rows: {median([r[0] for r in runs]):.2f} s; the longest time "
-                  f"between two turns of its event loop meanwhile {median([r[1] for r in runs]):.0f} ms "
-                  f"(a timer asks for one every 10 ms)")
+        if windows:
+            print()
+            print(streaming_table(windows, lines, results, opened))
         if args.tables > 0:
             if os.access(tree_tool, os.X_OK):
                 seconds = tree_seconds(server, tree_tool, args.runs, args.tables)

@@ -139,9 +139,8 @@ void CommandRunner::readBatch(Connection *connection, const QString &sql, std::o
             more = odbc::nextResult(stmt, batch);
         }
         if (batch.failed()) {
-            // The batch went on after its error: the rows it returned are still shown (those
-            // that went to a sink are already where they are shown).
-            if (first && *first && !sink) {
+            // The batch went on after its error: the rows it returned are still shown.
+            if (first && *first && (!sink || sink->takeBack((*first)->store))) {
                 batch.resultSet(std::make_shared<const ResultCopy>(std::move(**first)), true);
                 first->reset();
             }

@@ -28,6 +28,10 @@ public:
     // rows: those read since the last piece taken; move them out to take them. last: the
     // result's rows are all read (sent also when rows is empty).
     virtual void rows(RowStore &rows, bool last) = 0;
+    // The batch failed: the rows taken so far come back into rows (appended), unless they are
+    // already shown where they are (false); rows that come back are told as a result set of
+    // their own, as when no sink takes them.
+    virtual bool takeBack(RowStore &rows) = 0;
 };
 
 // Rethrows error; when the link to the server is lost, closes the connection first (so that the

@@ -194,6 +194,13 @@ int DataSet::recordCount() const
     return d->changes.rowCount();
 }
 
+int DataSet::widestRow(int column, int first, int count) const
+{
+    if (column < 0 || column >= fieldCount() || first < 0 || count <= 0 || first + count > d->stored.rowCount())
+        return -1;
+    return d->stored.widestRow(column, first, count);
+}
+
 QVariant DataSet::value(int row, int column) const
 {
     return d->rowValue(row, column);

@@ -85,6 +85,9 @@ public:
     // QByteArray; ftGuid QString "{XXXXXXXX-...}"; text types and everything else QString.
     // datetime keeps milliseconds.
     int recordCount() const;
+    // Among rows first .. first + count - 1 as read (before any change), the one whose value in
+    // the column is likely the widest as text (see StoredRows::widestRow); -1 when none.
+    int widestRow(int column, int first, int count) const;
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
 

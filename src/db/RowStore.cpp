@@ -310,6 +310,15 @@ QString RowStore::text(int row, int column) const
     return s;
 }
 
+qsizetype RowStore::length(int row, int column) const
+{
+    size_t r;
+    const Column &c = cell(row, column, r);
+    const qint64 begin = r == 0 ? 0 : c.ends.at(r - 1);
+    const qint64 bytes = c.ends.at(r) - begin;
+    return static_cast<qsizetype>(c.kind == Kind::Text && c.wide[r] ? bytes / 2 : bytes);
+}
+
 qint64 RowStore::bytesUsed() const
 {
     qint64 total = 0;

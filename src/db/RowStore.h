@@ -56,6 +56,8 @@ public:
     double toFloat(int row, int column) const;
     QString text(int row, int column) const;
     QByteArray bytes(int row, int column) const;
+    // A text's characters or a byte string's bytes, without making a copy of the value.
+    qsizetype length(int row, int column) const;
 
     qint64 bytesUsed() const;
 

@@ -109,6 +109,18 @@ void RowStream::waitForFirstRows()
     std::unique_lock<std::mutex> lock(m_mutex);
     // Rows of a result that is read to its end wait for the batch's end: they come whole.
     m_changed.wait(lock, [this] { return m_ended || (!m_pieces.empty() && !m_rowsComplete); });
+    m_shown = !m_ended;
+}
+
+bool RowStream::takeBack(RowStore &rows)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_shown)
+        return false;
+    for (RowStore &piece : m_pieces)
+        rows.append(std::move(piece));
+    m_pieces.clear();
+    return true;
 }
 
 std::vector<RowStore> RowStream::take()

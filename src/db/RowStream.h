@@ -52,6 +52,7 @@ public:
 
     void columns(const QList<Field> &fields, const QList<ColumnType> &types) override;
     void rows(RowStore &rows, bool last) override;
+    bool takeBack(RowStore &rows) override;
 
 private:
     void read();
@@ -70,6 +71,7 @@ private:
     bool m_rowsComplete = false; // the kept result's rows are all read (the batch may go on)
     bool m_ended = false;
     bool m_woken = false; // the owner was woken and has not taken since
+    bool m_shown = false; // the owner went on with the first rows before the end
     QList<Field> m_fields;
     QList<ColumnType> m_types;
     std::optional<ResultCopy> m_result;

@@ -4,6 +4,8 @@
 #include "db/OdbcResultReader.h"
 
 #include <QDate>
+#include <cmath>
+#include <limits>
 
 
 namespace db {
@@ -64,6 +66,45 @@ int StoredRows::append(const QList<QVariant> &values)
     }
     m_store.finishRow();
     return m_store.rowCount() - 1;
+}
+
+int StoredRows::widestRow(int column, int first, int count) const
+{
+    const ValueForm form = m_types.at(column).form;
+    int best = -1;
+    qint64 bestSize = -1;
+    for (int r = first; r < first + count; ++r) {
+        if (m_store.isNull(r, column))
+            continue;
+        qint64 size = 0;
+        switch (form) {
+        case ValueForm::Integer: {
+            const qint64 v = m_store.number(r, column);
+            // A minus sign counts as one more digit.
+            size = v < 0 ? (v == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -v) * 10
+                         : v;
+            break;
+        }
+        case ValueForm::Float: {
+            const double v = std::abs(m_store.toFloat(r, column));
+            size = v >= 9e18 ? std::numeric_limits<qint64>::max() : static_cast<qint64>(v);
+            break;
+        }
+        case ValueForm::Decimal:
+        case ValueForm::Text:
+        case ValueForm::Guid:
+        case ValueForm::Binary:
+            size = m_store.length(r, column);
+            break;
+        default:
+            return r; // every value of the kind is written as wide
+        }
+        if (size > bestSize) {
+            bestSize = size;
+            best = r;
+        }
+    }
+    return best;
 }
 
 } // namespace db

@@ -30,6 +30,10 @@ public:
     QList<QVariant> row(int storeRow) const;
     // Stores values (in the field types' forms) as a new row; returns its number.
     int append(const QList<QVariant> &values);
+    // Of the store rows first .. first + count - 1, the one whose value in the column is likely
+    // the widest as text: the largest number, the longest text, or any value for kinds whose
+    // texts are all as wide (dates, times); -1 when all are NULL. Reads no value whole.
+    int widestRow(int column, int first, int count) const;
     // Rows read in the columns' stored forms join at the end, without a copy.
     void appendRows(RowStore &&rows) { m_store.append(std::move(rows)); }
 

@@ -121,10 +121,19 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const db::DataSet *ds = m_source->DataSet();
     const db::Field &field = ds->field(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        if (ds->isNull(index.row(), index.column()))
+    case Qt::DisplayRole: {
+        const QVariant value = ds->value(index.row(), index.column());
+        if (!value.isValid() || value.isNull())
             return QString();
-        return cellText(field, ds->value(index.row(), index.column()));
+        QString text = cellText(field, value);
+        // A cell shows the start of a long value: laying out a megabyte at every paint would
+        // stall the grid. The viewers and the exports read the value whole.
+        if (text.size() > MaxCellText) {
+            text.truncate(MaxCellText);
+            text += QChar(0x2026);
+        }
+        return text;
+    }
     case Qt::EditRole:
         if (ds->isNull(index.row(), index.column()))
             return QVariant(QString());

@@ -17,6 +17,9 @@ class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // The most characters of a value a cell shows (then "..."): more than any cell is wide.
+    static constexpr int MaxCellText = 2000;
+
     explicit DataSetModel(TDataSource *source, QObject *parent = nullptr);
 
     TDataSource *dataSource() const;

@@ -60,6 +60,8 @@ ResultGrid::ResultGrid(QTableView *grid, TDataSource *source, std::function<bool
     connect(source, &TDataSource::afterDelete, this, &ResultGrid::WriteBack);
     connect(source, &TDataSource::activeChanged, this, &ResultGrid::resultChanged);
     connect(source, &TDataSource::dataSetReplaced, this, &ResultGrid::resultChanged);
+    connect(source, &TDataSource::rowsArrived, this, &ResultGrid::widenColumns);
+    connect(source, &TDataSource::fetchEnded, this, [this] { emit statusMessage(readOnlyStatus()); });
 }
 
 void ResultGrid::DBGrid1DblClick(int column)
@@ -127,6 +129,9 @@ QString ResultGrid::readOnlyStatus() const
 void ResultGrid::resultChanged()
 {
     fitColumns();
+    // Rows still arriving: fitted to the whole first piece, as later pieces will be.
+    if (m_source && m_source->isActive() && m_source->DataSet()->isFetching())
+        widenColumns(0, m_source->DataSet()->recordCount());
     emit statusMessage(readOnlyStatus());
 }
 
@@ -143,6 +148,25 @@ void ResultGrid::fitColumns()
         const int width = initialColumnWidth(ds->field(c).type, header->sectionSizeHint(c),
                                              view->sizeHintForColumn(c));
         header->resizeSection(c, width);
+    }
+}
+
+void ResultGrid::widenColumns(int first, int count)
+{
+    if (!m_grid || !m_source || !m_source->isActive())
+        return;
+    const db::DataSet *ds = m_source->DataSet();
+    QHeaderView *header = m_grid->horizontalHeader();
+    const int columns = qMin(header->count(), ds->fieldCount());
+    for (int c = 0; c < columns; ++c) {
+        const int row = ds->widestRow(c, first, count);
+        if (row < 0)
+            continue;
+        // The same rule as a new result's: numbers, dates and times whole, texts up to the cap.
+        const int content = m_grid->sizeHintForIndex(m_grid->model()->index(row, c)).width();
+        const int width = initialColumnWidth(ds->field(c).type, header->sectionSizeHint(c), content);
+        if (width > header->sectionSize(c))
+            header->resizeSection(c, width);
     }
 }
 

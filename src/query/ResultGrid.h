@@ -36,6 +36,8 @@ public:
     // Gives every column the width its title and the values on screen need (see
     // initialColumnWidth); a new result gets this once, before the user changes anything.
     void fitColumns();
+    // Rows that arrived later may need more room than those the widths were first fitted to.
+    void widenColumns(int first, int count);
     // The whole text of the cell when the cell shows it cut, else "".
     QString cutCellText(const QModelIndex &index) const;
 

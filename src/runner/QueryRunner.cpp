@@ -147,7 +147,8 @@ void QueryRunner::rowsArrived()
 void QueryRunner::rowsIn()
 {
     const int count = Query1->recordCount();
-    m_reporter->setRecordsText(recordsText(count));
+    // The count stays after a read-only run only; a live run's label is empty once it is over.
+    m_reporter->setRecordsText(m_readOnlyRun ? recordsText(count) : QString());
     m_fetchNote.clear();
     switch (Query1->fetchEnd()) {
     case db::DataSet::FetchEnd::Complete:
@@ -184,6 +185,7 @@ void QueryRunner::runChosenMode(const QString &text, const RunSettings &settings
         note.message.text = m_sessionNote;
         deliver(note);
     }
+    m_readOnlyRun = !settings.FAlive;
     const db::LockType lock =
             settings.FAlive ? db::LockType::BatchOptimistic : db::LockType::ReadOnly;
     if (Query1->command().lockType() != lock) {

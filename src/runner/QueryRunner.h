@@ -88,6 +88,7 @@ private:
     QString m_sessionNote; // the run's first remark: a lost session was replaced
     QElapsedTimer m_clock; // since the run began
     QString m_fetchNote;   // the streamed rows' remark (stopped), for the run's notice
+    bool m_readOnlyRun = false;
     std::vector<std::function<void()>> m_afterRows;
     QMetaObject::Connection m_arrivedLink;
     QMetaObject::Connection m_endedLink;

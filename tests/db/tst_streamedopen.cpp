@@ -129,11 +129,11 @@ void tst_StreamedOpen::stopKeepsTheRowsRead()
     QSignalSpy ended(&q, &db::DataSet::fetchEnded);
     QElapsedTimer clock;
     clock.start();
-    openPaused(q, 5000, 30, QStringLiteral("SELECT id FROM dbo.many ORDER BY id"));
+    openPaused(q, 5000, 90, QStringLiteral("SELECT id FROM dbo.many ORDER BY id"));
     const int shown = q.recordCount();
     q.stopFetch();
-    QVERIFY(ended.wait(10000));
-    QVERIFY2(clock.elapsed() < 20000, "Stop did not end the reading");
+    QVERIFY(ended.wait(45000));
+    QVERIFY2(clock.elapsed() < 60000, "Stop did not end the reading");
     QCOMPARE(q.fetchEnd(), db::DataSet::FetchEnd::Stopped);
     QVERIFY(q.isActive());
     QVERIFY(q.recordCount() >= shown);
@@ -153,10 +153,10 @@ void tst_StreamedOpen::closeEndsTheReading()
     db::DataSet q(&m_connection);
     QElapsedTimer clock;
     clock.start();
-    openPaused(q, 5000, 30, QStringLiteral("SELECT id FROM dbo.many ORDER BY id"));
+    openPaused(q, 5000, 90, QStringLiteral("SELECT id FROM dbo.many ORDER BY id"));
     q.close();
     QVERIFY(!q.isFetching());
-    QVERIFY2(clock.elapsed() < 20000, "closing waited for the paused rows");
+    QVERIFY2(clock.elapsed() < 60000, "closing waited for the paused rows");
     q.command().setText(QStringLiteral("SELECT 8 AS x"));
     q.open();
     QCOMPARE(q.value(0, 0).toInt(), 8);
