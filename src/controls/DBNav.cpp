@@ -128,6 +128,7 @@ void TDBNavigate::BindSource(TDataSource *source)
     connect(source, &TDataSource::recordMoved, this, update);
     connect(source, &TDataSource::dataChanged, this, update);
     connect(source, &TDataSource::stateChanged, this, update);
+    connect(source, &TDataSource::rowsArrived, this, update); // Next and Last again after the last row
     connect(source, &QObject::destroyed, this, update);
 }
 

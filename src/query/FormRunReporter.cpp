@@ -87,6 +87,12 @@ void FormRunReporter::addOutput(const db::BatchItem &item)
         m_output->add(item);
 }
 
+void FormRunReporter::rowsShowing()
+{
+    if (m_output)
+        m_output->showGrid();
+}
+
 void FormRunReporter::runEnded(const QDateTime &completed, qint64 elapsedMs)
 {
     if (m_output)

@@ -37,6 +37,7 @@ public:
     void addNote(const QString &text) override;
     void runStarted() override;
     void addOutput(const db::BatchItem &item) override;
+    void rowsShowing() override;
     void runEnded(const QDateTime &completed, qint64 elapsedMs) override;
 
     // Where the run's result sets and messages go (the results panel's tabs); none: dropped.

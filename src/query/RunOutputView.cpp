@@ -70,6 +70,11 @@ void RunOutputView::add(const db::BatchItem &item)
     }
 }
 
+void RunOutputView::showGrid()
+{
+    m_tabs->setCurrentIndex(0);
+}
+
 void RunOutputView::finish(const QDateTime &completed, qint64 elapsedMs)
 {
     append({QString(), completionText(completed), elapsedText(elapsedMs)});

@@ -32,6 +32,8 @@ public:
     // The run is over: the completion time, and the tab to look at (the rows, or the messages
     // when the run returned none).
     void finish(const QDateTime &completed, qint64 elapsedMs);
+    // The grid's rows show before the run is over: its tab comes to the front now.
+    void showGrid();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

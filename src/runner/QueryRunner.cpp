@@ -116,6 +116,7 @@ void QueryRunner::run(const QString &text, const RunSettings &settings, int firs
         throw;
     }
     if (Query1->isFetching()) {
+        m_reporter->rowsShowing();
         rowsArrived();
         return; // finished in rowsIn()
     }

@@ -45,6 +45,8 @@ public:
     // and every result set the grid does not hold. A result set item without rows marks where
     // the grid's own result came.
     virtual void addOutput(const db::BatchItem &) {}
+    // The grid's rows began to show while the run goes on (they still arrive): they come first.
+    virtual void rowsShowing() {}
     // The run is over, stopped or failed included.
     virtual void runEnded(const QDateTime &completed, qint64 elapsedMs)
     {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -83,6 +84,8 @@ void tst_StreamedGrid::rowsShowWhileTheRestArrive()
     const int shown = grid->model()->rowCount();
     QVERIFY2(shown > 0 && shown < Rows, qPrintable(QString::number(shown)));
     QCOMPARE(records->text(), query::QueryRunner::arrivingText(shown));
+    // The grid's tab in front at once, though the run before it showed only messages.
+    QCOMPARE(part<QTabWidget>(form, "ResultTabs")->currentIndex(), 0);
     QVERIFY(stop->isEnabled());
     QCOMPARE(grid->model()->index(shown - 1, 0).data().toInt(), shown - 1);
 
