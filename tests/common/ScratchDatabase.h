@@ -44,6 +44,24 @@ public:
                 .arg(named ? 1 : 0));
     }
 
+    // dbo.many (id int primary key, label nvarchar(20)): rows 0 .. rows - 1 (under 100,000),
+    // labelled "row <id>", made on the server.
+    void makeNumberedRows(int rows)
+    {
+        db::Connection connection;
+        connection.setConnectionString(connectionString());
+        db::DataSet make(&connection);
+        make.command().setText(QStringLiteral(
+                "CREATE TABLE dbo.digits (d int NOT NULL PRIMARY KEY);\n"
+                "INSERT INTO dbo.digits (d) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9);\n"
+                "CREATE TABLE dbo.many (id int NOT NULL PRIMARY KEY, label nvarchar(20) NULL);\n"
+                "INSERT INTO dbo.many (id, label) SELECT n, N'row ' + CAST(n AS nvarchar(10)) FROM "
+                "(SELECT a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d AS n FROM dbo.digits a "
+                "CROSS JOIN dbo.digits b CROSS JOIN dbo.digits c CROSS JOIN dbo.digits e "
+                "CROSS JOIN dbo.digits f) AS s WHERE n < %1").arg(rows));
+        make.execute();
+    }
+
 private:
     static void run(const QString &sql)
     {

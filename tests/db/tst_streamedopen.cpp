@@ -37,16 +37,7 @@ private:
 void tst_StreamedOpen::initTestCase()
 {
     m_connection.setConnectionString(m_database.connectionString());
-    db::DataSet make(&m_connection);
-    make.command().setText(QStringLiteral(
-            "CREATE TABLE dbo.digits (d int NOT NULL PRIMARY KEY);\n"
-            "INSERT INTO dbo.digits (d) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9);\n"
-            "CREATE TABLE dbo.many (id int NOT NULL PRIMARY KEY, label nvarchar(20) NULL);\n"
-            "INSERT INTO dbo.many (id, label) SELECT n, N'row ' + CAST(n AS nvarchar(10)) FROM "
-            "(SELECT a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d AS n FROM dbo.digits a "
-            "CROSS JOIN dbo.digits b CROSS JOIN dbo.digits c CROSS JOIN dbo.digits e "
-            "CROSS JOIN dbo.digits f) AS s WHERE n < 20000"));
-    make.execute();
+    m_database.makeNumberedRows(Rows);
 }
 
 void tst_StreamedOpen::openPaused(db::DataSet &q, int pauseAfter, double seconds, const QString &select)
