@@ -141,6 +141,7 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions *actions) : QObject(
     RecordsLbl->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
     ToolBar4->addWidget(RecordsLbl);
     StopFetchBtn = button(ToolBar4, "StopFetchBtn", a.StopFetch, tr("Stop reading the rows that are still arriving"));
+    StopFetchBtn->setAccessibleName(a.StopFetch->text());
     ToggleGridBtn = button(ToolBar4, "ToggleGridBtn", icons::ToggleGrid,
                            tr("Toggle column width display for wide strings"));
     ToggleGridBtn->setCheckable(true);

@@ -64,7 +64,6 @@ void RowStream::columns(const QList<Field> &fields, const QList<ColumnType> &typ
         std::lock_guard<std::mutex> lock(m_mutex);
         m_fields = fields;
         m_types = types;
-        m_columnsKnown = true;
     }
     m_sinceHandOver.start();
 }
@@ -134,12 +133,6 @@ bool RowStream::ended() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_ended;
-}
-
-bool RowStream::hasColumns() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_columnsKnown;
 }
 
 void RowStream::stop()

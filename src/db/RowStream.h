@@ -37,7 +37,6 @@ public:
     // The pieces handed over since the last call; ended() once the batch is read to its end.
     std::vector<RowStore> take();
     bool ended() const;
-    bool hasColumns() const;
     // Once ended: the result's columns (no value when the batch had no result with columns) and
     // the batch's error, if any.
     const std::optional<ResultCopy> &result() const { return m_result; }
@@ -67,7 +66,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<RowStore> m_pieces;
-    bool m_columnsKnown = false;
     bool m_rowsComplete = false; // the kept result's rows are all read (the batch may go on)
     bool m_ended = false;
     bool m_woken = false; // the owner was woken and has not taken since

@@ -4,6 +4,7 @@
 #include "db/BlockingCall.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "schema/ConnectedWork.h"
 #include "schema/SchemaNode.h"
 #include "schema/SchemaText.h"
 #include "schema/ScriptMenu.h"
@@ -14,24 +15,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScopeGuard>
 
 namespace schema {
-
-namespace {
-
-// Connected only around the work, unless the connection is held open: the runs' kept session,
-// which a look at the schema must not end.
-auto openForWork(db::Connection *connection)
-{
-    connection->open();
-    return qScopeGuard([connection] {
-        if (!connection->heldOpen())
-            connection->close();
-    });
-}
-
-} // namespace
 
 const QString SchemaTree::UsersQuery = QStringLiteral("EXEC sp_helpuser");
 

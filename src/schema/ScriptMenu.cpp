@@ -3,6 +3,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "schema/ConnectedWork.h"
 #include "schema/SchemaNode.h"
 #include "schema/SchemaTree.h"
 #include "schema/XTreeView.h"
@@ -22,16 +23,6 @@
 namespace schema {
 
 namespace {
-
-// Connected only around the work, unless the connection is held open (the runs' kept session).
-auto openForWork(db::Connection *connection)
-{
-    connection->open();
-    return qScopeGuard([connection] {
-        if (!connection->heldOpen())
-            connection->close();
-    });
-}
 
 // The kind the menu offers forms for; a function's own kind does not change them.
 scripting::ObjectKind objectKindOf(const QTreeWidgetItem *node)

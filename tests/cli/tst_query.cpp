@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/QueryToolRun.h"
 #include "common/TestServer.h"
 #include "common/ScratchDatabase.h"
 
@@ -41,12 +42,7 @@ private slots:
     void scriptsObjectsAndTheDatabase();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Result = QueryToolResult;
     Result run(const QStringList &arguments, const QStringList &environment = {},
                const QByteArray &input = QByteArray());
     ScratchDatabase m_database{QStringLiteral("DalCli")};
@@ -93,21 +89,11 @@ void TestQueryTool::liveScriptPrintsEverything()
 TestQueryTool::Result TestQueryTool::run(const QStringList &arguments, const QStringList &environment,
                                          const QByteArray &input)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("TARNWELL_PASSWORD"));
     for (const QString &pair : environment)
         env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("TARNWELL_BINARY_DIR") + QStringLiteral("/src/tarnwell-query"), arguments);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return runQueryTool(arguments, env, input);
 }
 
 void TestQueryTool::initTestCase()

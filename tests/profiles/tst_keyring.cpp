@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/QueryToolRun.h"
 #include "common/KeyringSession.h"
 #include "common/TestServer.h"
 
@@ -26,12 +27,7 @@ private slots:
     void savingASettingsFile();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Result = QueryToolResult;
     Result query(const QStringList &arguments, const QByteArray &input = {});
     KeyringSession m_session;
 };
@@ -44,21 +40,11 @@ void TestKeyring::initTestCase()
 
 TestKeyring::Result TestKeyring::query(const QStringList &arguments, const QByteArray &input)
 {
-    QProcess p;
     QProcessEnvironment env = m_session.environment();
     // Whatever the tool writes under the home folder is searched for the password too.
     QDir().mkpath(m_session.root() + QStringLiteral("/home"));
     env.insert(QStringLiteral("HOME"), m_session.root() + QStringLiteral("/home"));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("TARNWELL_BINARY_DIR") + QStringLiteral("/src/tarnwell-query"), arguments);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return runQueryTool(arguments, env, input);
 }
 
 void TestKeyring::passwordsGoToTheKeyring_data()

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/QueryToolRun.h"
 #include "common/KeyringSession.h"
 #include "common/TestServer.h"
 
@@ -24,12 +25,7 @@ private slots:
     void profileConnectsWithAPasswordFromOutside();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Result = QueryToolResult;
     Result query(const QStringList &arguments, const QStringList &extra = {});
     QTemporaryDir m_dir;
 };
@@ -46,19 +42,10 @@ void TestNoKeyring::initTestCase()
 
 TestNoKeyring::Result TestNoKeyring::query(const QStringList &arguments, const QStringList &extra)
 {
-    QProcess p;
     QProcessEnvironment env = environmentWithoutKeyring(m_dir.path());
     for (const QString &pair : extra)
         env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("TARNWELL_BINARY_DIR") + QStringLiteral("/src/tarnwell-query"), arguments);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return runQueryTool(arguments, env);
 }
 
 void TestNoKeyring::keyringCallsSayThereIsNone()
