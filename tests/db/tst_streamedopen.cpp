@@ -4,6 +4,8 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
+#include "export/ExportWriter.h"
+#include "export/RowSource.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -94,6 +96,23 @@ void tst_StreamedOpen::rowsArriveInOrderBehindTheFirst()
         QCOMPARE(q.value(r, 1).toString(), QStringLiteral("row %1").arg(r));
     }
     QVERIFY2(q.editing().canModify(), qPrintable(q.editing().readOnlyReason()));
+
+    // The export over the streamed rows: every row once, in order, exactly.
+    struct Collect : exporting::ByteSink
+    {
+        void write(const char *data, qsizetype size) override { bytes.append(data, size); }
+        QByteArray bytes;
+    } sink;
+    exporting::ExportOptions options;
+    options.format = exporting::CommaDelimited;
+    {
+        exporting::DataSetRowSource source(q);
+        QCOMPARE(exporting::writeExport(source, options, sink).records, qint64(Rows));
+    }
+    const QList<QByteArray> lines = sink.bytes.split('\n');
+    QCOMPARE(lines.size(), Rows + 1); // the last line's end, then nothing
+    for (int r = 0; r < Rows; ++r)
+        QCOMPARE(lines.at(r), QStringLiteral("%1,row %1\r").arg(r).toUtf8());
     q.cursor().last();
     QCOMPARE(q.cursor().recNo(), Rows - 1);
 }

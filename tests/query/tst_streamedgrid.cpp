@@ -8,9 +8,11 @@
 #include "common/WindowRun.h"
 #include "db/BlockingCall.h"
 #include "exportmenu/ExportCommands.h"
+#include "query/DataSetModel.h"
 #include "runner/QueryRunner.h"
 
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -30,6 +32,7 @@ private slots:
     void rowsShowWhileTheRestArrive();
     void stopKeepsTheRowsRead();
     void aNewRunEndsTheArrival();
+    void aLongValueShowsItsStart();
 
 private:
     // A window on a kept session (the server's pause holds for the session's next result) in
@@ -47,7 +50,9 @@ private:
     {
         runEntry(form, QStringLiteral("EXEC sp_tw_pause_rows @after = %1, @seconds = %2").arg(after).arg(seconds));
         setLive(form, live);
-        runEntry(form, QStringLiteral("SELECT id, label FROM [%1].dbo.many ORDER BY id").arg(m_database.name()));
+        // big: a number a digit wider in the last rows than in the first block's.
+        runEntry(form, QStringLiteral("SELECT id, label, id * 100000 AS big FROM [%1].dbo.many ORDER BY id")
+                               .arg(m_database.name()));
     }
 
     ScratchDatabase m_database{QStringLiteral("GridStreamed")};
@@ -78,6 +83,11 @@ void tst_StreamedGrid::rowsShowWhileTheRestArrive()
     QVERIFY(stop->isEnabled());
     QCOMPARE(grid->model()->index(shown - 1, 0).data().toInt(), shown - 1);
 
+    // The widest number so far fits; the last rows' wider ones would not yet.
+    QHeaderView *columns = grid->horizontalHeader();
+    QVERIFY(columns->sectionSize(2) >= grid->sizeHintForIndex(grid->model()->index(shown - 1, 2)).width());
+    const int widthAtFirst = columns->sectionSize(2);
+
     // The user reads on: the last row so far is reachable from the keyboard.
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
@@ -91,6 +101,10 @@ void tst_StreamedGrid::rowsShowWhileTheRestArrive()
     QTRY_COMPARE_WITH_TIMEOUT(records->text(), query::QueryRunner::recordsText(Rows), 30000);
     QCOMPARE(grid->model()->rowCount(), Rows);
     QCOMPARE(grid->model()->index(Rows - 1, 1).data().toString(), QStringLiteral("row %1").arg(Rows - 1));
+    // The number column widened for the wider numbers that came in, so none is cut.
+    const int needed = grid->sizeHintForIndex(grid->model()->index(Rows - 1, 2)).width();
+    QVERIFY2(widthAtFirst < needed, "the fixture's last numbers are no wider than the first block's");
+    QVERIFY(columns->sectionSize(2) >= needed);
     QVERIFY(!stop->isEnabled());
     QCOMPARE(ui.messages(), QStringList());
 }
@@ -134,6 +148,22 @@ void tst_StreamedGrid::aNewRunEndsTheArrival()
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->index(0, 0).data().toInt(), 5);
     QCOMPARE(part<QLabel>(form, "StatusNote")->text(), QString());
+    QCOMPARE(ui.messages(), QStringList());
+}
+
+// A megabyte in a cell: the cell shows its start (laid out at every paint, the whole value would
+// stall the grid); editing and the viewers still get all of it.
+void tst_StreamedGrid::aLongValueShowsItsStart()
+{
+    ScriptedInteraction ui;
+    MainFormHarness h;
+    TMainForm &form = startKept(h);
+    runEntry(form, QStringLiteral("SELECT REPLICATE(CAST(N'x' AS nvarchar(max)), 1000000) AS long_text"));
+    auto *grid = part<QTableView>(form, "DBGrid1");
+    const QModelIndex cell = grid->model()->index(0, 0);
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(),
+             QString(DataSetModel::MaxCellText, QLatin1Char('x')) + QChar(0x2026));
+    QCOMPARE(cell.data(Qt::EditRole).toString().size(), 1000000);
     QCOMPARE(ui.messages(), QStringList());
 }
 
