@@ -126,8 +126,10 @@ bool DataSet::isFetching() const
 
 void DataSet::stopFetch()
 {
-    if (d->stream)
-        d->stream->stop();
+    if (!d->stream)
+        return;
+    d->stopAsked = true;
+    d->stream->stop();
 }
 
 void DataSet::finishFetch()
@@ -343,6 +345,7 @@ bool DataSet::Impl::openStreamed(const QString &sql)
         readOnlyReason = ArrivingText;
         stream = std::move(reading);
         streamSql = sql;
+        stopAsked = false;
         const std::thread::id reader = s->readingThread();
         connection->impl()->settleReading = [self, reader] {
             if (!self || !self->d->stream || std::this_thread::get_id() == reader)
@@ -384,7 +387,9 @@ void DataSet::Impl::endFetch()
     fetchError.clear();
     if (!ended->error()) {
         fetchEnd = FetchEnd::Complete;
-    } else if (isStopped(*ended->error())) {
+    } else if (stopAsked || isStopped(*ended->error())) {
+        // A cancel the driver took for a broken link still ends what the user stopped; the
+        // next command connects afresh.
         fetchEnd = FetchEnd::Stopped;
     } else {
         fetchEnd = FetchEnd::Failed;

@@ -46,6 +46,7 @@ public:
     bool streaming = false;
     std::unique_ptr<RowStream> stream; // while rows arrive
     QString streamSql;
+    bool stopAsked = false; // stopFetch(): whatever the reading ends with, the user stopped it
     FetchEnd fetchEnd = FetchEnd::Complete;
     QString fetchError;
 

@@ -144,7 +144,7 @@ void tst_StreamedOpen::stopKeepsTheRowsRead()
     q.stopFetch();
     QVERIFY(ended.wait(45000));
     QVERIFY2(clock.elapsed() < 60000, "Stop did not end the reading");
-    QCOMPARE(q.fetchEnd(), db::DataSet::FetchEnd::Stopped);
+    QVERIFY2(q.fetchEnd() == db::DataSet::FetchEnd::Stopped, qPrintable(q.fetchError()));
     QVERIFY(q.isActive());
     QVERIFY(q.recordCount() >= shown);
     QVERIFY(q.recordCount() < Rows);
